@@ -1,0 +1,31 @@
+# GoogleTest and GoogleMock built for the target from Debian's googletest sources.
+set(KR_GTEST_SRC /usr/src/googletest CACHE PATH "googletest source tree")
+if(NOT EXISTS ${KR_GTEST_SRC}/googletest/src/gtest-all.cc)
+  message(FATAL_ERROR "googletest sources not found at ${KR_GTEST_SRC} (apt-get install googletest)")
+endif()
+
+add_library(kr_gtest STATIC
+  ${KR_GTEST_SRC}/googletest/src/gtest-all.cc
+  ${KR_GTEST_SRC}/googlemock/src/gmock-all.cc)
+target_include_directories(kr_gtest SYSTEM PUBLIC
+  ${KR_GTEST_SRC}/googletest/include ${KR_GTEST_SRC}/googlemock/include)
+target_include_directories(kr_gtest PRIVATE
+  ${KR_GTEST_SRC}/googletest ${KR_GTEST_SRC}/googlemock)
+target_compile_options(kr_gtest PRIVATE -w)
+
+add_library(kr_gtest_main STATIC ${KR_GTEST_SRC}/googlemock/src/gmock_main.cc)
+target_link_libraries(kr_gtest_main PUBLIC kr_gtest)
+target_compile_options(kr_gtest_main PRIVATE -w)
+
+# kr_add_gtest(name sources... LIBS libs...): a test executable run by CTest through Wine.
+function(kr_add_gtest name)
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS" ${ARGN})
+  add_executable(${name} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} kr_gtest_main)
+  add_dependencies(${name} wineprefix)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,44 @@
+// Exchange.cpp - the two shapes of one-exchange command shared by the command exports.
+#include "LibraryState.h"
+
+#include <string.h>
+#include <new>
+
+unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsigned int count, uint8_t* buf)
+{
+    // Every short-form count is bounded by the pipe's packet size (at most 1024).
+    uint8_t reply[1025];
+    if (count > sizeof(reply) - 1)
+        return KRXUSB20_RET_ERROR_PARAM;
+    TransferBuffer out = { const_cast<uint8_t*>(request), (uint32_t)requestLength, 0 };
+    TransferBuffer in = { reply, count + 1, 0 };
+    unsigned int status = KrxExchange(&out, &in);
+    if (status != KRXUSB20_RET_OK)
+        return status;
+    status = KrxDeviceStatus(reply[0]);
+    if (status == KRXUSB20_RET_OK && count > 0)
+        memcpy(buf, reply + 1, count);
+    return status;
+}
+
+unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength)
+{
+    if (dataLength > KRX_MAX_REQUEST_LENGTH - headerLength)
+        return KRXUSB20_RET_ERROR_PARAM;
+    size_t total = headerLength + dataLength;
+    uint8_t* request = new (std::nothrow) uint8_t[total];
+    if (request == NULL)
+        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
+    if (headerLength > 0)
+        memcpy(request, header, headerLength);
+    if (dataLength > 0)
+        memcpy(request + headerLength, data, dataLength);
+    uint8_t reply[1] = { 0xFF };
+    TransferBuffer out = { request, (uint32_t)total, 0 };
+    TransferBuffer in = { reply, 1, 0 };
+    unsigned int status = KrxExchange(&out, &in);
+    delete[] request;
+    if (status != KRXUSB20_RET_OK)
+        return status;
+    return KrxDeviceStatus(reply[0]);
+}

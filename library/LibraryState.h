@@ -1,0 +1,65 @@
+// LibraryState.h - the library's process-wide state and the exchange helpers
+// that every command export builds on.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+#include <stddef.h>
+
+#include "KRX05API.h"
+#include "KrxProtocol.h"
+#include "UsbDevice.h"
+
+// Driver pipe indexes and sizes of bulk endpoints 0x04 (OUT) and 0x84 (IN).
+struct PipeTableData {
+    int32_t outPipeIndex;
+    int32_t outMaxPacket;
+    int32_t outMaxTransfer;
+    int32_t inPipeIndex;
+    int32_t inMaxPacket;
+    int32_t inMaxTransfer;
+};
+
+extern CUsbDevice*   g_pUsbDevice;
+extern PipeTableData PipeTable;
+extern HANDLE        g_hOpenMutex;
+extern HANDLE        g_hTransferMutex;
+extern int32_t       g_openCount;
+extern char          g_productVersion[256];
+
+#define KRX_OPEN_MUTEX_NAME "KRX05API_RES"
+
+// Largest request the exchange can carry (the 4-byte header goes in front).
+#define KRX_MAX_REQUEST_LENGTH (0xFFFFFFFFu - 4u)
+
+// Status of a device reply byte: 0 is done, anything else is refused.
+inline unsigned int KrxDeviceStatus(uint8_t status)
+{
+    return status == 0 ? KRXUSB20_RET_OK : KRXUSB20_RET_ERROR_WIN32 + status;
+}
+
+inline unsigned int KrxWin32Status(DWORD error)
+{
+    return KRXUSB20_RET_ERROR_WIN32 | error;
+}
+
+// One command/response exchange in the build's transfer form.
+unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response);
+
+// A one-exchange command whose reply is a status byte followed by count data
+// bytes; the data reach buf only when the board answered status 0. count must
+// already be checked against the pipe limits.
+unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsigned int count, uint8_t* buf);
+
+// A one-exchange command: header bytes, then data, answered by a status byte.
+unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength);
+
+// Big-endian field helpers.
+inline void KrxPut16(uint8_t* p, uint32_t v) { p[0] = (uint8_t)(v >> 8); p[1] = (uint8_t)v; }
+inline void KrxPut24(uint8_t* p, uint32_t v) { p[0] = (uint8_t)(v >> 16); p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)v; }
+inline void KrxPut32(uint8_t* p, uint32_t v)
+{
+    p[0] = (uint8_t)(v >> 24); p[1] = (uint8_t)(v >> 16); p[2] = (uint8_t)(v >> 8); p[3] = (uint8_t)v;
+}
+
+void LoadProductVersion(HMODULE module);

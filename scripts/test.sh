@@ -1,0 +1,16 @@
+#!/bin/bash
+# Sets up (installs what is missing, builds) and runs every test under Wine.
+# Exits non-zero on any failure.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/setup.sh"
+build="${KR_BUILD_DIR:-$here/build}"
+
+# One persistent wineserver for the whole run: each program then starts in a
+# fraction of a second. It is stopped whatever the outcome.
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+cd "$build"
+ctest --output-on-failure -j "${KR_TEST_JOBS:-$(nproc)}" "$@"
