@@ -10,6 +10,7 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
     uint8_t reply[1025];
     if (count > sizeof(reply) - 1)
         return KRXUSB20_RET_ERROR_PARAM;
+    memset(reply, 0, count + 1);  // what a short reply did not deliver reads as 0
     TransferBuffer out = { const_cast<uint8_t*>(request), (uint32_t)requestLength, 0 };
     TransferBuffer in = { reply, count + 1, 0 };
     unsigned int status = KrxExchange(&out, &in);

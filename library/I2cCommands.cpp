@@ -135,7 +135,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockReadLong(unsigned int a
     unsigned int n = count;
     if (count == 512 || count == 1024)
         n = count + 1;
-    uint8_t* area = new (std::nothrow) uint8_t[n + 1];
+    uint8_t* area = new (std::nothrow) uint8_t[n + 1]();  // bytes the board did not deliver read as 0
     if (area == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     uint8_t request[8] = { CMD_I2C_READ_LONG, LongAddressByte(addr), (uint8_t)(reg16 ? 1 : 0), 0, 0, 0, 0, 0 };

@@ -1,0 +1,164 @@
+// The I2C exports on the wire: command bytes, reply sizes, results and buffers.
+#include "LibraryFixture.h"
+
+#include <functional>
+
+namespace {
+
+struct WireCase {
+    const char* name;
+    std::function<unsigned int(uint8_t* buf, const uint8_t* data)> call;
+    std::vector<std::string> replies;      // scripted bulk-read replies, in order
+    std::vector<std::string> commands;     // expected command bytes (a prefix when length is given)
+    std::vector<size_t> commandLengths;    // 0 = compare whole
+    std::vector<DWORD> readSizes;
+    unsigned int result;
+    std::string buffer;                    // expected first bytes of the caller's buffer
+};
+
+uint8_t kData[600];
+
+const uint32_t PARAM = KRXUSB20_RET_ERROR_PARAM;
+
+std::vector<WireCase> Cases()
+{
+    return {
+        { "read8 count 0 sends the count and leaves buf", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0x20, 0, b, 0); },
+          { "00" }, { "00 20 20 00" }, {}, { 1 }, 1, "EE EE" },
+        { "read8", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0x05, 2, b, 0); },
+          { "00 AA BB" }, { "00 20 05 02" }, {}, { 3 }, 1, "AA BB EE" },
+        { "read16", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x36, 0x3001, 1, b, 1); },
+          { "00 5A" }, { "02 6C 30 01 01" }, {}, { 2 }, 1, "5A EE" },
+        { "read32 goes through DWRead", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x36, 0x12345678, 2, b, 2); },
+          { "00 01 02" }, { "0B 6C 12 34 56 78 02" }, {}, { 3 }, 1, "01 02 EE" },
+        { "status 3 leaves buf", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 2, b, 0); },
+          { "03 AA BB" }, { "00 20 00 02" }, {}, { 3 }, 0xE0000003, "EE EE" },
+        { "count 255 is short", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 255, b, 0); },
+          { "00" }, { "00 20 00 FF" }, {}, { 256 }, 1, "" },
+        { "count 256 is long, n 256", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 256, b, 0); },
+          { "11 22", "00" }, { "14 20 00 00 00 00 01 00" }, {}, { 256, 1024 }, 1, "11 22 00" },
+        { "count 512 asks 513", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0x1234, 512, b, 1); },
+          { "77", "00" }, { "14 20 01 12 34 00 02 01" }, {}, { 513, 1024 }, 1, "77" },
+        { "count 1024 asks 1025", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockReadLong(0x10, 0, 1024, b, 0); },
+          { "00", "00" }, { "14 20 00 00 00 00 04 01" }, {}, { 1025, 1024 }, 1, "" },
+        { "long read: failed data read leaves buf, status read decides", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockReadLong(0x10, 0, 300, b, 0); },
+          { "!31", "00" }, { "14 20 00 00 00 00 01 2C" }, {}, { 300, 1024 }, 1, "EE" },
+        { "long read: a failed status read is the result", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockReadLong(0x10, 0, 300, b, 0); },
+          { "AB", "!121" }, { "14 20 00 00 00 00 01 2C" }, {}, { 300, 1024 }, 0xE0000079, "AB" },
+        { "count 300 with 32-bit register refused", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 300, b, 2); },
+          {}, {}, {}, {}, PARAM, "EE" },
+        { "address 0x80 refused", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x80, 0, 16, b, 0); },
+          {}, {}, {}, {}, PARAM, "EE" },
+        { "register width 3 refused", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 1, b, 3); },
+          {}, {}, {}, {}, PARAM, "EE" },
+        { "null buffer refused", [](uint8_t*, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 1, nullptr, 0); },
+          {}, {}, {}, {}, PARAM, "" },
+        { "null buffer refused on the long path", [](uint8_t*, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 300, nullptr, 0); },
+          {}, {}, {}, {}, PARAM, "" },
+        { "long count above 0x10000 refused", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 0x10001, b, 0); },
+          {}, {}, {}, {}, PARAM, "EE" },
+        { "DWRead count 256 refused", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CDWRead(0x10, 0, 256, b); },
+          {}, {}, {}, {}, PARAM, "EE" },
+        { "plain read, bit 31 sends f 0", [](uint8_t* b, const uint8_t*) { return KRX05API_I2COneBlockRead(0x10, 2, 0x80000000u, b); },
+          { "00 01 02" }, { "00 21 00 02" }, {}, { 3 }, 1, "01 02" },
+        { "plain read, f 1", [](uint8_t* b, const uint8_t*) { return KRX05API_I2COneBlockRead(0x10, 1, 0, b); },
+          { "00 09" }, { "00 21 01 01" }, {}, { 2 }, 1, "09" },
+        { "plain read of 256 goes long without register", [](uint8_t* b, const uint8_t*) { return KRX05API_I2COneBlockRead(0x10, 256, 0, b); },
+          { "00", "00" }, { "14 21 00 00 00 00 01 00" }, {}, { 256, 1024 }, 1, "00" },
+        { "write8", [](uint8_t*, const uint8_t*) { const uint8_t d[] = { 0xAA, 0xBB }; return KRX05API_I2CBlockWrite(0x10, 0x05, 2, d, 0); },
+          { "00" }, { "01 20 05 AA BB" }, {}, { 1 }, 1, "" },
+        { "write8 with no data", [](uint8_t*, const uint8_t*) { return KRX05API_I2CBlockWrite(0x10, 0x05, 0, nullptr, 0); },
+          { "00" }, { "01 20 05" }, {}, { 1 }, 1, "" },
+        { "write status 5", [](uint8_t*, const uint8_t*) { const uint8_t d[] = { 1 }; return KRX05API_I2CBlockWrite(0x10, 0, 1, d, 1); },
+          { "05" }, { "01 20 00 00 01" }, {}, { 1 }, 0xE0000005, "" },
+        { "write16 of 254 bytes is one command of 258", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWrite(0x10, 0x1234, 254, d, 1); },
+          { "00" }, { "01 20 12 34 00 01 02" }, { 258 }, { 1 }, 1, "" },
+        { "write16 of 255 bytes goes long", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWrite(0x10, 0x1234, 255, d, 1); },
+          { "00", "00" }, { "15 20 01 12 34 00 00 FF", "00 01 02" }, { 0, 255 }, { 1, 1 }, 1, "" },
+        { "write32 sends the low half in front of the data", [](uint8_t*, const uint8_t*) { const uint8_t d[] = { 0xAB }; return KRX05API_I2CBlockWrite(0x10, 0x12345678, 1, d, 2); },
+          { "00" }, { "01 20 12 34 56 78 AB" }, {}, { 1 }, 1, "" },
+        { "write32 of 253 bytes becomes a long write of 255", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWrite(0x10, 0x12345678, 253, d, 2); },
+          { "00", "00" }, { "15 20 01 12 34 00 00 FF", "56 78 00 01" }, { 0, 255 }, { 1, 1 }, 1, "" },
+        { "write32 of 256 refused", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWrite(0x10, 0, 256, d, 2); },
+          {}, {}, {}, {}, PARAM, "" },
+        { "write with null data refused", [](uint8_t*, const uint8_t*) { return KRX05API_I2CBlockWrite(0x10, 0, 2, nullptr, 0); },
+          {}, {}, {}, {}, PARAM, "" },
+        { "write to address 0x80 refused", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWrite(0x80, 0, 2, d, 0); },
+          {}, {}, {}, {}, PARAM, "" },
+        { "raw write with bit 31 sets the flag bit", [](uint8_t*, const uint8_t*) { const uint8_t d[] = { 0xAA }; return KRX05API_I2COneBlockWrite(0x10, 1, (int)0x80000000u, d); },
+          { "00" }, { "01 21 AA" }, {}, { 1 }, 1, "" },
+        { "raw write of 256 goes long: register from the data", [](uint8_t*, const uint8_t* d) { return KRX05API_I2COneBlockWrite(0x10, 256, (int)0x80000000u, d); },
+          { "00", "00" }, { "15 21 00 00 00 00 00 FF", "01 02 03" }, { 0, 255 }, { 1, 1 }, 1, "" },
+        { "raw long write with null data refused", [](uint8_t*, const uint8_t*) { return KRX05API_I2COneBlockWrite(0x10, 256, 0, nullptr); },
+          {}, {}, {}, {}, PARAM, "" },
+        { "long write above 0x10000 refused", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWriteLong(0x10, 0, 0x10001, d, 0); },
+          {}, {}, {}, {}, PARAM, "" },
+        { "long write: the data exchange's status decides", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWriteLong(0x90, 0x0102, 2, d, 1); },
+          { "09", "07" }, { "15 21 01 01 02 00 00 02", "00 01" }, {}, { 1, 1 }, 0xE0000007, "" },
+        { "a failed read is a Win32 status", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 1, b, 0); },
+          { "!31" }, { "00 20 00 01" }, {}, { 2 }, 0xE000001F, "EE" },
+    };
+}
+
+class I2cWireTest : public LibraryTest {};
+
+TEST_F(I2cWireTest, EveryFormOnTheWire)
+{
+    for (size_t i = 0; i < sizeof(kData); ++i)
+        kData[i] = (uint8_t)i;
+    for (const WireCase& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        io.log.clear();
+        io.reads.clear();
+        for (const std::string& reply : c.replies) {
+            if (reply[0] == '!')
+                io.QueueReadError((DWORD)atoi(reply.c_str() + 1));
+            else
+                io.QueueRead(HexBytes(reply));
+        }
+        Bytes buf(70000, 0xEE);
+        EXPECT_EQ(c.result, c.call(buf.data(), kData));
+
+        std::vector<Bytes> commands = Commands();
+        ASSERT_EQ(c.commands.size(), commands.size());
+        for (size_t k = 0; k < commands.size(); ++k) {
+            Bytes expected = HexBytes(c.commands[k]);
+            size_t length = k < c.commandLengths.size() && c.commandLengths[k] != 0 ? c.commandLengths[k] : expected.size();
+            EXPECT_EQ(length, commands[k].size()) << "command " << k;
+            Bytes prefix(commands[k].begin(), commands[k].begin() + std::min(expected.size(), commands[k].size()));
+            EXPECT_EQ(HexText(expected), HexText(prefix)) << "command " << k;
+        }
+        for (const Bytes& write : io.Writes())
+            EXPECT_EQ("00 00 00", HexText(Bytes(write.begin() + 1, write.begin() + 4))) << "no time-out, reserved 0";
+        EXPECT_EQ(c.readSizes, io.ReadSizes());
+        Bytes expectedBuf = HexBytes(c.buffer);
+        EXPECT_EQ(HexText(expectedBuf), HexText(Bytes(buf.begin(), buf.begin() + expectedBuf.size())));
+    }
+}
+
+TEST_F(I2cWireTest, OneBlockFormsSleepAfterTheExchangeOnly)
+{
+    const uint8_t d[] = { 0xAA };
+    DWORD start = GetTickCount();
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2COneBlockWrite(0x10, 1, (int)0x80000005u, d));
+    EXPECT_GE(GetTickCount() - start, 40u);
+    // A refused call sends nothing and does not sleep.
+    start = GetTickCount();
+    EXPECT_EQ(KRXUSB20_RET_ERROR_PARAM, KRX05API_I2COneBlockWrite(0x80, 1, 0x7FFF, d));
+    EXPECT_LT(GetTickCount() - start, 1000u);
+}
+
+TEST(I2cWithoutRecord, EveryExportSaysNotOpen)
+{
+    KRX05API_End();
+    uint8_t buf[4] = { 0 };
+    EXPECT_EQ(KRXUSB20_RET_ERROR_NOT_OPEN, KRX05API_I2CBlockRead(0x10, 0, 1, buf, 0));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_NOT_OPEN, KRX05API_I2CDWRead(0x10, 0, 1, buf));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_NOT_OPEN, KRX05API_I2COneBlockRead(0x10, 1, 0, buf));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_NOT_OPEN, KRX05API_I2CBlockWrite(0x10, 0, 1, buf, 0));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_NOT_OPEN, KRX05API_I2COneBlockWrite(0x10, 1, 0, buf));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_NOT_OPEN, KRX05API_I2CBlockReadLong(0x10, 0, 300, buf, 0));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_NOT_OPEN, KRX05API_I2CBlockWriteLong(0x10, 0, 1, buf, 0));
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// ScriptedDeviceIo.cpp - the scripted backend behind the DevIo_ functions.
+#include "ScriptedDeviceIo.h"
+
+#include "deviceio/DeviceIo.h"
+
+#include <stdio.h>
+#include <string.h>
+
+static const GUID kBoardGuid = KRX_GUID_DEVINTERFACE_BOARD_INIT;
+static HDEVINFO const kDeviceSet = (HDEVINFO)(intptr_t)0x5E7;
+static const uintptr_t kHandleBase = 0x7D000;
+
+ScriptedDeviceIo& ScriptedDeviceIo::Instance()
+{
+    static ScriptedDeviceIo instance;
+    return instance;
+}
+
+ScriptedDeviceIo::ScriptedDeviceIo()
+{
+    Reset();
+}
+
+void ScriptedDeviceIo::Reset()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    interfaceGuids.assign(1, kBoardGuid);
+    boardCount = 1;
+    SetPipes({ BulkPipe(KRX_ENDPOINT_OUT, 1024, 0x400000), BulkPipe(KRX_ENDPOINT_IN, 1024, 0x400000) });
+    reads.clear();
+    writeAccepts.clear();
+    writeError = 0;
+    pending = false;
+    log.clear();
+    openHandles = 0;
+    opens = 0;
+}
+
+PipeInfoEntry ScriptedDeviceIo::BulkPipe(uint8_t endpoint, uint16_t maxPacket, uint32_t maxTransfer)
+{
+    PipeInfoEntry entry;
+    memset(&entry, 0, sizeof(entry));
+    entry.endpointAddress = endpoint;
+    entry.maximumPacketSize = maxPacket;
+    entry.maximumTransferSize = maxTransfer;
+    entry.pipeType = 2;
+    return entry;
+}
+
+void ScriptedDeviceIo::SetPipes(const std::vector<PipeInfoEntry>& pipes)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    pipeInfo.assign(PIPE_INFO_REPLY_SIZE, 0);
+    uint32_t count = (uint32_t)pipes.size();
+    memcpy(pipeInfo.data() + PIPE_INFO_NUMPIPES_OFFSET, &count, sizeof(count));
+    for (size_t i = 0; i < pipes.size() && i < PIPE_INFO_MAX_ENTRIES; ++i)
+        memcpy(pipeInfo.data() + PIPE_INFO_HEADER_SIZE + i * PIPE_INFO_ENTRY_SIZE, &pipes[i], PIPE_INFO_ENTRY_SIZE);
+    pipeInfoLength = (DWORD)(PIPE_INFO_HEADER_SIZE + pipes.size() * PIPE_INFO_ENTRY_SIZE);
+    if (pipeInfoLength > PIPE_INFO_REPLY_SIZE)
+        pipeInfoLength = PIPE_INFO_REPLY_SIZE;
+}
+
+void ScriptedDeviceIo::QueueRead(const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    reads.push_back({ bytes, 0 });
+}
+
+void ScriptedDeviceIo::QueueReadError(DWORD error)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    reads.push_back({ {}, error });
+}
+
+void ScriptedDeviceIo::QueueWriteAccept(DWORD bytes)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    writeAccepts.push_back(bytes);
+}
+
+std::vector<std::vector<uint8_t>> ScriptedDeviceIo::Writes() const
+{
+    std::vector<std::vector<uint8_t>> writes;
+    for (const ScriptedRequest& request : log) {
+        if (request.code == IOCTL_BULK_WRITE)
+            writes.push_back(request.input);
+    }
+    return writes;
+}
+
+std::vector<DWORD> ScriptedDeviceIo::ReadSizes() const
+{
+    std::vector<DWORD> sizes;
+    for (const ScriptedRequest& request : log) {
+        if (request.code == IOCTL_BULK_READ)
+            sizes.push_back(request.outputSize);
+    }
+    return sizes;
+}
+
+static bool KnownGuid(const GUID* guid)
+{
+    ScriptedDeviceIo& io = ScriptedDeviceIo::Instance();
+    for (const GUID& known : io.interfaceGuids) {
+        if (guid != NULL && memcmp(&known, guid, sizeof(GUID)) == 0)
+            return true;
+    }
+    return false;
+}
+
+HDEVINFO DevIo_SetupDiGetClassDevsA(const GUID*, PCSTR, HWND, DWORD)
+{
+    return kDeviceSet;
+}
+
+BOOL DevIo_SetupDiEnumDeviceInterfaces(HDEVINFO set, PSP_DEVINFO_DATA, const GUID* interfaceGuid, DWORD memberIndex,
+                                       PSP_DEVICE_INTERFACE_DATA interfaceData)
+{
+    ScriptedDeviceIo& io = ScriptedDeviceIo::Instance();
+    std::lock_guard<std::recursive_mutex> guard(io.lock);
+    if (set != kDeviceSet || !KnownGuid(interfaceGuid) || (int)memberIndex >= io.boardCount) {
+        SetLastError(ERROR_NO_MORE_ITEMS);
+        return FALSE;
+    }
+    interfaceData->InterfaceClassGuid = *interfaceGuid;
+    interfaceData->Flags = SPINT_ACTIVE;
+    interfaceData->Reserved = memberIndex;
+    return TRUE;
+}
+
+BOOL DevIo_SetupDiGetDeviceInterfaceDetailA(HDEVINFO, PSP_DEVICE_INTERFACE_DATA interfaceData,
+                                            PSP_DEVICE_INTERFACE_DETAIL_DATA_A detail, DWORD detailSize,
+                                            PDWORD requiredSize, PSP_DEVINFO_DATA)
+{
+    char path[64];
+    snprintf(path, sizeof(path), "\\\\?\\scripted#board#%u", (unsigned)interfaceData->Reserved);
+    DWORD needed = (DWORD)(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + strlen(path) + 1);
+    if (requiredSize != NULL)
+        *requiredSize = needed;
+    if (detail == NULL || detailSize < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    strcpy(detail->DevicePath, path);
+    return TRUE;
+}
+
+BOOL DevIo_SetupDiDestroyDeviceInfoList(HDEVINFO)
+{
+    return TRUE;
+}
+
+HANDLE DevIo_CreateFileA(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE)
+{
+    ScriptedDeviceIo& io = ScriptedDeviceIo::Instance();
+    std::lock_guard<std::recursive_mutex> guard(io.lock);
+    io.openHandles += 1;
+    io.opens += 1;
+    return (HANDLE)(kHandleBase + (uintptr_t)io.opens);
+}
+
+BOOL DevIo_CloseHandle(HANDLE handle)
+{
+    ScriptedDeviceIo& io = ScriptedDeviceIo::Instance();
+    std::lock_guard<std::recursive_mutex> guard(io.lock);
+    if ((uintptr_t)handle <= kHandleBase || (uintptr_t)handle > kHandleBase + (uintptr_t)io.opens) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    io.openHandles -= 1;
+    return TRUE;
+}
+
+// Carries one request out; returns the error (0 on success) and the byte count.
+static DWORD Perform(DWORD code, const uint8_t* in, DWORD inSize, uint8_t* out, DWORD outSize, DWORD* count)
+{
+    ScriptedDeviceIo& io = ScriptedDeviceIo::Instance();
+    io.log.push_back({ code, std::vector<uint8_t>(in, in + inSize), outSize });
+    *count = 0;
+    switch (code) {
+    case IOCTL_GET_PIPE_INFO: {
+        DWORD n = io.pipeInfoLength < outSize ? io.pipeInfoLength : outSize;
+        memcpy(out, io.pipeInfo.data(), n);
+        *count = n;
+        return 0;
+    }
+    case IOCTL_BULK_WRITE: {
+        if (io.writeError != 0)
+            return io.writeError;
+        // The data are the input after the pipe header, or (older driver) the direct buffer.
+        DWORD total = inSize > 4 ? inSize - 4 : outSize;
+        if (!io.writeAccepts.empty()) {
+            total = io.writeAccepts.front() < total ? io.writeAccepts.front() : total;
+            io.writeAccepts.pop_front();
+        }
+        *count = total;
+        return 0;
+    }
+    case IOCTL_BULK_READ: {
+        if (io.reads.empty()) {
+            memset(out, 0, outSize);
+            *count = outSize;
+            return 0;
+        }
+        ScriptedReply reply = io.reads.front();
+        io.reads.pop_front();
+        if (reply.error != 0)
+            return reply.error;
+        DWORD n = (DWORD)reply.bytes.size() < outSize ? (DWORD)reply.bytes.size() : outSize;
+        if (n > 0)
+            memcpy(out, reply.bytes.data(), n);
+        *count = n;
+        return 0;
+    }
+    default:
+        return ERROR_INVALID_FUNCTION;
+    }
+}
+
+BOOL DevIo_DeviceIoControl(HANDLE, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned,
+                           LPOVERLAPPED overlapped)
+{
+    ScriptedDeviceIo& io = ScriptedDeviceIo::Instance();
+    std::lock_guard<std::recursive_mutex> guard(io.lock);
+    DWORD count = 0;
+    DWORD error = Perform(code, (const uint8_t*)in, in != NULL ? inSize : 0, (uint8_t*)out, outSize, &count);
+    if (io.pending && overlapped != NULL) {
+        overlapped->Internal = error;
+        overlapped->InternalHigh = count;
+        SetEvent(overlapped->hEvent);
+        SetLastError(ERROR_IO_PENDING);
+        return FALSE;
+    }
+    if (error != 0) {
+        SetLastError(error);
+        return FALSE;
+    }
+    if (returned != NULL)
+        *returned = count;
+    return TRUE;
+}
+
+BOOL DevIo_GetOverlappedResult(HANDLE, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait)
+{
+    if (wait)
+        WaitForSingleObject(overlapped->hEvent, INFINITE);
+    *transferred = (DWORD)overlapped->InternalHigh;
+    if (overlapped->Internal != 0) {
+        SetLastError((DWORD)overlapped->Internal);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,62 @@
+// ScriptedDeviceIo.h - a device-I/O backend for tests: it answers with
+// scripted replies and records every request. It can also produce what no
+// real driver does (an endpoint listed twice, pending completions, pieces
+// accepted in part).
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "KrxProtocol.h"
+
+struct ScriptedRequest {
+    DWORD code;
+    std::vector<uint8_t> input;
+    DWORD outputSize;
+};
+
+// One scripted completion: the bytes delivered, or a Win32 error.
+struct ScriptedReply {
+    std::vector<uint8_t> bytes;
+    DWORD error;
+};
+
+class ScriptedDeviceIo {
+public:
+    static ScriptedDeviceIo& Instance();
+
+    // One board on the current interface GUID, SuperSpeed pipes, empty log.
+    void Reset();
+    // Pipe-information reply with these entries (index = position).
+    void SetPipes(const std::vector<PipeInfoEntry>& pipes);
+    static PipeInfoEntry BulkPipe(uint8_t endpoint, uint16_t maxPacket, uint32_t maxTransfer);
+
+    void QueueRead(const std::vector<uint8_t>& bytes);
+    void QueueReadError(DWORD error);
+    // The next bulk writes accept only this many bytes (one entry per write).
+    void QueueWriteAccept(DWORD bytes);
+
+    // Inputs of the bulk writes, and output sizes of the bulk reads, in order.
+    std::vector<std::vector<uint8_t>> Writes() const;
+    std::vector<DWORD> ReadSizes() const;
+
+    std::recursive_mutex lock;
+    std::vector<GUID> interfaceGuids;   // GUIDs that list the boards
+    int boardCount;                     // device interfaces present per GUID
+    std::vector<uint8_t> pipeInfo;      // reply to IOCTL_GET_PIPE_INFO
+    DWORD pipeInfoLength;               // bytes delivered of it
+    std::deque<ScriptedReply> reads;    // bulk reads; when empty a read delivers all it asks, zero-filled
+    std::deque<DWORD> writeAccepts;     // when empty a write accepts everything
+    DWORD writeError;                   // non-zero: every bulk write fails with it
+    bool pending;                       // every request completes later (ERROR_IO_PENDING)
+    std::vector<ScriptedRequest> log;
+    int openHandles;
+    int opens;
+
+private:
+    ScriptedDeviceIo();
+};
