@@ -7,6 +7,8 @@ build="${KR_BUILD_DIR:-$here/build}"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
+# Bring Wine's own background services up now, detached from any test's output.
+"$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 run() { echo "\$ krprobe $*"; "$build/wine-run" "$build/bin/krprobe.exe" "$@"; }
 
 echo "== The board interface library (hardware build) =="
