@@ -9,7 +9,7 @@ wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Bring Wine's own background services up now, detached from any test's output.
 "$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
-run() { echo "\$ krprobe $*"; "$build/wine-run" "$build/bin/krprobe.exe" "$@"; }
+run() { echo "\$ krprobe $*"; "$build/wine-run" "$build/bin/krprobe.exe" "$@" || true; }
 
 echo "== The board interface library (hardware build) =="
 run GetVersion
