@@ -1,0 +1,399 @@
+// FxQueue.cpp - the sequential I/O queue, requests, their memory, and sending
+// a formatted request to a USB pipe with an optional time-out.
+#include "FxRuntime.h"
+
+#include <chrono>
+#include <string.h>
+
+template <class H> static H Handle(FxObject* object)
+{
+    return reinterpret_cast<H>(object);
+}
+
+FxQueue::~FxQueue()
+{
+    Stop();
+}
+
+void FxQueue::Start()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_running)
+        return;
+    m_running = true;
+    m_stopping = false;
+    m_thread = std::thread([this] { DispatchLoop(); });
+}
+
+void FxQueue::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_running)
+            return;
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_running = false;
+}
+
+void FxQueue::Enqueue(FxRequest* request)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_stopping && m_running && !m_device->m_removed) {
+            m_pending.push_back(request);
+            m_changed.notify_all();
+            return;
+        }
+    }
+    FxCompleteRequest(request, STATUS_NO_SUCH_DEVICE, 0);
+}
+
+void FxQueue::RequestDone(FxRequest* request)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_current == request)
+        m_current = nullptr;
+    m_changed.notify_all();
+}
+
+void FxQueue::CancelFile(ULONG_PTR file)
+{
+    std::vector<FxRequest*> cancelled;
+    WdfUsbTransfer* inFlight = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_pending.begin(); it != m_pending.end();) {
+            if ((*it)->m_file == file) {
+                cancelled.push_back(*it);
+                it = m_pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (m_current != nullptr && m_current->m_file == file) {
+            m_current->m_cancelled = true;
+            if (m_current->m_sent)
+                inFlight = &m_current->m_transfer;
+        }
+    }
+    for (FxRequest* request : cancelled)
+        FxCompleteRequest(request, STATUS_CANCELLED, 0);
+    if (inFlight != nullptr && m_device->m_usb != nullptr)
+        m_device->m_usb->Cancel(inFlight);
+}
+
+void FxQueue::Purge(NTSTATUS status)
+{
+    std::deque<FxRequest*> purged;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        purged.swap(m_pending);
+    }
+    for (FxRequest* request : purged)
+        FxCompleteRequest(request, status, 0);
+}
+
+void FxQueue::WaitIdle()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_current == nullptr; });
+}
+
+void FxQueue::DispatchLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        if (m_current == nullptr && !m_pending.empty()) {
+            FxRequest* request = m_pending.front();
+            m_pending.pop_front();
+            m_current = request;
+            lock.unlock();
+            NTSTATUS power = STATUS_SUCCESS;
+            if (m_config.PowerManaged != WdfFalse)
+                power = m_device->EnterD0(WdfPowerDeviceD3);
+            if (!NT_SUCCESS(power)) {
+                FxCompleteRequest(request, power, 0);
+            } else if (m_config.EvtIoDeviceControl != nullptr) {
+                m_config.EvtIoDeviceControl(Handle<WDFQUEUE>(this), Handle<WDFREQUEST>(request),
+                                            request->m_output.size(), request->m_input.size(), request->m_code);
+            } else {
+                FxCompleteRequest(request, STATUS_INVALID_DEVICE_REQUEST, 0);
+            }
+            lock.lock();
+            continue;
+        }
+        // With an idle policy, a power-managed queue lets the device drop out
+        // of D0 once it has had no request for the idle time-out.
+        ULONG idleMs = 0;
+        bool idleDown = false;
+        {
+            std::lock_guard<std::recursive_mutex> power(m_device->m_powerMutex);
+            const WdfHostPowerPolicy& policy = m_device->m_policy;
+            if (m_config.PowerManaged != WdfFalse && policy.idleAssigned && policy.idle.Enabled != WdfFalse &&
+                policy.powerState == WdfPowerDeviceD0 && m_current == nullptr) {
+                idleDown = true;
+                idleMs = policy.idle.IdleTimeout != 0 ? policy.idle.IdleTimeout : 5000;
+            }
+        }
+        if (!idleDown) {
+            m_changed.wait(lock);
+            continue;
+        }
+        bool woken = m_changed.wait_for(lock, std::chrono::milliseconds(idleMs),
+                                        [this] { return m_stopping || !m_pending.empty() || m_current != nullptr; });
+        if (!woken) {
+            lock.unlock();
+            m_device->ExitD0(WdfPowerDeviceD3);
+            lock.lock();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+NTSTATUS WdfIoQueueCreate(WDFDEVICE deviceHandle, PWDF_IO_QUEUE_CONFIG config, PWDF_OBJECT_ATTRIBUTES attributes,
+                          WDFQUEUE* queue)
+{
+    FxDevice* device = FxCast<FxDevice>(deviceHandle, FxTypeDevice);
+    if (device == nullptr || config == nullptr || config->Size != sizeof(*config))
+        return STATUS_INVALID_PARAMETER;
+    if (config->DispatchType != WdfIoQueueDispatchSequential)
+        return STATUS_NOT_SUPPORTED;  // the only dispatch type this framework offers
+    if (config->DefaultQueue && device->m_defaultQueue != nullptr)
+        return STATUS_OBJECT_NAME_COLLISION;
+    FxQueue* created = new FxQueue();
+    created->m_device = device;
+    created->m_config = *config;
+    created->SetAttributes(attributes);
+    device->AddChild(created);
+    if (config->DefaultQueue)
+        device->m_defaultQueue = created;
+    if (queue != nullptr)
+        *queue = Handle<WDFQUEUE>(created);
+    return STATUS_SUCCESS;
+}
+
+WDFDEVICE WdfIoQueueGetDevice(WDFQUEUE handle)
+{
+    FxQueue* queue = FxCast<FxQueue>(handle, FxTypeQueue);
+    return queue != nullptr ? Handle<WDFDEVICE>(queue->m_device) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+void FxCompleteRequest(FxRequest* request, NTSTATUS status, ULONG_PTR information)
+{
+    if (request->m_completed)
+        return;
+    request->m_completed = true;
+    request->m_status = status;
+    request->m_information = information;
+    size_t returned = information < request->m_output.size() ? information : request->m_output.size();
+    if (request->m_sink != nullptr)
+        request->m_sink->RequestCompleted(request->m_tag, status, information, request->m_output.data(),
+                                          (ULONG)returned);
+    FxQueue* queue = request->m_queue;
+    request->RunCleanup();
+    if (queue != nullptr)
+        queue->RequestDone(request);
+    delete request;
+}
+
+PVOID WdfMemoryGetBuffer(WDFMEMORY handle, size_t* size)
+{
+    FxMemory* memory = FxCast<FxMemory>(handle, FxTypeMemory);
+    if (memory == nullptr) {
+        if (size != nullptr)
+            *size = 0;
+        return nullptr;
+    }
+    if (size != nullptr)
+        *size = memory->m_size;
+    return memory->m_buffer;
+}
+
+NTSTATUS WdfRequestRetrieveInputMemory(WDFREQUEST handle, WDFMEMORY* memory)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request == nullptr || memory == nullptr)
+        return STATUS_INVALID_PARAMETER;
+    if (request->m_input.empty())
+        return STATUS_BUFFER_TOO_SMALL;
+    *memory = Handle<WDFMEMORY>(&request->m_inputMemory);
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS WdfRequestRetrieveOutputMemory(WDFREQUEST handle, WDFMEMORY* memory)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request == nullptr || memory == nullptr)
+        return STATUS_INVALID_PARAMETER;
+    if (request->m_output.empty())
+        return STATUS_BUFFER_TOO_SMALL;
+    *memory = Handle<WDFMEMORY>(&request->m_outputMemory);
+    return STATUS_SUCCESS;
+}
+
+static NTSTATUS RetrieveBuffer(std::vector<unsigned char>& data, size_t minimum, PVOID* buffer, size_t* length)
+{
+    if (buffer == nullptr)
+        return STATUS_INVALID_PARAMETER;
+    *buffer = nullptr;
+    if (length != nullptr)
+        *length = 0;
+    if (data.empty() || data.size() < minimum)
+        return STATUS_BUFFER_TOO_SMALL;
+    *buffer = data.data();
+    if (length != nullptr)
+        *length = data.size();
+    return STATUS_SUCCESS;
+}
+
+NTSTATUS WdfRequestRetrieveInputBuffer(WDFREQUEST handle, size_t minimum, PVOID* buffer, size_t* length)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request == nullptr)
+        return STATUS_INVALID_PARAMETER;
+    return RetrieveBuffer(request->m_input, minimum, buffer, length);
+}
+
+NTSTATUS WdfRequestRetrieveOutputBuffer(WDFREQUEST handle, size_t minimum, PVOID* buffer, size_t* length)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request == nullptr)
+        return STATUS_INVALID_PARAMETER;
+    return RetrieveBuffer(request->m_output, minimum, buffer, length);
+}
+
+VOID WdfRequestComplete(WDFREQUEST handle, NTSTATUS status)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request != nullptr)
+        FxCompleteRequest(request, status, request->m_information);
+}
+
+VOID WdfRequestCompleteWithInformation(WDFREQUEST handle, NTSTATUS status, ULONG_PTR information)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request != nullptr)
+        FxCompleteRequest(request, status, information);
+}
+
+VOID WdfRequestSetInformation(WDFREQUEST handle, ULONG_PTR information)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request != nullptr)
+        request->m_information = information;
+}
+
+NTSTATUS WdfRequestGetStatus(WDFREQUEST handle)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    return request != nullptr ? request->m_status : STATUS_INVALID_PARAMETER;
+}
+
+VOID WdfRequestSetCompletionRoutine(WDFREQUEST handle, PFN_WDF_REQUEST_COMPLETION_ROUTINE routine,
+                                    WDFCONTEXT context)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    if (request == nullptr)
+        return;
+    request->m_completionRoutine = routine;
+    request->m_completionContext = context;
+}
+
+static void RunSendTimer(std::shared_ptr<FxSendTimer> timer, IWdfUsbStack* usb, WdfUsbTransfer* transfer,
+                         LONGLONG timeout)
+{
+    ULONGLONG units = timeout < 0 ? (ULONGLONG)(-timeout) : (ULONGLONG)timeout;
+    std::chrono::milliseconds delay((long long)(units / 10000));
+    std::unique_lock<std::mutex> lock(timer->m_mutex);
+    if (timer->m_done.wait_for(lock, delay, [&timer] { return timer->m_finished; }))
+        return;
+    timer->m_fired = true;
+    lock.unlock();
+    // The stack ignores the transfer when it has completed meanwhile.
+    usb->Cancel(transfer);
+}
+
+BOOLEAN WdfRequestSend(WDFREQUEST handle, WDFIOTARGET targetHandle, PWDF_REQUEST_SEND_OPTIONS options)
+{
+    FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
+    FxIoTarget* target = FxCast<FxIoTarget>(targetHandle, FxTypeIoTarget);
+    if (request == nullptr)
+        return FALSE;
+    if (target == nullptr || request->m_pipe == nullptr || &request->m_pipe->m_target != target) {
+        request->m_status = STATUS_INVALID_DEVICE_REQUEST;
+        return FALSE;
+    }
+    FxDevice* device = request->m_queue != nullptr ? request->m_queue->m_device : nullptr;
+    if (device == nullptr || device->m_usb == nullptr || device->m_removed) {
+        request->m_status = STATUS_NO_SUCH_DEVICE;
+        return FALSE;
+    }
+    LONGLONG timeout = 0;
+    if (options != nullptr && (options->Flags & WDF_REQUEST_SEND_OPTION_TIMEOUT) != 0)
+        timeout = options->Timeout;
+    request->m_transfer.timeout = timeout;
+    request->m_transfer.sink = request;
+    request->m_status = STATUS_PENDING;
+    {
+        // The queue lock orders this against a file close that cancels the request.
+        std::lock_guard<std::mutex> lock(request->m_queue->m_mutex);
+        if (request->m_cancelled) {
+            request->m_status = STATUS_CANCELLED;
+            return FALSE;
+        }
+        request->m_sent = true;
+    }
+    // A time-out of 0 never expires.
+    if (timeout != 0) {
+        request->m_timer = std::make_shared<FxSendTimer>();
+        std::thread(RunSendTimer, request->m_timer, device->m_usb, &request->m_transfer, timeout).detach();
+    }
+    // The request may be completed and gone before Submit returns.
+    device->m_usb->Submit(&request->m_transfer);
+    return TRUE;
+}
+
+void FxRequest::TransferCompleted(WdfUsbTransfer*, NTSTATUS status, USBD_STATUS usbdStatus, ULONG transferred)
+{
+    if (m_timer) {
+        std::lock_guard<std::mutex> lock(m_timer->m_mutex);
+        m_timer->m_finished = true;
+        if (m_timer->m_fired && status == STATUS_CANCELLED)
+            status = STATUS_IO_TIMEOUT;
+        m_timer->m_done.notify_all();
+    }
+    if (m_queue != nullptr) {
+        std::lock_guard<std::mutex> lock(m_queue->m_mutex);
+        m_sent = false;
+    }
+    memset(&m_usbParams, 0, sizeof(m_usbParams));
+    m_usbParams.UsbdStatus = usbdStatus;
+    m_usbParams.Type = m_usbType;
+    if (m_usbType == WdfUsbRequestTypePipeRead) {
+        m_usbParams.Parameters.PipeRead.Buffer = Handle<WDFMEMORY>(m_usbMemory);
+        m_usbParams.Parameters.PipeRead.Length = transferred;
+        m_usbParams.Parameters.PipeRead.Offset = m_usbOffset;
+    } else {
+        m_usbParams.Parameters.PipeWrite.Buffer = Handle<WDFMEMORY>(m_usbMemory);
+        m_usbParams.Parameters.PipeWrite.Length = transferred;
+        m_usbParams.Parameters.PipeWrite.Offset = m_usbOffset;
+    }
+    memset(&m_params, 0, sizeof(m_params));
+    m_params.Size = sizeof(m_params);
+    m_params.Type = WdfRequestTypeUsb;
+    m_params.IoStatus.Status = status;
+    m_params.IoStatus.Information = transferred;
+    m_params.Parameters.Usb.Completion = &m_usbParams;
+    m_status = status;
+    if (m_completionRoutine != nullptr)
+        m_completionRoutine(Handle<WDFREQUEST>(this), Handle<WDFIOTARGET>(&m_pipe->m_target), &m_params,
+                            m_completionContext);
+    else
+        FxCompleteRequest(this, status, transferred);
+}

@@ -1,0 +1,197 @@
+// FxRuntime.h - the framework's own objects behind the WDF handles.
+#pragma once
+
+#include "WdfHost.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+enum FxObjectType {
+    FxTypeDriver,
+    FxTypeDevice,
+    FxTypeQueue,
+    FxTypeRequest,
+    FxTypeMemory,
+    FxTypeIoTarget,
+    FxTypeWaitLock,
+    FxTypeUsbDevice,
+    FxTypeUsbInterface,
+    FxTypeUsbPipe
+};
+
+struct FxObject {
+    explicit FxObject(FxObjectType type) : m_type(type) {}
+    virtual ~FxObject();
+    // Runs the cleanup callbacks of the children, then of this object.
+    void RunCleanup();
+    void AddChild(FxObject* child);
+    void SetAttributes(const WDF_OBJECT_ATTRIBUTES* attributes);
+
+    FxObjectType m_type;
+    FxObject* m_parent = nullptr;
+    std::vector<FxObject*> m_children;
+    PFN_WDF_OBJECT_CONTEXT_CLEANUP m_cleanup = nullptr;
+    const WDF_OBJECT_CONTEXT_TYPE_INFO* m_contextInfo = nullptr;
+    std::vector<unsigned char> m_context;
+    bool m_cleanedUp = false;
+};
+
+struct FxDriver;
+struct FxDevice;
+struct FxQueue;
+struct FxUsbPipe;
+
+struct FxDriver : FxObject {
+    FxDriver() : FxObject(FxTypeDriver) {}
+    WDF_DRIVER_CONFIG m_config = {};
+};
+
+struct FxMemory : FxObject {
+    FxMemory() : FxObject(FxTypeMemory) {}
+    unsigned char* m_buffer = nullptr;
+    size_t m_size = 0;
+};
+
+struct FxIoTarget : FxObject {
+    FxIoTarget() : FxObject(FxTypeIoTarget) {}
+    FxUsbPipe* m_pipe = nullptr;
+};
+
+struct FxWaitLock : FxObject {
+    FxWaitLock() : FxObject(FxTypeWaitLock) {}
+    std::mutex m_mutex;
+};
+
+struct FxUsbPipe : FxObject {
+    FxUsbPipe() : FxObject(FxTypeUsbPipe) { m_target.m_pipe = this; }
+    WDF_USB_PIPE_INFORMATION m_info = {};
+    bool m_noMaxPacketCheck = false;
+    FxIoTarget m_target;
+};
+
+struct FxUsbInterface : FxObject {
+    FxUsbInterface() : FxObject(FxTypeUsbInterface) {}
+    WdfUsbInterfaceInfo m_info = {};
+    std::vector<FxUsbPipe*> m_pipes;
+};
+
+struct FxUsbDevice : FxObject {
+    FxUsbDevice() : FxObject(FxTypeUsbDevice) {}
+    FxDevice* m_device = nullptr;
+    std::vector<FxUsbInterface*> m_interfaces;
+};
+
+struct FxSendTimer {
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_fired = false;
+};
+
+struct FxRequest : FxObject, IWdfUsbTransferSink {
+    FxRequest() : FxObject(FxTypeRequest) {}
+    void TransferCompleted(WdfUsbTransfer* transfer, NTSTATUS status, USBD_STATUS usbdStatus,
+                           ULONG transferred) override;
+
+    FxQueue* m_queue = nullptr;
+    ULONG_PTR m_file = 0;
+    ULONG m_code = 0;
+    std::vector<unsigned char> m_input;
+    std::vector<unsigned char> m_output;
+    FxMemory m_inputMemory;
+    FxMemory m_outputMemory;
+    NTSTATUS m_status = STATUS_PENDING;
+    ULONG_PTR m_information = 0;
+    bool m_completed = false;
+    bool m_cancelled = false;
+    IWdfHostRequestSink* m_sink = nullptr;
+    void* m_tag = nullptr;
+
+    // Formatting and sending to a USB pipe.
+    PFN_WDF_REQUEST_COMPLETION_ROUTINE m_completionRoutine = nullptr;
+    WDFCONTEXT m_completionContext = nullptr;
+    FxUsbPipe* m_pipe = nullptr;
+    WDF_USB_REQUEST_TYPE m_usbType = WdfUsbRequestTypeInvalid;
+    FxMemory* m_usbMemory = nullptr;
+    size_t m_usbOffset = 0;
+    WdfUsbTransfer m_transfer = {};
+    bool m_sent = false;
+    std::shared_ptr<FxSendTimer> m_timer;
+    WDF_REQUEST_COMPLETION_PARAMS m_params = {};
+    WDF_USB_REQUEST_COMPLETION_PARAMS m_usbParams = {};
+};
+
+struct FxQueue : FxObject {
+    FxQueue() : FxObject(FxTypeQueue) {}
+    ~FxQueue() override;
+    void Start();
+    void Stop();
+    void Enqueue(FxRequest* request);
+    // Called when a request of this queue completes.
+    void RequestDone(FxRequest* request);
+    void CancelFile(ULONG_PTR file);
+    void Purge(NTSTATUS status);
+    void WaitIdle();
+    void DispatchLoop();
+
+    FxDevice* m_device = nullptr;
+    WDF_IO_QUEUE_CONFIG m_config = {};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<FxRequest*> m_pending;
+    FxRequest* m_current = nullptr;
+    bool m_running = false;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+struct WDFDEVICE_INIT {
+    FxDriver* m_driver = nullptr;
+    IWdfUsbStack* m_usb = nullptr;
+    WDF_PNPPOWER_EVENT_CALLBACKS m_pnp = {};
+    WDF_DEVICE_IO_TYPE m_ioType = WdfDeviceIoBuffered;
+    bool m_hasRequestAttributes = false;
+    WDF_OBJECT_ATTRIBUTES m_requestAttributes = {};
+    FxDevice* m_created = nullptr;
+};
+
+struct FxDevice : FxObject {
+    FxDevice() : FxObject(FxTypeDevice) {}
+    // Power transitions while the device is started.
+    NTSTATUS EnterD0(WDF_POWER_DEVICE_STATE previous);
+    void ExitD0(WDF_POWER_DEVICE_STATE target);
+
+    FxDriver* m_driver = nullptr;
+    IWdfUsbStack* m_usb = nullptr;
+    WDF_PNPPOWER_EVENT_CALLBACKS m_pnp = {};
+    WDF_DEVICE_IO_TYPE m_ioType = WdfDeviceIoBuffered;
+    bool m_hasRequestAttributes = false;
+    WDF_OBJECT_ATTRIBUTES m_requestAttributes = {};
+    WDF_DEVICE_PNP_CAPABILITIES m_pnpCaps = {};
+    std::vector<GUID> m_interfaces;
+    bool m_interfacesEnabled = false;
+    FxQueue* m_defaultQueue = nullptr;
+    FxUsbDevice* m_usbDevice = nullptr;
+    std::recursive_mutex m_powerMutex;
+    WdfHostPowerPolicy m_policy = {};
+    bool m_removed = false;
+    ULONG_PTR m_nextFile = 1;
+};
+
+template <class T> T* FxCast(void* handle, FxObjectType type)
+{
+    FxObject* object = static_cast<FxObject*>(handle);
+    if (object == nullptr || object->m_type != type)
+        return nullptr;
+    return static_cast<T*>(object);
+}
+
+// The one driver of this process.
+FxDriver* FxTheDriver();
+// Completes a request: status, information, hand-back to the host and the queue.
+void FxCompleteRequest(FxRequest* request, NTSTATUS status, ULONG_PTR information);
+void FxTraceLine(unsigned level, const char* text);
