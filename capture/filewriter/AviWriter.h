@@ -1,0 +1,89 @@
+// CAviWriter: one video stream of fixed-size frames into an OpenDML (AVI 2.0)
+// file. The first RIFF 'AVI ' segment carries the header area (written at
+// close), the frames, an ix00 and an idx1; each RIFF 'AVIX' extension segment
+// carries frames and its own ix00; the super index in the header ties the
+// segments together. Every frame chunk starts on a 2048-byte boundary.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+#include <vector>
+
+#include "AviFile.h"
+
+class CAviWriter
+{
+public:
+    // Offset of the first segment's movi list: the header area ends here.
+    static const uint32_t kMoviListPosition = 34804;
+    static const uint32_t kBoundary = 2048;
+    static const uint32_t kMaxSegments = 2048;
+    // A segment is closed when fewer than the largest frame's bytes remain of
+    // 16 x (this - frames in the segment), which keeps it under 512 MiB.
+    static const uint32_t kSegmentUnits = 0x1FFFFFE;
+
+    explicit CAviWriter(CAviFileFactory *pFactory = NULL);
+    ~CAviWriter();
+
+    bool Open(const wchar_t *fileName, const BITMAPINFOHEADER *format, uint32_t framesPerSecond);
+    bool WriteFrame(const void *data);
+    void Close();
+
+    bool IsOpen() const { return m_file != NULL; }
+    // True once the file has been finished because it holds the most segments it can.
+    bool IsFull() const { return m_full; }
+    // The system error of the last failure (0 when none was reported).
+    DWORD LastError() const { return m_lastError; }
+
+    // Lowers the segment size, so that small files get extension segments.
+    void SetSegmentUnits(uint32_t units) { m_segmentUnits = units; }
+
+private:
+    struct LegacyEntry {
+        uint32_t offset;
+        uint32_t size;
+    };
+    struct StandardEntry {
+        uint32_t offset;
+        uint32_t size;
+    };
+    struct SuperEntry {
+        uint64_t offset;
+        uint32_t size;
+        uint32_t duration;
+    };
+
+    bool StartNewSegment();
+    bool Finalize();
+    bool CloseSegment();
+    bool WriteJunk(uint32_t bytes);
+    bool PadToBoundary(uint32_t *written);
+    bool Write(const void *data, uint32_t bytes);
+    bool Seek(int64_t position);
+    void Reset();
+
+    CAviFileFactory *m_pFactory;
+    CAviFile *m_file;
+    DWORD m_lastError;
+    bool m_full;
+
+    uint32_t m_segmentFrames;
+    uint32_t m_fileFrames;
+    uint32_t m_segments;
+    uint32_t m_segmentBytes;
+    uint32_t m_largestFrame;
+    uint32_t m_segmentLimit;
+    uint32_t m_segmentUnits;
+    std::vector<LegacyEntry> m_legacyIndex;
+    std::vector<SuperEntry> m_superIndex;
+    std::vector<StandardEntry> m_standardIndex;
+    uint32_t m_moviBytes;
+    int64_t m_segmentPosition;
+    int64_t m_moviPosition;
+    bool m_extension;
+    uint32_t m_frameSize;
+    uint32_t m_framesPerSecond;
+    uint32_t m_firstRiffFrames;
+    uint32_t m_firstRiffBytes;
+    BITMAPINFOHEADER m_format;
+};
