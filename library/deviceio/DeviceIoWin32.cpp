@@ -24,6 +24,19 @@ BOOL DevIo_SetupDiDestroyDeviceInfoList(HDEVINFO set)
     return SetupDiDestroyDeviceInfoList(set);
 }
 
+BOOL DevIo_SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, PSP_DEVINFO_DATA devInfo)
+{
+    return SetupDiEnumDeviceInfo(set, memberIndex, devInfo);
+}
+
+BOOL DevIo_SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA devInfo, DWORD property,
+                                             PDWORD propertyRegDataType, PBYTE propertyBuffer,
+                                             DWORD propertyBufferSize, PDWORD requiredSize)
+{
+    return SetupDiGetDeviceRegistryPropertyA(set, devInfo, property, propertyRegDataType, propertyBuffer,
+                                             propertyBufferSize, requiredSize);
+}
+
 HANDLE DevIo_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                          DWORD disposition, DWORD flags, HANDLE templateFile)
 {

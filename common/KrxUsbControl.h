@@ -1,0 +1,93 @@
+// KrxUsbControl.h - the applications' device wrapper: the only way to the board
+// interface library. It keeps the last library status, the selected board's
+// index and driver type, brackets operations with an open and a close, maps the
+// register spaces onto the library's commands and picks flash areas and library
+// calls by board set.
+//
+// Every operation that tests a library status counts only 1 as success. A
+// bracketed operation (Open, the calls, Close) closes also after a failed open;
+// afterwards m_lastResult holds the status of that Close and the operation's own
+// outcome is its boolean result.
+#pragma once
+
+#include <afx.h>
+
+// Register-space selectors of Read/Write: anything else is a 7-bit I2C address.
+const int SLAVE_CONTROLLER = 0;
+const int SLAVE_FPGA = 8;
+
+// FPGA register that opens the large flash for setting-area, init-data and image access.
+const unsigned REG_FLASH_CONTROL = 0x48000FFC;
+
+class CKrxUsbControl {
+public:
+    CKrxUsbControl();           // KRX05API_Init
+    virtual ~CKrxUsbControl();  // KRX05API_Close(2), KRX05API_End
+
+    int m_lastResult;
+    int m_boardIndex;
+    int m_driverType;
+
+    bool Open();
+    bool Close();
+    bool Succeeded() const { return m_lastResult == 1; }
+    int TakeLastResult();
+    static CString ResultText(unsigned status);
+
+    // Identification and version.
+    bool GetBoardInfo(char* name, int* number);     // name: 64 bytes
+    bool GetRevision(int* code, unsigned char version[8], unsigned char letters[4]);
+    bool GetVersionInfo(unsigned n, unsigned char* out);
+    bool RestartBoard();
+    bool ReadBoardIdChars(unsigned char out[4]);
+
+    // Register spaces (slave 8 FPGA, 0 USB controller, else I2C).
+    bool Read(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart);
+    bool ReadNoOpen(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart);
+    bool Write(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
+    bool WriteNoOpen(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
+    bool ReadFpgaRegister32(unsigned reg, unsigned* value);
+    bool WriteFpgaRegister32(unsigned reg, unsigned value);
+    bool PrepareBootMemoryWrite();
+    bool I2CBlockRead(int slave, unsigned reg, unsigned len, unsigned char* data, int regWidth);
+    bool I2CBlockWrite(int slave, unsigned reg, unsigned len, const unsigned char* data, int regWidth);
+    bool I2COneBlockRead(int slave, unsigned char* data, unsigned len);
+    bool I2CDWRead(int slave, unsigned reg, unsigned len, unsigned char* data);
+
+    // Setting area (KRBSetting). area -1 is the board's default area.
+    bool ReadSettingBlock(int len, unsigned char* buf);
+    bool ReadSettingArea(int len, unsigned char* buf, int area = -1);
+    bool WriteSettingBlock(int len, const unsigned char* data);
+    bool WriteSettingArea(int len, const unsigned char* data, int area = -1);
+
+    // I2C initialisation data.
+    bool ReadInitDataHeader();
+    bool ReadInitData(int len, unsigned char* buf);
+    bool WriteInitData(int len, const unsigned char* data);
+
+    // Images. area -1 is the board's default area (the control application's
+    // BootMemoryMap rows, the updater's default addresses); another area goes
+    // through the general boot-memory exports.
+    bool ReadFpgaImage(int len, unsigned char* buf, int area = -1);
+    bool UpdateFpgaImage(int len, const unsigned char* data, int area = -1);
+    bool ReadFirmwareImage(int len, unsigned char* buf);
+    bool UpdateFirmwareImage(int len, const unsigned char* data);
+    bool ReadFirmwareImage(int selector, int len, unsigned char* buf, int area);
+    bool UpdateFirmwareImage(int selector, int len, const unsigned char* data, int area);
+    bool ReadBootMemory(int selector, unsigned address, int len, unsigned char* buf);
+    bool UpdateFpgaBootMemory(int len, const unsigned char* data);
+
+    // Default areas of this program's build for the selected board.
+    static unsigned DefaultSettingArea();
+    static unsigned DefaultInitDataArea();
+
+private:
+    bool Dispatch(bool open, int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart);
+    bool DispatchWrite(bool open, int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
+    bool BoardLetterAllowsWrite();
+    bool FlashControl(unsigned value);
+    void ShowError(LPCSTR text);
+};
+
+// The board-letter rule of the small boards: H, M, O, R, S, T, W or X.
+bool IsWritableBoardLetter(unsigned char letter);
