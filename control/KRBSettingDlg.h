@@ -1,0 +1,46 @@
+// KRBSettingDlg.h - the settings dialog (template 136): edits the board
+// setting record of every board but the LAN board. It never reads or writes
+// the block itself; the main dialog writes the record after "Set".
+#pragma once
+
+#include <afxwin.h>
+
+#include "KRBSetting.h"
+#include "KrxUsbControl.h"
+#include "SettingDialogLayout.h"
+
+class KRBSettingDlg : public CDialog {
+public:
+    explicit KRBSettingDlg(CWnd* parent = NULL);
+    virtual ~KRBSettingDlg();
+
+    CKRBSetting* m_pSetting;     // the main dialog's record, not owned
+    CWnd* m_pParent;             // the main dialog
+    CKrxUsbControl* m_pUsb;      // the main dialog's device wrapper, not owned
+    int m_savedWidth;
+    int m_savedHeight;
+    CString m_clippingText;
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX) override;
+    virtual BOOL OnInitDialog() override;
+
+    void OnSet();
+    void OnCancelButton();
+    void OnUvcEnabled();
+    void OnUvcDisabled();
+    void OnDecimationChange();
+    void OnSize(UINT type, int cx, int cy);
+
+    void ApplyLayout(const CSettingDialogLayout& layout);
+    void SettingsToControls();
+    void ControlsToSettings();
+    void UpdateUvcLabels(bool uvcEnabled);
+    void UpdateVersionTexts();
+    void ReadAppProductVersion();
+    bool IsNoClippingBoard() const;
+
+    CSettingDialogLayout m_layout;
+
+    DECLARE_MESSAGE_MAP()
+};

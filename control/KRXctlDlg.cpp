@@ -1,0 +1,350 @@
+// KRXctlDlg.cpp - the main dialog's start-up, message map, error reporting
+// and end.
+#include "KRXctlDlg.h"
+
+#include "BoardIdentity.h"
+#include "BoardSets.h"
+#include "ControlResource.h"
+#include "GetUSBVersion.h"
+#include "IniProfile.h"
+#include "SelBoardDlg.h"
+#include "WindowPlacement.h"
+#include "resource.h"
+
+#include <cstring>
+
+BEGIN_MESSAGE_MAP(CKRXctlDlg, CDialog)
+    ON_BN_CLICKED(IDC_WRITE, &CKRXctlDlg::OnWrite)
+    ON_BN_CLICKED(IDC_READ, &CKRXctlDlg::OnRead)
+    ON_BN_CLICKED(IDC_SETTING_FILE, &CKRXctlDlg::OnSettingFileWrite)
+    ON_BN_CLICKED(IDC_SETTING, &CKRXctlDlg::OnSetting)
+    ON_WM_TIMER()
+    ON_WM_CLOSE()
+    ON_BN_CLICKED(IDOK, &CKRXctlDlg::OnOK)
+    ON_BN_CLICKED(IDC_WORD_ADDRESS, &CKRXctlDlg::OnWordAddress)
+    ON_BN_CLICKED(IDC_CAMERA_POWER, &CKRXctlDlg::OnCameraPower)
+    ON_BN_CLICKED(IDC_DISABLE_CALIB, &CKRXctlDlg::OnDisableCalibration)
+    ON_BN_CLICKED(IDC_CAMERA_RESET, &CKRXctlDlg::OnCameraReset)
+    ON_BN_CLICKED(IDC_CLEAR, &CKRXctlDlg::OnClear)
+    ON_BN_CLICKED(IDC_RESTART_BOARD, &CKRXctlDlg::OnRestartBoard)
+    ON_BN_CLICKED(IDC_INFO, &CKRXctlDlg::OnInfo)
+    ON_BN_CLICKED(IDC_READ_ALL_ADDRESS, &CKRXctlDlg::OnReadAllAddress)
+    ON_BN_CLICKED(IDC_RESTART_CONDITION, &CKRXctlDlg::OnRestartCondition)
+    ON_BN_CLICKED(IDC_TEST2, &CKRXctlDlg::OnTest2)
+    ON_BN_CLICKED(IDC_ADV, &CKRXctlDlg::OnAdv)
+    ON_BN_CLICKED(IDC_READ_ALL_REGS, &CKRXctlDlg::OnReadAllRegisters)
+    ON_BN_CLICKED(IDC_DWORD_ADDRESS, &CKRXctlDlg::OnDwordAddress)
+    ON_BN_CLICKED(IDC_BYTE_ADDRESS, &CKRXctlDlg::OnByteAddress)
+    ON_BN_CLICKED(IDC_RUN_CAPTURE, &CKRXctlDlg::OnRunCaptureApp)
+    ON_MESSAGE(WM_SETTING_RUN_END, &CKRXctlDlg::OnSettingRunEnd)
+END_MESSAGE_MAP()
+
+CKRXctlDlg::CKRXctlDlg(CWnd* parent)
+    : CDialog(IDD_KRXCTL_DIALOG, parent),
+      m_pWorker(NULL),
+      m_restartCondition(0),
+      m_cameraPower(1),
+      m_errorCount(0),
+      m_addressWidth(0),
+      m_batchMode(FALSE),
+      m_runAddressWidth(0)
+{
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    m_runIdle = ::CreateEventA(NULL, TRUE, TRUE, NULL);
+}
+
+CKRXctlDlg::~CKRXctlDlg()
+{
+    // Escape ends the dialog without OnClose: the device wrapper must not be
+    // torn down under a running worker.
+    WaitForSettingRun();
+    if (m_runIdle) ::CloseHandle(m_runIdle);
+}
+
+void CKRXctlDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_SETTING, m_btnSetting);
+    DDX_Control(pDX, IDC_SETTING_FILE, m_btnSettingFileWrite);
+    DDX_Control(pDX, IDC_WRITE, m_btnWrite);
+    DDX_Control(pDX, IDC_READ, m_btnRead);
+    DDX_Check(pDX, IDC_CAMERA_POWER, m_cameraPower);
+    DDX_Control(pDX, IDC_RESTART_BOARD, m_btnRestart);
+}
+
+void CKRXctlDlg::OnOK()
+{
+    // Enter does nothing.
+}
+
+void CKRXctlDlg::ReportError(UINT stringId, UINT type, UINT helpId)
+{
+    if (m_errorCount == 0) {
+        CString text;
+        text.LoadString(stringId);
+        ::MessageBoxA(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : NULL, text, m_appName, type);
+        (void)helpId;
+    } else {
+        ++m_errorCount;
+    }
+}
+
+void CKRXctlDlg::ReportErrorText(LPCSTR text, UINT type, UINT helpId)
+{
+    if (m_errorCount == 0) {
+        ::MessageBoxA(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : NULL, text, m_appName, type);
+        (void)helpId;
+    } else {
+        ++m_errorCount;
+    }
+}
+
+BOOL CKRXctlDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    m_appName = AppIniSection();
+    m_iniPath = AppIniPath();
+    const char* titleBase = m_appName.Left(6).CompareNoCase("KRTCtl") == 0 ? "KRTCtl" : "KRDCtl";
+
+    {
+        CIniProfile ini(m_appName, m_iniPath);
+        SetDlgItemText(IDC_SLAVE_ADDRESS, ini.GetString("SlaveAddress", ""));
+        SetDlgItemText(IDC_SUB_ADDRESS, ini.GetString("SubAddress", ""));
+        SetDlgItemText(IDC_WRITE_VALUE, ini.GetString("Value", ""));
+        SetDlgItemText(IDC_READ_COUNTS, ini.GetString("ReadCounts", ""));
+        m_addressWidth = ini.GetInt("WordAddress", 0);
+        const int radio = m_addressWidth == 1 ? IDC_WORD_ADDRESS
+                        : m_addressWidth == 2 ? IDC_DWORD_ADDRESS : IDC_BYTE_ADDRESS;
+        CheckRadioButton(IDC_BYTE_ADDRESS, IDC_DWORD_ADDRESS, radio);
+        // CheckRadioButton walks the id range; the three radios are not
+        // consecutive, so clear the one in between explicitly.
+        CheckDlgButton(IDC_BYTE_ADDRESS, radio == IDC_BYTE_ADDRESS);
+        CheckDlgButton(IDC_WORD_ADDRESS, radio == IDC_WORD_ADDRESS);
+        CheckDlgButton(IDC_DWORD_ADDRESS, radio == IDC_DWORD_ADDRESS);
+        const int restart = ini.GetInt("Restart", 1);
+        CheckDlgButton(IDC_RESTART_CONDITION, restart);
+        m_restartCondition = restart;
+    }
+
+    // Command line: split in place at blanks; later readers see its first word only.
+    char* cmdLine = AfxGetApp()->m_lpCmdLine;
+    if (cmdLine) {
+        char* word = cmdLine;
+        while (*word) {
+            char* end = word;
+            while (*end && *end != ' ') ++end;
+            const bool last = *end == '\0';
+            *end = '\0';
+            if (*word) {
+                if (lstrcmpiA(word, "-file") == 0) {
+                    m_errorCount = 1;
+                    m_batchMode = TRUE;
+                    if (!last) {
+                        char* path = end + 1;
+                        while (*path == ' ') ++path;
+                        char* pathEnd = path;
+                        while (*pathEnd && *pathEnd != ' ') ++pathEnd;
+                        *pathEnd = '\0';
+                        m_settingFilePath = path;
+                    }
+                    break;
+                }
+                if (lstrcmpiA(word, "-debug") == 0) {
+                    const int shown[] = {IDC_READ_ALL_ADDRESS, IDC_TEST2, IDC_DISABLE_CALIB, IDC_ADV,
+                                         IDC_READ_ALL_REGS, IDC_RUN_CAPTURE};
+                    for (int id : shown) GetDlgItem(id)->ShowWindow(SW_SHOW);
+                    GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(TRUE);
+                }
+            }
+            if (last) break;
+            word = end + 1;
+        }
+    }
+
+    m_usb.Close();
+    lstrcpynA(g_boardName, "(Unknown Device)", sizeof(g_boardName));
+
+    std::vector<int> entries;
+    std::vector<CString> texts;
+    EnumerateBoards(entries, texts);
+
+    size_t selected = 0;
+    if (entries.size() >= 2 && m_errorCount == 0) {
+        CSelBoardDlg select;
+        for (const CString& text : texts) select.AddName(text);
+        if (select.DoModal() == IDOK && select.m_selection >= 0 && (size_t)select.m_selection < entries.size())
+            selected = (size_t)select.m_selection;
+    }
+    const int entry = entries.empty() ? 0 : entries[selected];
+    m_usb.m_boardIndex = entry & 0xFF;
+    m_usb.m_driverType = (entry >> 8) & 0xFF;
+    ::Sleep(100);
+
+    unsigned char version[4] = {0, 0, 0, 0};
+    CString title;
+    if (!m_usb.GetVersionInfo(4, version)) {
+        title.Format("%s +[No Device]", titleBase);
+        const int disabled[] = {IDC_SETTING, IDC_SETTING_FILE, IDC_READ, IDC_WRITE, IDC_RESTART_BOARD,
+                                IDC_INFO, IDC_CAMERA_POWER};
+        for (int id : disabled) GetDlgItem(id)->EnableWindow(FALSE);
+        SetWindowText(title);
+    } else {
+        unsigned char letters[4] = {0, 0, 0, 0};
+        if (version[1] >= 2 || version[2] != 0) m_usb.ReadBoardIdChars(letters);
+
+        CString numberSuffix;
+        ReadBoardName(numberSuffix);
+        ReadBoardType(numberSuffix);
+        const CString usbText = ReadUsbText(entries.size());
+
+        title.Format("%s [%s%s%s]", titleBase, g_boardName, (LPCSTR)numberSuffix, (LPCSTR)usbText);
+        SetWindowText(title);
+
+        if (IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType)) GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(TRUE);
+        if (g_boardType == 38) GetDlgItem(IDC_SETTING)->EnableWindow(FALSE);
+
+        const bool dwordAllowed = IsFx10Board(g_boardType)
+                                  || (IsInBoardSet(SERIES06_BOARDS, g_boardType) && version[0] >= 123);
+        if (!dwordAllowed) {
+            CheckDlgButton(IDC_DWORD_ADDRESS, BST_UNCHECKED);
+            GetDlgItem(IDC_DWORD_ADDRESS)->EnableWindow(FALSE);
+            if (m_addressWidth == 2) {
+                m_addressWidth = 0;
+                CheckDlgButton(IDC_BYTE_ADDRESS, BST_CHECKED);
+            }
+        }
+    }
+
+    if (m_batchMode) {
+        if (!m_settingFilePath.IsEmpty()) ApplySettingFile();
+        EndDialog(m_errorCount >= 2 ? m_errorCount : 0);
+    }
+
+    CentreOnCursorMonitorIfConfigured(this);
+    return TRUE;
+}
+
+void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts)
+{
+    int driverType = 0;
+    int index = 0;
+    while (entries.size() < 8) {
+        m_usb.m_boardIndex = index;
+        m_usb.m_driverType = driverType;
+        if (!m_usb.Open()) {
+            m_usb.Close();
+            if (driverType == 1) break;
+            driverType = 1;
+            index = 0;
+            continue;
+        }
+        m_usb.Close();
+        entries.push_back(index | (driverType << 8));
+        texts.push_back(FormatBoardListName((int)entries.size() - 1));
+        ++index;
+    }
+}
+
+CString CKRXctlDlg::FormatBoardListName(int position)
+{
+    CString text;
+    unsigned char version[4] = {0, 0, 0, 0};
+    if (!m_usb.GetVersionInfo(4, version)) {
+        text.Format("%d: Unknown board", position);
+        return text;
+    }
+    char name[64] = "";
+    int number = 0;
+    m_usb.GetBoardInfo(name, &number);
+    name[sizeof(name) - 1] = '\0';
+    char line[64];
+    _snprintf(line, sizeof(line), "%d: %s", position, name);
+    line[63] = '\0';
+    if (number >= 1 && number <= 99) {
+        char withId[64];
+        _snprintf(withId, sizeof(withId), "%s [ID=%d]", line, number);
+        withId[63] = '\0';
+        return CString(withId);
+    }
+    return CString(line);
+}
+
+void CKRXctlDlg::ReadBoardName(CString& numberSuffix)
+{
+    int number = 0;
+    m_usb.GetBoardInfo(g_boardName, &number);
+    g_boardName[sizeof(g_boardName) - 1] = '\0';
+    g_boardType = 0;
+    numberSuffix.Empty();
+    if (number >= 1 && number <= 15) numberSuffix.Format("[%d]", number);
+}
+
+void CKRXctlDlg::ReadBoardType(CString& numberSuffix)
+{
+    int code = 0;
+    unsigned char revision[8] = {0};
+    unsigned char letters[4] = {0};
+    m_usb.GetRevision(&code, revision, letters);
+    g_boardType = code;
+    if (code == -1) {
+        g_boardType = 20;
+        lstrcpynA(g_boardName, "Unknown board", sizeof(g_boardName));
+        numberSuffix.Empty();
+        GetDlgItem(IDC_INFO)->EnableWindow(FALSE);
+        GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(FALSE);
+        GetDlgItem(IDC_SETTING)->EnableWindow(FALSE);
+    }
+}
+
+CString CKRXctlDlg::ReadUsbText(size_t boardCount)
+{
+    CString text;
+    if (IsFx10Board(g_boardType)) {
+        unsigned char reg[4] = {0, 0, 0, 0};
+        const bool ok = m_usb.Read(0, 0x14, reg, 4, 0, 0);
+        if (ok && reg[3] == 5) text = " (USB3.2 Gen 2)";
+        else if (ok && reg[3] == 3) text = " (USB3.2 Gen 1)";
+        else text = " (USB3.xxx)";
+        return text;
+    }
+    CGetUSBVersion usbVersion;
+    const int r = usbVersion.GetVersion(IsInBoardSet(USB_OUTPUT_BOARDS, g_boardType) ? 2 : 1);
+    if (r == 0x300) {
+        text.Format("(USB%d.%d)", 3, 0);
+    } else if (r < 0x300) {
+        ::MessageBoxA(m_hWnd, "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
+                      m_appName, MB_OK);
+        if (boardCount == 1) text.Format(" (USB%d.%d)", r >> 8, r & 0xFF);
+    } else {
+        text = " (USB?.?)";
+        ::MessageBoxA(m_hWnd, "Warning: Software could not get USB Version.", m_appName, MB_OK);
+    }
+    return text;
+}
+
+void CKRXctlDlg::WritePanelToIni()
+{
+    CIniProfile ini(m_appName, m_iniPath);
+    CString text;
+    GetDlgItemText(IDC_SLAVE_ADDRESS, text);
+    ini.WriteString("SlaveAddress", text);
+    GetDlgItemText(IDC_SUB_ADDRESS, text);
+    ini.WriteString("SubAddress", text);
+    GetDlgItemText(IDC_WRITE_VALUE, text);
+    ini.WriteString("Value", text);
+    GetDlgItemText(IDC_READ_COUNTS, text);
+    ini.WriteString("ReadCounts", text);
+    ini.WriteInt("WordAddress", m_addressWidth);
+    ini.WriteInt("Restart", (int)IsDlgButtonChecked(IDC_RESTART_CONDITION));
+}
+
+void CKRXctlDlg::OnClose()
+{
+    // The worker holds the board: let it finish before the dialog goes.
+    WaitForSettingRun();
+    WritePanelToIni();
+    Default();
+}

@@ -1,0 +1,110 @@
+// KRXctlDlg.h - the main dialog of the board control application: board
+// enumeration and selection, the register panel, the board actions, setting
+// files and the settings dialogs.
+#pragma once
+
+#include <afxwin.h>
+
+#include "KrxUsbControl.h"
+#include "KRBSetting.h"
+#include "MsgDialog.h"
+
+#include <vector>
+
+class CKRXctlDlg : public CDialog {
+public:
+    explicit CKRXctlDlg(CWnd* parent = NULL);
+    virtual ~CKRXctlDlg();
+
+    CKrxUsbControl* GetUsbControl() { return &m_usb; }
+
+    // Errors: a message box captioned with the application name, or in batch
+    // mode one count per report.
+    void ReportError(UINT stringId, UINT type = MB_OK, UINT helpId = 0);
+    void ReportErrorText(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
+
+    // Interprets m_settingFilePath against the selected board; returns 0.
+    int ApplySettingFile();
+
+    BOOL IsBatchMode() const { return m_batchMode; }
+
+protected:
+    virtual void DoDataExchange(CDataExchange* pDX) override;
+    virtual BOOL OnInitDialog() override;
+    virtual void OnOK() override;
+
+    // Register panel and board actions.
+    void OnWrite();
+    void OnRead();
+    void OnSettingFileWrite();
+    void OnSetting();
+    void OnTimer(UINT_PTR id);
+    void OnClose();
+    void OnWordAddress();
+    void OnCameraPower();
+    void OnDisableCalibration();
+    void OnCameraReset();
+    void OnClear();
+    void OnRestartBoard();
+    void OnInfo();
+    void OnReadAllAddress();
+    void OnRestartCondition();
+    void OnTest2();
+    void OnAdv();
+    void OnReadAllRegisters();
+    void OnDwordAddress();
+    void OnByteAddress();
+    void OnRunCaptureApp();
+    LRESULT OnSettingRunEnd(WPARAM wParam, LPARAM lParam);
+
+    // Start-up.
+    void EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts);
+    CString FormatBoardListName(int position);
+    void ReadBoardName(CString& numberSuffix);
+    void ReadBoardType(CString& numberSuffix);
+    CString ReadUsbText(size_t boardCount);
+    void WritePanelToIni();
+
+    // Settings block and the dialogs lent the device and the record.
+    BOOL ReadBoardSetting();
+    BOOL WriteBoardSetting();
+    INT_PTR RunSettingsDialog();
+    void ShowInformationDialog();
+
+    // While a setting-file worker runs, no other action may reach the board.
+    BOOL IsSettingRunActive() const;
+    BOOL RefuseWhileSettingRun();
+    void WaitForSettingRun();
+    static UINT SettingFileWorker(LPVOID param);
+    void AppendOutput(const CString& text);
+
+    CString m_settingFilePath;
+    HICON m_hIcon;
+    CKrxUsbControl m_usb;
+    CByteArray m_data;
+    CMsgDialog m_waitDlg;
+    CWinThread* m_pWorker;
+    CString m_appName;
+    CString m_iniPath;
+    CKRBSetting m_setting;
+    int m_restartCondition;
+    CButton m_btnSetting;
+    CButton m_btnSettingFileWrite;
+    CButton m_btnWrite;
+    CButton m_btnRead;
+    CButton m_btnRestart;
+    int m_cameraPower;
+    int m_errorCount;
+    int m_addressWidth;
+
+    BOOL m_batchMode;
+    HANDLE m_runIdle;           // set while no setting-file run is in progress
+    CString m_runSlaveText;     // the panel state a worker run starts from
+    int m_runAddressWidth;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Plug-in call of the Info button: 0 when "Plugin.dll" was found and its
+// ShowDialog called, -1 when it or the export is missing, -2 when it does not load.
+int ShowPluginDialog(HWND mainWindow);

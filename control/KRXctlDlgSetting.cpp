@@ -1,0 +1,107 @@
+// KRXctlDlgSetting.cpp - reading and writing the board's settings block (and
+// the LAN board's settings EEPROM) around the settings dialogs.
+#include "KRXctlDlg.h"
+
+#include "BoardIdentity.h"
+#include "KRBSettingDlg.h"
+#include "resource.h"
+
+#include <cstring>
+
+namespace {
+
+const unsigned int REG_LAN_EEPROM_ACCESS = 0x20000140;
+const int LAN_EEPROM_SLAVE = 0x51;
+
+// Board codes whose whole 1000-byte image is stored.
+bool StoresWholeImage(int code)
+{
+    if (code == 10 || code == 11 || (code >= 15 && code <= 17) || (code >= 20 && code <= 25)) return true;
+    if ((code >= 27 && code <= 36) || code == 38 || code == 39 || (code >= 41 && code <= 43)) return true;
+    if (code >= 48 && code <= 55) return true;
+    return strncmp(g_boardName, "KRT-03", 6) == 0;
+}
+
+}  // namespace
+
+// Sets or clears bit 7 of byte 1 of the EEPROM access register. Fails, and
+// writes nothing, when the register cannot be read.
+static bool SetLanEepromAccess(CKrxUsbControl& usb, bool enable)
+{
+    unsigned char reg[4] = {0, 0, 0, 0};
+    if (!usb.Read(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0)) return false;
+    if (enable) reg[1] |= 0x80;
+    else reg[1] &= 0x7F;
+    return usb.Write(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
+}
+
+BOOL CKRXctlDlg::ReadBoardSetting()
+{
+    m_data.SetSize(0);
+    m_data.SetSize(1000);
+    if (!m_usb.ReadSettingBlock(1000, m_data.GetData())) {
+        ReportError(IDS_ERR_SETTING_READ);
+        return FALSE;
+    }
+    if (m_setting.Parse(m_data.GetData(), 1000) != 0) return FALSE;
+
+    if (g_boardType == 11) {
+        // The LAN settings live in an I2C EEPROM; a failed access leaves the
+        // record's LAN block as it is.
+        if (SetLanEepromAccess(m_usb, true)) {
+            unsigned char eeprom[128];
+            memset(eeprom, 0, sizeof(eeprom));
+            bool ok = true;
+            for (int i = 0; i < 8 && ok; ++i)
+                ok = m_usb.Read(LAN_EEPROM_SLAVE, 0x10 * (i + 1), eeprom + 16 * i, 16, 1, 0);
+            if (ok) m_setting.SetLanBlock(eeprom, sizeof(eeprom));
+            SetLanEepromAccess(m_usb, false);
+        }
+    }
+    return TRUE;
+}
+
+BOOL CKRXctlDlg::WriteBoardSetting()
+{
+    m_data.SetSize(0);
+    m_data.SetSize(1000);
+    m_setting.Serialize(m_data.GetData(), 1000);
+
+    int length = 256;
+    if (StoresWholeImage(g_boardType) || (m_data[256] & 0xF1) == 0x71) length = 1000;
+    if (!m_usb.WriteSettingBlock(length, m_data.GetData())) {
+        ReportError(IDS_ERR_SETTING_WRITE);
+        return FALSE;
+    }
+
+    if (g_boardType == 11 && SetLanEepromAccess(m_usb, true)) {
+        // Only the LAN block changes: the rest of the area is written back
+        // as the EEPROM holds it, and nothing is written when it cannot be read.
+        unsigned char area[128];
+        bool ok = true;
+        for (int i = 0; i < 8 && ok; ++i)
+            ok = m_usb.Read(LAN_EEPROM_SLAVE, 0x10 * (i + 1), area + 16 * i, 16, 1, 0);
+        if (ok) {
+            m_setting.GetLanBlock(area, sizeof(area));
+            if (area[0] == 0x55 && area[1] == 0x55) {
+                for (int i = 0; i < 16; ++i) {
+                    m_usb.Write(LAN_EEPROM_SLAVE, 0x10 + 8 * i, area + 8 * i, 8, 1);
+                    ::Sleep(10);
+                }
+            }
+        }
+    }
+    return TRUE;
+}
+
+INT_PTR CKRXctlDlg::RunSettingsDialog()
+{
+    if (g_boardType == 11) {
+        // The LAN board has its own settings dialog; it is not part of this program yet.
+        return IDCANCEL;
+    }
+    KRBSettingDlg dlg(this);
+    dlg.m_pSetting = &m_setting;
+    dlg.m_pUsb = &m_usb;
+    return dlg.DoModal();
+}
