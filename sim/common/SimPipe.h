@@ -1,0 +1,73 @@
+// SimPipe.h - the named-pipe link between the device host and its clients
+// (the simulated device-I/O backend and the control client): framing of
+// messages and overlapped pipe I/O that never blocks a reader and a writer
+// against each other.
+#pragma once
+
+#include <windows.h>
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+// Pipe name: argument, else the environment variable, else the default.
+#define SIM_PIPE_ENV "KRX_SIM_PIPE"
+#define SIM_PIPE_DEFAULT "krxsim"
+std::string SimPipeName(const char* chosen);
+std::string SimPipePath(const std::string& name);
+
+// Message types (first byte of every frame).
+#define SIM_MSG_ENUM        'E'  // client: interface GUID (16 bytes)
+#define SIM_MSG_ENUM_REPLY  'e'  // host: u32 count, then per path u16 length + bytes
+#define SIM_MSG_OPEN        'O'  // client: device path
+#define SIM_MSG_OPEN_REPLY  'o'  // host: u32 Win32 error (0: opened)
+#define SIM_MSG_IOCTL       'I'  // client: u32 id, u32 code, u32 inLen, u32 outLen, input
+#define SIM_MSG_IOCTL_REPLY 'i'  // host: u32 id, u32 NTSTATUS, u64 information, u32 dataLen, data
+#define SIM_MSG_CONTROL     'C'  // client: one command line
+#define SIM_MSG_CONTROL_REPLY 'c' // host: the answer text
+
+// Largest frame: a 16 MiB boot-memory image plus headers.
+#define SIM_MAX_FRAME (32u * 1024u * 1024u)
+
+class CSimPipe {
+public:
+    CSimPipe();
+    ~CSimPipe();
+    // Client side: connects to the pipe, waiting up to timeoutMs for a free instance.
+    bool Connect(const std::string& path, DWORD timeoutMs);
+    // Server side: takes an accepted pipe instance (opened for overlapped I/O).
+    void Attach(HANDLE pipe);
+    HANDLE Handle() const { return m_pipe; }
+    // Reads one frame; false when the pipe broke or Stop was called.
+    bool Read(uint8_t* type, std::vector<uint8_t>* payload);
+    // Writes one frame; safe from several threads.
+    bool Write(uint8_t type, const void* payload, size_t length);
+    // Ends a blocked Read from another thread.
+    void Stop();
+    void Close();
+
+private:
+    bool ReadExact(uint8_t* data, size_t length);
+    HANDLE m_pipe;
+    HANDLE m_stop;
+    CRITICAL_SECTION m_writeLock;
+};
+
+// Little-endian field helpers for message payloads.
+inline void SimPut32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back((uint8_t)(v >> (8 * i)));
+}
+inline void SimPut64(std::vector<uint8_t>& out, uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back((uint8_t)(v >> (8 * i)));
+}
+inline uint32_t SimGet32(const uint8_t* p)
+{
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+inline uint64_t SimGet64(const uint8_t* p)
+{
+    return (uint64_t)SimGet32(p) | ((uint64_t)SimGet32(p + 4) << 32);
+}

@@ -1,0 +1,61 @@
+// DeviceHost.h - the device host: loads the driver module, adds one
+// framework device per attached board, publishes their device interfaces and
+// answers the control channel.
+#pragma once
+
+#include "SimUsbStack.h"
+#include "board/Board.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct CBoardSlot {
+    std::unique_ptr<CBoard> board;
+    std::unique_ptr<CSimUsbStack> usb;
+    WdfHostDevice device = nullptr;
+    bool attached = false;
+    unsigned instance = 0;
+    std::string path;
+    std::string state = "detached";
+};
+
+class CDeviceHost {
+public:
+    CDeviceHost();
+    bool Start(const std::string& profilePath, const std::string& driverPath, std::string* error);
+    IWdfHostFramework* Framework() { return m_framework; }
+    size_t BoardCount();
+
+    // Device paths publishing the interface, in attach order.
+    std::vector<std::string> InterfacePaths(const GUID& guid);
+    // Finds an attached device by path; false (with a Win32 error) when there is none.
+    bool FindDevice(const std::string& path, WdfHostDevice* device, DWORD* error);
+
+    // One control-channel command; sets *quit for "quit".
+    std::string Control(const std::string& line, bool* quit);
+    // Removes every board and unloads the driver.
+    void Shutdown();
+
+private:
+    CBoardSlot* Slot(const std::string& name);
+    bool Attach(CBoardSlot* slot, std::string* message);
+    void Detach(CBoardSlot* slot);
+    void Restart(CBoardSlot* slot);
+    std::string Describe(CBoardSlot* slot, int index);
+    int IndexOf(CBoardSlot* slot);
+
+    std::recursive_mutex m_mutex;  // boards, attach order
+    std::mutex m_pnpMutex;         // one attach or detach at a time
+    IWdfHostFramework* m_framework = nullptr;
+    std::string m_folder;
+    std::vector<std::unique_ptr<CBoardSlot>> m_slots;
+    std::vector<CBoardSlot*> m_order;
+    unsigned m_nextInstance = 1;
+    bool m_stopping = false;
+};
+
+// Runs the named-pipe server until "quit"; returns the exit code.
+int RunPipeServer(CDeviceHost* host, const std::string& pipeName);

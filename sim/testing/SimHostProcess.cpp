@@ -1,0 +1,90 @@
+// SimHostProcess.cpp - a device host owned by a test.
+#include "SimHostProcess.h"
+#include "common/SimPipe.h"
+
+std::string SimProgramFolder()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, path, sizeof(path));
+    std::string text(path, length < sizeof(path) ? length : 0);
+    size_t slash = text.find_last_of("\\/");
+    return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
+
+bool SimControl(const std::string& pipeName, const std::string& line, std::string* answer, DWORD connectTimeoutMs)
+{
+    CSimPipe pipe;
+    if (!pipe.Connect(SimPipePath(pipeName), connectTimeoutMs))
+        return false;
+    uint8_t type = 0;
+    std::vector<uint8_t> reply;
+    if (!pipe.Write(SIM_MSG_CONTROL, line.data(), line.size()) || !pipe.Read(&type, &reply) ||
+        type != SIM_MSG_CONTROL_REPLY)
+        return false;
+    answer->assign(reply.begin(), reply.end());
+    return true;
+}
+
+CSimHostProcess::CSimHostProcess() : m_process(NULL)
+{
+}
+
+CSimHostProcess::~CSimHostProcess()
+{
+    Stop();
+}
+
+bool CSimHostProcess::Start(const std::string& profilePath, const std::string& pipeName, std::string* error)
+{
+    m_pipeName = pipeName;
+    SetEnvironmentVariableA(SIM_PIPE_ENV, pipeName.c_str());
+    std::string command = "\"" + SimProgramFolder() + "\\krxdevhost.exe\" --profile \"" + profilePath +
+                          "\" --pipe " + pipeName;
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof(startup));
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) {
+        if (error != nullptr)
+            *error = "cannot start " + command;
+        return false;
+    }
+    CloseHandle(info.hThread);
+    m_process = info.hProcess;
+    for (int i = 0; i < 200; ++i) {
+        std::string answer;
+        if (SimControl(pipeName, "ping", &answer, 50) && answer == "ok")
+            return true;
+        if (WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0)
+            break;
+        Sleep(50);
+    }
+    if (error != nullptr)
+        *error = "the device host did not come up on " + pipeName;
+    Stop();
+    return false;
+}
+
+std::string CSimHostProcess::Command(const std::string& line)
+{
+    std::string answer;
+    if (!SimControl(m_pipeName, line, &answer, 2000))
+        return "error: device host not reachable";
+    return answer;
+}
+
+bool CSimHostProcess::Stop()
+{
+    if (m_process == NULL)
+        return true;
+    std::string answer;
+    SimControl(m_pipeName, "quit", &answer, 500);
+    bool clean = WaitForSingleObject(m_process, 10000) == WAIT_OBJECT_0;
+    if (!clean)
+        TerminateProcess(m_process, 1);
+    CloseHandle(m_process);
+    m_process = NULL;
+    return clean;
+}
