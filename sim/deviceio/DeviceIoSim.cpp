@@ -112,7 +112,7 @@ public:
             LeaveCriticalSection(&m_lock);
             if (mine) {
                 if (overlapped != NULL)
-                    overlapped->Internal = (ULONG_PTR)STATUS_DEVICE_NOT_CONNECTED;
+                    overlapped->Internal = (ULONG_PTR)(ULONG)STATUS_DEVICE_NOT_CONNECTED;
                 if (request->done != NULL)
                     CloseHandle(request->done);
                 delete request;
@@ -198,7 +198,7 @@ private:
             HANDLE event = overlapped->hEvent;
             overlapped->InternalHigh = information;
             MemoryBarrier();
-            overlapped->Internal = (ULONG_PTR)status;
+            overlapped->Internal = (ULONG_PTR)(ULONG)status;  // the low half, as Windows writes it
             if (event != NULL)
                 SetEvent(event);
             delete request;

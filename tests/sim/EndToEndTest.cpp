@@ -1,0 +1,175 @@
+// EndToEndTest.cpp - the simulated library build through the device host,
+// the driver and the board model, and back.
+#include "SimFixture.h"
+#include "KRX05API.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const char* kOneBoard = "board board0 model=KRB-06(HDMI) version=0A020100 letters=UH flash=2M\n";
+
+// Runs krprobe.exe (beside this test) and returns what it printed.
+std::string RunProbe(const std::string& arguments)
+{
+    SECURITY_ATTRIBUTES inherit = { sizeof(SECURITY_ATTRIBUTES), NULL, TRUE };
+    HANDLE readEnd = NULL, writeEnd = NULL;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return "cannot create pipe";
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup;
+    memset(&startup, 0, sizeof(startup));
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::string command = "\"" + SimProgramFolder() + "\\krprobe.exe\" " + arguments;
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    PROCESS_INFORMATION info;
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &info)) {
+        CloseHandle(readEnd);
+        CloseHandle(writeEnd);
+        return "cannot start krprobe";
+    }
+    CloseHandle(writeEnd);
+    std::string output;
+    char buffer[512];
+    DWORD got = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, NULL) && got > 0)
+        output.append(buffer, got);
+    WaitForSingleObject(info.hProcess, 10000);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    CloseHandle(readEnd);
+    return output;
+}
+
+class EndToEndTest : public SimHostTest {
+protected:
+    void SetUp() override { ASSERT_NE(nullptr, KRX05API_Init()); }
+    void TearDown() override
+    {
+        KRX05API_Close(2);
+        KRX05API_End();
+        SimHostTest::TearDown();
+    }
+};
+
+TEST_F(EndToEndTest, OpenWriteAndReadBackOverI2c)
+{
+    StartHost(kOneBoard);
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    const unsigned char data[3] = { 0xAA, 0xBB, 0xCC };
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockWrite(0x10, 0x20, 3, data, 0));
+    unsigned char back[3] = { 0, 0, 0 };
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x20, 3, back, 0));
+    EXPECT_EQ(0, memcmp(data, back, 3));
+    // No device at 0x33: the board's status comes back, the buffer stays.
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 + 2, KRX05API_I2CBlockRead(0x33, 0, 3, back, 0));
+    EXPECT_EQ(0, memcmp(data, back, 3));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_Close(2));
+    // The device handle outlives the close.
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x20, 1, back, 0));
+
+    std::string log = Command("log board0");
+    EXPECT_NE(std::string::npos, log.find("OUT ep=04 timeout=0 len=6 : 01 20 20 AA BB CC")) << log;
+    EXPECT_NE(std::string::npos, log.find("IN ep=84 asked=4 given=4 : 00 AA BB CC")) << log;
+    // A second board index does not exist.
+    EXPECT_EQ(KRXUSB20_RET_ERROR_OPEN, KRX05API_OpenEx(2, 1, 0));
+}
+
+TEST_F(EndToEndTest, DoubleOpenAcrossTwoProcesses)
+{
+    StartHost(kOneBoard);
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    std::string busy = RunProbe("OpenEx 2 0 0");
+    EXPECT_NE(std::string::npos, busy.find("0xF0000002")) << busy;
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_Close(2));
+    std::string free = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0 1 0 Close 2");
+    EXPECT_NE(std::string::npos, free.find("OpenEx(2, 0, 0) = 0x00000001")) << free;
+    EXPECT_EQ(std::string::npos, free.find("0xE")) << free;
+}
+
+TEST_F(EndToEndTest, BoardThatNeverAnswersUntilItIsDetached)
+{
+    StartHost(kOneBoard);
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    EXPECT_OK(Command("fault board0 noreply 0x01"));
+    std::atomic<bool> done(false);
+    std::atomic<unsigned> result(0);
+    std::thread caller([&] {
+        const unsigned char value = 0x55;
+        result = KRX05API_I2CBlockWrite(0x10, 0x00, 1, &value, 0);
+        done = true;
+    });
+    // The library sets no time-out: the call waits for the board.
+    Sleep(700);
+    EXPECT_FALSE(done.load());
+    // Detached during the transfer: the call ends with a Win32 error.
+    EXPECT_OK(Command("detach board0"));
+    for (int i = 0; i < 500 && !done; ++i)
+        Sleep(10);
+    ASSERT_TRUE(done.load());
+    caller.join();
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32, result & 0xF0000000u);
+    EXPECT_NE(KRXUSB20_RET_ERROR_WIN32, result.load());
+    unsigned char back = 0;
+    EXPECT_NE(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 1, &back, 0));
+    KRX05API_Close(2);
+    EXPECT_EQ(KRXUSB20_RET_ERROR_OPEN, KRX05API_OpenEx(2, 0, 0));
+
+    // Back on the bus (faults stay with the board until cleared).
+    EXPECT_OK(Command("fault board0 clear"));
+    EXPECT_OK(Command("attach board0"));
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 1, &back, 0));
+}
+
+TEST_F(EndToEndTest, BoardsThatCannotBeUsed)
+{
+    StartHost("board novendor novendor=yes\n"
+              "board noep84 noep84=yes\n"
+              "board good version=0A0201\n");
+    // The board without the vendor interface has no device interface: index 0 is noep84.
+    std::string list = Command("list");
+    EXPECT_NE(std::string::npos, list.find("novendor model=board state=device did not start (0xC0000225)")) << list;
+    EXPECT_EQ(KRXUSB20_RET_ERROR_OPEN, KRX05API_OpenEx(2, 0, 0));  // no endpoint 0x84
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 1, 0));          // the flag was cleared
+    unsigned char value = 0;
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 1, &value, 0));
+}
+
+TEST_F(EndToEndTest, StatusAndShortRepliesReachTheCaller)
+{
+    StartHost(kOneBoard);
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    unsigned char buffer[4] = { 1, 2, 3, 4 };
+    EXPECT_OK(Command("fault board0 status 0x00 3"));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 + 3, KRX05API_I2CBlockRead(0x10, 0x00, 4, buffer, 0));
+    EXPECT_EQ(4, buffer[3]);
+    EXPECT_OK(Command("fault board0 clear"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0 11223344"));
+    EXPECT_OK(Command("fault board0 short all 3"));
+    // The library does not check the count it received.
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 4, buffer, 0));
+    EXPECT_EQ(0x11, buffer[0]);
+    EXPECT_EQ(0x22, buffer[1]);
+    std::string log = Command("log board0");
+    EXPECT_NE(std::string::npos, log.find("IN ep=84 asked=5 given=3 : 00 11 22")) << log;
+}
+
+TEST_F(EndToEndTest, FlashPersistsAcrossHosts)
+{
+    StartHost(kOneBoard);
+    EXPECT_OK(Command("write board0 flash 0x1F0000 CAFE"));
+    ASSERT_TRUE(m_host.Stop());
+    std::string error;
+    ASSERT_TRUE(m_host.Start(m_profile, m_host.PipeName(), &error)) << error;
+    std::string read = Command("read board0 flash 0x1F0000 3");
+    EXPECT_EQ("ok\nCA FE FF\n", read);
+}
+
+}  // namespace
