@@ -20,7 +20,10 @@ std::string SimPipePath(const std::string& name)
     return "\\\\.\\pipe\\" + name;
 }
 
-CSimPipe::CSimPipe() : m_pipe(INVALID_HANDLE_VALUE), m_stop(CreateEventA(NULL, TRUE, FALSE, NULL))
+CSimPipe::CSimPipe()
+    : m_pipe(INVALID_HANDLE_VALUE), m_stop(CreateEventA(NULL, TRUE, FALSE, NULL)),
+      m_readEvent(CreateEventA(NULL, TRUE, FALSE, NULL)), m_writeEvent(CreateEventA(NULL, TRUE, FALSE, NULL)),
+      m_buffer(64 * 1024), m_bufferStart(0), m_bufferEnd(0)
 {
     InitializeCriticalSection(&m_writeLock);
 }
@@ -29,6 +32,8 @@ CSimPipe::~CSimPipe()
 {
     Close();
     CloseHandle(m_stop);
+    CloseHandle(m_readEvent);
+    CloseHandle(m_writeEvent);
     DeleteCriticalSection(&m_writeLock);
 }
 
@@ -70,49 +75,61 @@ void CSimPipe::Close()
     }
 }
 
+bool CSimPipe::ReadSome(uint8_t* data, size_t length, DWORD* got)
+{
+    *got = 0;
+    if (WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0)
+        return false;
+    OVERLAPPED overlapped;
+    memset(&overlapped, 0, sizeof(overlapped));
+    overlapped.hEvent = m_readEvent;
+    ResetEvent(m_readEvent);
+    DWORD chunk = (DWORD)(length > 0x100000 ? 0x100000 : length);
+    if (!ReadFile(m_pipe, data, chunk, got, &overlapped)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            HANDLE waits[2] = { m_readEvent, m_stop };
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIo(m_pipe);
+                GetOverlappedResult(m_pipe, &overlapped, got, TRUE);
+                return false;
+            }
+            if (!GetOverlappedResult(m_pipe, &overlapped, got, TRUE) && GetLastError() != ERROR_MORE_DATA)
+                return false;
+        } else if (error != ERROR_MORE_DATA) {
+            return false;
+        }
+    }
+    return *got > 0;
+}
+
 bool CSimPipe::ReadExact(uint8_t* data, size_t length)
 {
-    HANDLE event = CreateEventA(NULL, TRUE, FALSE, NULL);
-    if (event == NULL)
-        return false;
-    bool ok = true;
     size_t done = 0;
-    while (ok && done < length) {
-        OVERLAPPED overlapped;
-        memset(&overlapped, 0, sizeof(overlapped));
-        overlapped.hEvent = event;
-        DWORD chunk = (DWORD)((length - done) > 0x100000 ? 0x100000 : (length - done));
+    while (done < length) {
+        if (m_bufferStart < m_bufferEnd) {
+            size_t take = m_bufferEnd - m_bufferStart;
+            if (take > length - done)
+                take = length - done;
+            memcpy(data + done, m_buffer.data() + m_bufferStart, take);
+            m_bufferStart += take;
+            done += take;
+            continue;
+        }
         DWORD got = 0;
-        if (!ReadFile(m_pipe, data + done, chunk, &got, &overlapped)) {
-            DWORD error = GetLastError();
-            if (error != ERROR_IO_PENDING && error != ERROR_MORE_DATA) {
-                ok = false;
-                break;
-            }
-            if (error == ERROR_IO_PENDING) {
-                HANDLE waits[2] = { event, m_stop };
-                DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-                if (which != WAIT_OBJECT_0) {
-                    CancelIo(m_pipe);
-                    GetOverlappedResult(m_pipe, &overlapped, &got, TRUE);
-                    ok = false;
-                    break;
-                }
-            }
-            if (!GetOverlappedResult(m_pipe, &overlapped, &got, TRUE) && GetLastError() != ERROR_MORE_DATA) {
-                ok = false;
-                break;
-            }
+        if (length - done >= m_buffer.size()) {
+            // Large payloads go straight to their place.
+            if (!ReadSome(data + done, length - done, &got))
+                return false;
+            done += got;
+        } else {
+            if (!ReadSome(m_buffer.data(), m_buffer.size(), &got))
+                return false;
+            m_bufferStart = 0;
+            m_bufferEnd = got;
         }
-        if (got == 0 && chunk > 0) {
-            ok = false;
-            break;
-        }
-        done += got;
-        ResetEvent(event);
     }
-    CloseHandle(event);
-    return ok;
+    return true;
 }
 
 bool CSimPipe::Read(uint8_t* type, std::vector<uint8_t>* payload)
@@ -140,7 +157,7 @@ bool CSimPipe::Write(uint8_t type, const void* payload, size_t length)
         frame.insert(frame.end(), (const uint8_t*)payload, (const uint8_t*)payload + length);
     EnterCriticalSection(&m_writeLock);
     bool ok = m_pipe != INVALID_HANDLE_VALUE;
-    HANDLE event = ok ? CreateEventA(NULL, TRUE, FALSE, NULL) : NULL;
+    HANDLE event = m_writeEvent;
     size_t done = 0;
     while (ok && done < frame.size()) {
         OVERLAPPED overlapped;
@@ -161,8 +178,6 @@ bool CSimPipe::Write(uint8_t type, const void* payload, size_t length)
         done += written;
         ResetEvent(event);
     }
-    if (event != NULL)
-        CloseHandle(event);
     LeaveCriticalSection(&m_writeLock);
     return ok;
 }

@@ -47,9 +47,17 @@ public:
 
 private:
     bool ReadExact(uint8_t* data, size_t length);
+    // One ReadFile of at most length bytes into data; false when the pipe broke or Stop was called.
+    bool ReadSome(uint8_t* data, size_t length, DWORD* got);
     HANDLE m_pipe;
     HANDLE m_stop;
+    HANDLE m_readEvent;
+    HANDLE m_writeEvent;
     CRITICAL_SECTION m_writeLock;
+    // Bytes read ahead of the frame being taken apart.
+    std::vector<uint8_t> m_buffer;
+    size_t m_bufferStart;
+    size_t m_bufferEnd;
 };
 
 // Little-endian field helpers for message payloads.
