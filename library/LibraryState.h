@@ -32,6 +32,10 @@ extern char          g_productVersion[256];
 // Largest request the exchange can carry (the 4-byte header goes in front).
 #define KRX_MAX_REQUEST_LENGTH (0xFFFFFFFFu - 4u)
 
+// Largest value of a command's 24-bit address or length field. Larger values
+// are refused rather than cut to another place in flash.
+#define KRX_FIELD24_MAX 0xFFFFFFu
+
 // Status of a device reply byte: 0 is done, anything else is refused.
 inline unsigned int KrxDeviceStatus(uint8_t status)
 {
