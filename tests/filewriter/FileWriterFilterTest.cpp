@@ -85,7 +85,8 @@ protected:
     }
     bool WaitForWritten(long frames)
     {
-        for (int i = 0; i < 2000 && Written() < frames; i++)
+        ULONGLONG deadline = GetTickCount64() + 10000;
+        while (Written() < frames && GetTickCount64() < deadline)
             Sleep(1);
         return Written() >= frames;
     }
@@ -350,7 +351,8 @@ TEST_F(FileWriterFilterTest, WriterThatCannotCreateTheFileFailsEveryReceive)
     ConnectAndRun();
     HRESULT hr = S_OK;
     uint32_t sent = 0;
-    for (; sent < 2000 && hr == S_OK; sent++) {
+    ULONGLONG deadline = GetTickCount64() + 10000;
+    for (; GetTickCount64() < deadline && hr == S_OK; sent++) {
         hr = Send(sent);
         if (hr == S_OK)
             Sleep(1);
