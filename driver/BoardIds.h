@@ -5,7 +5,7 @@
 #pragma once
 
 // The boards' own USB vendor id.
-#define BOARD_VENDOR_ID 0x2F1Au
+#define BOARD_VENDOR_ID 0x33A1u
 
 // A product id the simulated boards use when their profile names none.
 #define BOARD_DEFAULT_PRODUCT_ID 0x0200u

@@ -150,6 +150,20 @@ bool ApplyBoardWords(BoardProfile* profile, const std::vector<std::string>& word
         } else if (key == "restartdelay") {
             ok = ParseNumber(value, &number) && number <= 60000;
             profile->restartDelayMs = (uint32_t)number;
+        } else if (key == "port") {
+            profile->port.clear();
+            size_t start = 0;
+            while (ok) {
+                size_t dot = value.find('.', start);
+                std::string item = value.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+                ok = ParseNumber(item, &number) && number >= 1 && number <= SIM_HUB_PORTS;
+                if (ok)
+                    profile->port.push_back((uint8_t)number);
+                if (dot == std::string::npos)
+                    break;
+                start = dot + 1;
+            }
+            ok = ok && profile->port.size() <= 5;
         } else if (key == "novendor") {
             ok = ParseYesNo(value, &profile->noVendorInterface);
         } else if (key == "noep84") {

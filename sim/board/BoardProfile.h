@@ -18,12 +18,17 @@
 //   i2c=HEX,HEX,...   I2C register devices (8-bit registers) besides the EEPROM at 0x51
 //   attached=yes|no   attached when the host starts (default yes)
 //   restartdelay=MS   time off the bus after a restart (default 300)
+//   port=N[.N...]     where the board sits in the USB tree: root-hub port, then the
+//                     ports of external hubs in between (default: the first free root port)
 //   novendor=yes noep84=yes   USB shape faults
 #pragma once
 
 #include <stdint.h>
 #include <string>
 #include <vector>
+
+// Ports of the simulated root hub and of every external hub.
+#define SIM_HUB_PORTS 4
 
 struct BoardProfile {
     std::string name;
@@ -45,6 +50,7 @@ struct BoardProfile {
     std::vector<uint8_t> i2cDevices = { 0x10 };
     bool attached = true;
     uint32_t restartDelayMs = 300;
+    std::vector<uint8_t> port;   // empty: the first free root-hub port
     bool noVendorInterface = false;
     bool noEndpoint84 = false;
 };

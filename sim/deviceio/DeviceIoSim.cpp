@@ -31,6 +31,7 @@ struct SimDeviceInfoSet {
     uint32_t magic;
     GUID guid;
     std::vector<std::string> paths;
+    std::vector<std::string> descriptions;
 };
 
 struct PendingRequest {
@@ -283,13 +284,27 @@ HDEVINFO DevIo_SetupDiGetClassDevsA(const GUID* classGuid, PCSTR, HWND, DWORD fl
             type == SIM_MSG_ENUM_REPLY && reply.size() >= 4) {
             uint32_t count = SimGet32(reply.data());
             size_t offset = 4;
-            for (uint32_t i = 0; i < count && offset + 2 <= reply.size(); ++i) {
-                size_t length = reply[offset] | ((size_t)reply[offset + 1] << 8);
-                offset += 2;
-                if (length > reply.size() - offset)
+            for (uint32_t i = 0; i < count; ++i) {
+                std::string texts[2];
+                bool whole = true;
+                for (std::string& text : texts) {
+                    if (offset + 2 > reply.size()) {
+                        whole = false;
+                        break;
+                    }
+                    size_t length = reply[offset] | ((size_t)reply[offset + 1] << 8);
+                    offset += 2;
+                    if (length > reply.size() - offset) {
+                        whole = false;
+                        break;
+                    }
+                    text.assign((const char*)&reply[offset], length);
+                    offset += length;
+                }
+                if (!whole)
                     break;
-                set->paths.push_back(std::string((const char*)&reply[offset], length));
-                offset += length;
+                set->paths.push_back(texts[0]);
+                set->descriptions.push_back(texts[1]);
             }
         }
     }
@@ -352,6 +367,59 @@ BOOL DevIo_SetupDiGetDeviceInterfaceDetailA(HDEVINFO handle, PSP_DEVICE_INTERFAC
         return FALSE;
     }
     memcpy(detail->DevicePath, path.c_str(), path.size() + 1);
+    return TRUE;
+}
+
+BOOL DevIo_SetupDiEnumDeviceInfo(HDEVINFO handle, DWORD memberIndex, PSP_DEVINFO_DATA devInfo)
+{
+    SimDeviceInfoSet* set = FindSet(handle);
+    if (set == NULL) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (devInfo == NULL || devInfo->cbSize != sizeof(SP_DEVINFO_DATA)) {
+        SetLastError(ERROR_INVALID_USER_BUFFER);
+        return FALSE;
+    }
+    if (memberIndex >= set->paths.size()) {
+        SetLastError(ERROR_NO_MORE_ITEMS);
+        return FALSE;
+    }
+    devInfo->ClassGuid = set->guid;
+    devInfo->DevInst = memberIndex + 1;
+    devInfo->Reserved = (ULONG_PTR)memberIndex + 1;
+    return TRUE;
+}
+
+BOOL DevIo_SetupDiGetDeviceRegistryPropertyA(HDEVINFO handle, PSP_DEVINFO_DATA devInfo, DWORD property,
+                                             PDWORD propertyRegDataType, PBYTE buffer, DWORD bufferSize,
+                                             PDWORD requiredSize)
+{
+    SimDeviceInfoSet* set = FindSet(handle);
+    if (set == NULL) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (devInfo == NULL || devInfo->cbSize != sizeof(SP_DEVINFO_DATA) || devInfo->Reserved == 0 ||
+        devInfo->Reserved > set->descriptions.size()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (property != SPDRP_DEVICEDESC) {
+        SetLastError(ERROR_INVALID_DATA);  // the simulated devices keep no other property
+        return FALSE;
+    }
+    const std::string& text = set->descriptions[devInfo->Reserved - 1];
+    DWORD needed = (DWORD)text.size() + 1;
+    if (requiredSize != NULL)
+        *requiredSize = needed;
+    if (propertyRegDataType != NULL)
+        *propertyRegDataType = REG_SZ;
+    if (buffer == NULL || bufferSize < needed) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    memcpy(buffer, text.c_str(), needed);
     return TRUE;
 }
 

@@ -174,15 +174,53 @@ void CDeviceHost::Restart(CBoardSlot* slot)
     }).detach();
 }
 
-std::vector<std::string> CDeviceHost::InterfacePaths(const GUID& guid)
+std::vector<std::pair<std::string, std::string>> CDeviceHost::InterfacePaths(const GUID& guid)
 {
+    static const GUID hostController = SIM_GUID_USB_HOST_CONTROLLER_INIT;
+    std::vector<std::pair<std::string, std::string>> paths;
+    if (IsEqualGUID(guid, hostController)) {
+        paths.push_back(std::make_pair(CUsbTree::ControllerPath(), CUsbTree::ControllerDescription()));
+        return paths;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    std::vector<std::string> paths;
     for (CBoardSlot* slot : m_order) {
         if (slot->device != nullptr && m_framework->HasDeviceInterface(slot->device, guid))
-            paths.push_back(slot->path);
+            paths.push_back(std::make_pair(slot->path, std::string("KR Series board (") + slot->board->Profile().model + ")"));
     }
     return paths;
+}
+
+CUsbTree CDeviceHost::UsbTree()
+{
+    // Every board on the bus, whether its driver started or not.
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::vector<SimUsbDevice> devices;
+    for (auto& slot : m_slots) {
+        if (!slot->attached)
+            continue;
+        const BoardProfile& profile = slot->board->Profile();
+        SimUsbDevice device;
+        device.route = profile.port;
+        device.vendorId = profile.vendorId != 0 ? profile.vendorId : BOARD_VENDOR_ID;
+        device.productId = profile.productId != 0 ? profile.productId : BOARD_DEFAULT_PRODUCT_ID;
+        device.bcdUsb = profile.bcdUsb != 0 ? profile.bcdUsb : (profile.superSpeed ? 0x0300 : 0x0210);
+        device.superSpeed = profile.superSpeed;
+        device.maxPacket = profile.superSpeed ? 1024 : 512;
+        device.inEndpoint = profile.noEndpoint84 ? 0x86 : 0x84;
+        devices.push_back(device);
+    }
+    return CUsbTree(devices);
+}
+
+bool CDeviceHost::FindUsbNode(const std::string& path, std::string* node)
+{
+    return UsbTree().NodeOfPath(path, node);
+}
+
+NTSTATUS CDeviceHost::UsbNodeRequest(const std::string& node, ULONG code, const std::vector<uint8_t>& input,
+                                     ULONG outputLength, std::vector<uint8_t>* output)
+{
+    return UsbTree().Request(node, code, input, outputLength, output);
 }
 
 bool CDeviceHost::FindDevice(const std::string& path, WdfHostDevice* device, DWORD* error)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SimUsbStack.h"
+#include "UsbTree.h"
 #include "board/Board.h"
 
 #include <condition_variable>
@@ -29,10 +30,16 @@ public:
     IWdfHostFramework* Framework() { return m_framework; }
     size_t BoardCount();
 
-    // Device paths publishing the interface, in attach order.
-    std::vector<std::string> InterfacePaths(const GUID& guid);
+    // Device paths publishing the interface, in attach order, with each device's description.
+    std::vector<std::pair<std::string, std::string>> InterfacePaths(const GUID& guid);
     // Finds an attached device by path; false (with a Win32 error) when there is none.
     bool FindDevice(const std::string& path, WdfHostDevice* device, DWORD* error);
+
+    // The USB tree node a path opens (host controller or hub); false for other paths.
+    bool FindUsbNode(const std::string& path, std::string* node);
+    // One request on a USB tree node, against the boards on the bus now.
+    NTSTATUS UsbNodeRequest(const std::string& node, ULONG code, const std::vector<uint8_t>& input,
+                            ULONG outputLength, std::vector<uint8_t>* output);
 
     // One control-channel command; sets *quit for "quit".
     std::string Control(const std::string& line, bool* quit);
@@ -46,6 +53,7 @@ private:
     void Restart(CBoardSlot* slot);
     std::string Describe(CBoardSlot* slot, int index);
     int IndexOf(CBoardSlot* slot);
+    CUsbTree UsbTree();
 
     std::recursive_mutex m_mutex;  // boards, attach order
     std::mutex m_pnpMutex;         // one attach or detach at a time

@@ -76,6 +76,36 @@ private:
     int m_outstanding = 0;
 };
 
+// A handle on the host controller or a hub: requests are answered at once.
+void ServeUsbNode(CDeviceHost* host, CSimPipe* pipe, const std::string& node)
+{
+    uint8_t type = 0;
+    std::vector<uint8_t> payload;
+    while (pipe->Read(&type, &payload)) {
+        if (type != SIM_MSG_IOCTL || payload.size() < 16)
+            break;
+        uint32_t id = SimGet32(&payload[0]);
+        uint32_t code = SimGet32(&payload[4]);
+        uint32_t inLength = SimGet32(&payload[8]);
+        uint32_t outLength = SimGet32(&payload[12]);
+        if (inLength != payload.size() - 16)
+            break;
+        std::vector<uint8_t> input(payload.begin() + 16, payload.end());
+        std::vector<uint8_t> output;
+        NTSTATUS status = host->UsbNodeRequest(node, code, input, outLength, &output);
+        if (output.size() > outLength)
+            output.resize(outLength);
+        std::vector<uint8_t> reply;
+        SimPut32(reply, id);
+        SimPut32(reply, (uint32_t)status);
+        SimPut64(reply, NT_SUCCESS(status) ? output.size() : 0);
+        SimPut32(reply, (uint32_t)output.size());
+        reply.insert(reply.end(), output.begin(), output.end());
+        if (!pipe->Write(SIM_MSG_IOCTL_REPLY, reply.data(), reply.size()))
+            break;
+    }
+}
+
 void ServeConnection(CDeviceHost* host, HANDLE handle)
 {
     CSimPipe pipe;
@@ -90,27 +120,35 @@ void ServeConnection(CDeviceHost* host, HANDLE handle)
         if (type == SIM_MSG_ENUM && payload.size() == sizeof(GUID)) {
             GUID guid;
             memcpy(&guid, payload.data(), sizeof(guid));
-            std::vector<std::string> paths = host->InterfacePaths(guid);
+            std::vector<std::pair<std::string, std::string>> paths = host->InterfacePaths(guid);
             std::vector<uint8_t> reply;
             SimPut32(reply, (uint32_t)paths.size());
-            for (const std::string& path : paths) {
-                reply.push_back((uint8_t)(path.size() & 0xFF));
-                reply.push_back((uint8_t)(path.size() >> 8));
-                reply.insert(reply.end(), path.begin(), path.end());
+            for (const auto& entry : paths) {
+                for (const std::string* text : { &entry.first, &entry.second }) {
+                    reply.push_back((uint8_t)(text->size() & 0xFF));
+                    reply.push_back((uint8_t)(text->size() >> 8));
+                    reply.insert(reply.end(), text->begin(), text->end());
+                }
             }
             pipe.Write(SIM_MSG_ENUM_REPLY, reply.data(), reply.size());
             // The client closes once it has the answer.
             pipe.Read(&type, &payload);
         } else if (type == SIM_MSG_OPEN) {
             std::string path(payload.begin(), payload.end());
+            std::string node;
             WdfHostDevice device = nullptr;
             DWORD error = 0;
-            bool found = host->FindDevice(path, &device, &error);
+            bool usbNode = host->FindUsbNode(path, &node);
+            bool found = usbNode || host->FindDevice(path, &device, &error);
             std::vector<uint8_t> reply;
             SimPut32(reply, found ? 0 : error);
             if (pipe.Write(SIM_MSG_OPEN_REPLY, reply.data(), reply.size()) && found) {
-                CDeviceConnection connection(&pipe, host->Framework(), device);
-                connection.Run();
+                if (usbNode) {
+                    ServeUsbNode(host, &pipe, node);
+                } else {
+                    CDeviceConnection connection(&pipe, host->Framework(), device);
+                    connection.Run();
+                }
             }
         } else if (type == SIM_MSG_CONTROL) {
             for (;;) {
