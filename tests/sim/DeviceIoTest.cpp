@@ -146,6 +146,36 @@ TEST_F(DeviceIoTest, ClosingTheHandleCancelsItsRequests)
     EXPECT_EQ(2u, transferred);
 }
 
+TEST_F(DeviceIoTest, BootMemoryImageOfTheFullTwentyFourBitLength)
+{
+    StartHost("board board0 version=0A0201 flash=16M\n");
+    Open();
+    const DWORD length = 0xFFFFFF;
+    std::vector<UCHAR> write(4 + length);
+    write[0] = 0xFF;
+    for (DWORD i = 0; i < length; ++i)
+        write[4 + i] = (UCHAR)(i ^ (i >> 8) ^ (i >> 16));
+    std::vector<UCHAR> image(write.begin() + 4, write.end());
+    DWORD transferred = 0;
+    EXPECT_EQ(0u, Request(IOCTL_BULK_WRITE, { 0xFF, 0, 0, 0, 0x05, 0xE7, 0, 0, 0, 0xFF, 0xFF, 0xFF }, 0, &transferred));
+    EXPECT_EQ(0u, Request(IOCTL_BULK_READ, { 0xFF, 0, 0, 0 }, 1, &transferred));
+    EXPECT_EQ(0u, Request(IOCTL_BULK_WRITE, write, 0, &transferred));
+    EXPECT_EQ(length, transferred);
+    EXPECT_EQ(0u, Request(IOCTL_BULK_READ, { 0xFF, 0, 0, 0 }, 1, &transferred));
+    EXPECT_EQ(0, m_output[0]);
+    EXPECT_EQ(0u, Request(IOCTL_BULK_WRITE, { 0xFF, 0, 0, 0, 0x06, 0xE7, 0, 0, 0, 0xFF, 0xFF, 0xFF }, 0, &transferred));
+    EXPECT_EQ(0u, Request(IOCTL_BULK_READ, { 0xFF, 0, 0, 0 }, length, &transferred));
+    EXPECT_EQ(length, transferred);
+    m_output.resize(length);
+    EXPECT_TRUE(image == m_output);
+    EXPECT_EQ(0u, Request(IOCTL_BULK_READ, { 0xFF, 0, 0, 0 }, 1024, &transferred));
+    EXPECT_EQ(1u, transferred);
+    std::string last = Command("read board0 flash 0xFFFFFE 2");
+    char expected[32];
+    snprintf(expected, sizeof(expected), "ok\n%02X FF\n", image[length - 1]);
+    EXPECT_EQ(expected, last);
+}
+
 TEST_F(DeviceIoTest, RestartedBoardComesBackAsANewDevice)
 {
     StartHost("board fx10 letters=C version=0A0201 fx10=Cb restartdelay=200\n");
