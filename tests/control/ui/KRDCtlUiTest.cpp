@@ -1,0 +1,401 @@
+// Black-box tests of KRDCtl: the real program against simulated boards,
+// driven from outside through its windows; the device host's wire log shows
+// what reached the board.
+#include "testing/SimHostProcess.h"
+#include "UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace uidriver;
+
+namespace {
+
+const DWORD kWaitMs = 20000;
+
+std::string Folder()
+{
+    return SimProgramFolder() + "\\";
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path.c_str(), std::ios::binary);
+    file << text;
+}
+
+// The OUT transfers of the wire log (their bytes after " : "), oldest first.
+std::vector<std::string> OutCommands(const std::string& log)
+{
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(" OUT ") == std::string::npos) continue;
+        const size_t colon = line.find(" : ");
+        out.push_back(colon == std::string::npos ? "" : line.substr(colon + 3));
+    }
+    return out;
+}
+
+// Clicks and waits until the dialog has handled the click (a click that
+// opens a modal window returns after the time-out).
+void ClickAndWait(HWND dialog, int id, DWORD timeoutMs = 10000)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result);
+}
+
+// Waits until the window's thread is back in its message loop.
+void Settle(HWND window)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
+{
+    for (const std::string& line : lines)
+        if (line == wanted) return true;
+    return false;
+}
+
+class KRDCtlUi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char temp[MAX_PATH];
+        GetTempPathA(sizeof(temp), temp);
+        char unique[64];
+        snprintf(unique, sizeof(unique), "krdctl-ui-%lu-%d", GetCurrentProcessId(), ++s_counter);
+        m_dir = std::string(temp) + unique;
+        CreateDirectoryA(m_dir.c_str(), NULL);
+        m_process.hProcess = NULL;
+    }
+
+    void TearDown() override
+    {
+        if (m_process.hProcess) {
+            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 99);
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
+        }
+        if (m_host.Running()) m_host.Stop();
+    }
+
+    // A device host with the given boards (profile lines).
+    void StartBoards(const std::string& profile)
+    {
+        const std::string path = m_dir + "\\boards.txt";
+        WriteText(path, profile);
+        char pipe[64];
+        snprintf(pipe, sizeof(pipe), "krdctl-ui-%lu-%d", GetCurrentProcessId(), s_counter);
+        std::string error;
+        ASSERT_TRUE(m_host.Start(path, pipe, &error)) << error;
+    }
+
+    void WriteIni(const std::string& lines)
+    {
+        WriteText(m_dir + "\\KRDCtl.ini", "[KRDCtl]\r\n" + lines);
+    }
+
+    // Starts KRDCtl with the arguments in the test's folder.
+    void Launch(const std::string& args)
+    {
+        std::string commandLine = "\"" + Folder() + "KRDCtl.exe\" " + args;
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        std::vector<char> buffer(commandLine.begin(), commandLine.end());
+        buffer.push_back('\0');
+        ASSERT_TRUE(CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup,
+                                   &m_process));
+    }
+
+    // The main window once start-up is done. Without a simulated USB tree the
+    // speed detection warns about USB 2.0; that box is answered and counted.
+    HWND MainWindow()
+    {
+        const DWORD deadline = GetTickCount() + kWaitMs;
+        while (GetTickCount() < deadline) {
+            HWND window = WaitForWindow(m_process.dwProcessId, "KRDCtl", NULL, 100);
+            if (window) return window;
+            MessageBoxInfo box;
+            if (WaitForMessageBox(m_process.dwProcessId, 100, box)
+                && box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
+                ++m_usbWarnings;
+                AnswerMessageBox(box, IDOK);
+            }
+        }
+        std::string shown;
+        for (HWND top : TopWindows(m_process.dwProcessId)) shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
+        ADD_FAILURE() << "no main window; windows:" << shown;
+        return NULL;
+    }
+
+    std::string Log() { return m_host.Command("log board0"); }
+    void ClearLog() { m_host.Command("log board0 clear"); }
+
+    // The exit code; a USB 2.0 warning on the way (no simulated USB tree) is answered.
+    int WaitExit()
+    {
+        const DWORD deadline = GetTickCount() + kWaitMs;
+        while (GetTickCount() < deadline) {
+            if (WaitForSingleObject(m_process.hProcess, 50) == WAIT_OBJECT_0) {
+                DWORD code = 0;
+                GetExitCodeProcess(m_process.hProcess, &code);
+                return (int)code;
+            }
+            MessageBoxInfo box;
+            if (WaitForMessageBox(m_process.dwProcessId, 50, box)
+                && box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
+                ++m_usbWarnings;
+                AnswerMessageBox(box, IDOK);
+            }
+        }
+        TerminateProcess(m_process.hProcess, 99);
+        return -1;
+    }
+
+    void Close(HWND window)
+    {
+        CloseByCaption(window);
+        EXPECT_EQ(0, WaitExit());
+    }
+
+    std::string m_dir;
+    CSimHostProcess m_host;
+    PROCESS_INFORMATION m_process;
+    int m_usbWarnings = 0;
+    static int s_counter;
+};
+
+int KRDCtlUi::s_counter = 0;
+
+const char* kKrb03w = "board board0 model=KRB-03W version=05020100 letters=MW speed=super flash=2M\n";
+
+}  // namespace
+
+TEST_F(KRDCtlUi, TitleNamesTheBoardWithNumberAndUsbSpeed)
+{
+    StartBoards(kKrb03w);
+    ASSERT_EQ("ok", m_host.Command("write board0 flash 0x1F008A 07 00"));
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    if (m_usbWarnings == 0) EXPECT_EQ("KRDCtl [KRB-03W[7](USB3.0)]", GetText(main));
+    else EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRB-03W[7]")) << GetText(main);
+    EXPECT_TRUE(IsItemEnabled(main, 1080));
+    EXPECT_FALSE(IsItemEnabled(main, 1125));     // not a large-flash board
+    EXPECT_FALSE(IsItemEnabled(main, 1145));     // no DWord address on this board
+    EXPECT_FALSE(IsItemVisible(main, 1130));
+    Close(main);
+}
+
+TEST_F(KRDCtlUi, NoBoardGivesNoDeviceTitleAndDisabledButtons)
+{
+    StartBoards("board board0 model=KRB-03W attached=no\n");
+    Launch("-debug");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ("KRDCtl +[No Device]", GetText(main));
+    for (int id : {1080, 1004, 1002, 1001, 1003, 1081, 1125}) EXPECT_FALSE(IsItemEnabled(main, id)) << id;
+    for (int id : {1130, 1131, 1126, 1134, 1132, 1133}) EXPECT_TRUE(IsItemVisible(main, id)) << id;
+    Close(main);
+}
+
+TEST_F(KRDCtlUi, PanelWritesAndReadsReachTheBoardAsCommands)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super flash=16M i2c=0x10\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_TRUE(IsItemEnabled(main, 1125));      // large-flash board: camera power
+
+    ClearLog();
+    SetEditText(main, 1000, "8");
+    SetEditText(main, 1010, "10000000");
+    SetEditText(main, 1011, "100");
+    ClickAndWait(main, 1001);
+    std::vector<std::string> out = OutCommands(Log());
+    EXPECT_TRUE(Contains(out, "08 99 10 00 00 00 00 00 04 00 00 01 00")) << Log();
+
+    ClearLog();
+    SetEditText(main, 1000, "10");
+    SetEditText(main, 1010, "");
+    SetEditText(main, 1011, "20,AA,BB");
+    ClickAndWait(main, 1001);
+    EXPECT_TRUE(Contains(OutCommands(Log()), "01 20 20 AA BB")) << Log();
+
+    ClearLog();
+    SetEditText(main, 1010, "20");
+    SetEditText(main, 1012, "3");
+    ClickAndWait(main, 1002);
+    EXPECT_TRUE(Contains(OutCommands(Log()), "00 20 20 03")) << Log();
+    EXPECT_EQ("AA,BB,00\r\n", GetItemText(main, 1009));
+    Close(main);
+}
+
+TEST_F(KRDCtlUi, FieldErrorsShowTheirMessages)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    struct Case {
+        const char* slave;
+        const char* sub;
+        const char* value;
+        const char* count;
+        int button;
+        const char* text;
+    } cases[] = {
+        {"", "", "1", "1", 1001, "Error: Invalid Slave Address."},
+        {"0x50", "", "1", "1", 1001, "Error: Invalid Slave Address."},
+        {"80", "", "1", "1", 1001, "Error: Invalid Slave Address."},
+        {"50", "", "", "1", 1001, "Error: Invalid Write Value."},
+        {"50", "G", "1", "1", 1001, "Error: Invalid Sub Address"},
+        {"50", "", "1G", "1", 1001,
+         "Error: Invalid Write Value. Alphanumeric and comma are allowable as Write Value."},
+        {"50", "10", "", "0", 1002, "Error: Invalid Read Counts. Set Read Counts more than 0."},
+        {"50", "10", "", "ab", 1002, "Error: Invalid Read Counts. "},
+        {"50", "G", "", "1", 1002, "Error: Invalid Sub Address."},
+    };
+    for (const Case& c : cases) {
+        SetEditText(main, 1000, c.slave);
+        SetEditText(main, 1010, c.sub);
+        SetEditText(main, 1011, c.value);
+        SetEditText(main, 1012, c.count);
+        PostMessageA(GetDlgItem(main, c.button), BM_CLICK, 0, 0);
+        MessageBoxInfo box;
+        ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kWaitMs, box)) << c.text;
+        EXPECT_EQ("KRDCtl", box.caption);
+        EXPECT_EQ(c.text, box.text);
+        AnswerMessageBox(box, IDOK);
+        WaitForWindowGone(box.window, kWaitMs);
+    }
+    Close(main);
+}
+
+TEST_F(KRDCtlUi, IniIsWrittenOnlyOnClose)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    SetEditText(main, 1000, "3C");
+    PressKey(main, VK_ESCAPE);
+    EXPECT_EQ(0, WaitExit());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((m_dir + "\\KRDCtl.ini").c_str()));
+
+    CloseHandle(m_process.hProcess);
+    CloseHandle(m_process.hThread);
+    m_process.hProcess = NULL;
+    Launch("");
+    main = MainWindow();
+    ASSERT_TRUE(main);
+    SetEditText(main, 1000, "3C");
+    SetEditText(main, 1012, "4");
+    Close(main);
+    char value[64];
+    const std::string ini = m_dir + "\\KRDCtl.ini";
+    GetPrivateProfileStringA("KRDCtl", "SlaveAddress", "?", value, sizeof(value), ini.c_str());
+    EXPECT_STREQ("3C", value);
+    GetPrivateProfileStringA("KRDCtl", "ReadCounts", "?", value, sizeof(value), ini.c_str());
+    EXPECT_STREQ("4", value);
+    GetPrivateProfileStringA("KRDCtl", "WordAddress", "?", value, sizeof(value), ini.c_str());
+    EXPECT_STREQ("0", value);
+    GetPrivateProfileStringA("KRDCtl", "Restart", "?", value, sizeof(value), ini.c_str());
+    EXPECT_STREQ("1", value);
+}
+
+TEST_F(KRDCtlUi, BatchSettingFilesAsWireCommands)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10,0x3C\n");
+    struct Case {
+        const char* name;
+        std::string text;
+        int exitCode;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {"radix, data and delay", "UNIT 10\r\n50 1 2\r\nwt 10", 0, {"01 20 32 01 02"}},
+        {"slave keyword and word address", "SLAVE 3C\nWORD\n1234 AB", 0, {"01 78 12 34 AB"}},
+        {"FPGA register", "SLAVE 8\n10000000 0 0 1 0", 0, {"08 99 10 00 00 00 00 00 04 00 00 01 00"}},
+        {"read is discarded", "READ 20 4\r10 99", 0, {"00 20 20 04", "01 20 10 99"}},
+        {"comments and separators", "# x\n; y\n/ z\n10,11\t12 # 13", 0, {"01 20 10 11 12"}},
+        {"failed write ends the run", "10 01\r\nSLAVE 22\r\n10 02\r\n10 03", 3, {"01 20 10 01", "01 44 10 02"}},
+        {"IGNORE passes failures over", "IGNORE\nSLAVE 22\n10 02\nSLAVE 10\n10 03", 0,
+         {"01 44 10 02", "01 20 10 03"}},
+        {"missing file", "", 2, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string file = m_dir + "\\run.txt";
+        if (c.text.empty()) DeleteFileA(file.c_str());
+        else WriteText(file, c.text);
+        WriteIni("SlaveAddress=10\r\n");
+        ClearLog();
+        Launch("-file " + file);
+        EXPECT_EQ(c.exitCode, WaitExit()) << c.name;
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process.hProcess = NULL;
+        std::vector<std::string> writes;
+        for (const std::string& line : OutCommands(Log()))
+            if (line.compare(0, 2, "01") == 0 || line.compare(0, 2, "08") == 0 || line.compare(0, 5, "00 20") == 0)
+                writes.push_back(line);
+        EXPECT_EQ(c.commands, writes) << c.name << "\n" << Log();
+    }
+}
+
+TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
+    const std::string file = m_dir + "\\camera.txt";
+    WriteText(file, "10 01 02\r\nwt 200\r\n11 03\r\n");
+    WriteIni("SlaveAddress=10\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    ClearLog();
+    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
+    HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(FillFileDialog(open, file));
+    HWND wait = WaitForWindow(m_process.dwProcessId, NULL, "", kWaitMs);
+    (void)wait;
+    // The run ends by itself and closes the waiting dialog.
+    for (int i = 0; i < 200 && !IsWindowEnabled(main); ++i) Sleep(20);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    std::vector<std::string> out = OutCommands(Log());
+    EXPECT_TRUE(Contains(out, "01 20 10 01 02")) << Log();
+    EXPECT_TRUE(Contains(out, "01 20 11 03")) << Log();
+    Close(main);
+    char value[MAX_PATH];
+    GetPrivateProfileStringA("KRDCtl", "SettingFileName", "?", value, sizeof(value),
+                             (m_dir + "\\KRDCtl.ini").c_str());
+    EXPECT_EQ(file, std::string(value));
+}
+
+TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super flash=16M\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+    HWND settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRB-06(HDMI)] ", kWaitMs);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ("FX3 Version", GetItemText(settings, 1146));
+    ClickAndWait(settings, 1030);       // 48MHz
+    ClickAndWait(settings, 1032);       // 1/2
+    Click(settings, 1080);       // Set
+    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    Settle(main);
+    const std::string flash = m_host.Command("read board0 flash 0xFF0000 4");
+    EXPECT_EQ("ok\n10 01 11 01\n", flash);
+    Close(main);
+}
