@@ -1,0 +1,51 @@
+#!/bin/sh
+# Writer throughput for 1080p UYVY frames (4 MB each), all in one run:
+#   CAviWriter (under Wine), a plain sequential write of the same bytes
+#   (under Wine, and natively with dd), and ffmpeg muxing the same raw
+#   frames into AVI with stream copy; then the ratios.
+#   run_filewriter_bench.sh <build folder> [frames] [work folder]
+set -eu
+BUILD="$(cd "${1:-build}" && pwd)"
+FRAMES="${2:-150}"
+WORK="${3:-$BUILD/benchmarks/filewriter/work}"
+mkdir -p "$WORK"
+WORK="$(cd "$WORK" && pwd)"
+winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+
+RAW="$WORK/frames.uyvy"
+OUT=$("$BUILD/wine-run" "$BUILD/bin/filewriter_bench.exe" "$(winpath "$WORK")" "$FRAMES" "$(winpath "$RAW")")
+echo "$OUT"
+value() { echo "$OUT" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+MIB=$(value total_mib)
+AVI=$(value caviwriter_mib_s)
+SEQ=$(value sequential_mib_s)
+
+now() { date +%s.%N; }
+
+# ffmpeg: the same raw frames muxed into AVI with stream copy.
+sync
+T0=$(now)
+ffmpeg -y -v error -f rawvideo -pix_fmt uyvy422 -s 1920x1080 -r 30 -i "$RAW" -c:v copy -f avi "$WORK/ffmpeg.avi"
+T1=$(now)
+FF=$(awk "BEGIN { printf \"%.1f\", $MIB / ($T1 - $T0) }")
+rm -f "$WORK/ffmpeg.avi"
+
+# The same bytes written natively, 4 MB at a time.
+T0=$(now)
+dd if="$RAW" of="$WORK/dd.bin" bs=4147200 status=none
+T1=$(now)
+DD=$(awk "BEGIN { printf \"%.1f\", $MIB / ($T1 - $T0) }")
+rm -f "$WORK/dd.bin" "$RAW"
+
+echo
+printf '%-40s %10s\n' "writer ($FRAMES frames, $MIB MiB)" "MiB/s"
+printf '%-40s %10s\n' "CAviWriter (Wine)" "$AVI"
+printf '%-40s %10s\n' "sequential WriteFile (Wine)" "$SEQ"
+printf '%-40s %10s\n' "ffmpeg -c:v copy to AVI (native)" "$FF"
+printf '%-40s %10s\n' "dd of the raw frames (native)" "$DD"
+echo
+awk "BEGIN {
+  printf \"CAviWriter / sequential WriteFile: %.2f\n\", $AVI / $SEQ;
+  printf \"CAviWriter / ffmpeg:               %.2f\n\", $AVI / $FF;
+  printf \"ffmpeg / dd:                       %.2f\n\", $FF / $DD;
+}"
