@@ -313,3 +313,45 @@ TEST_F(BoardInfoTest, RestartByBoardSet)
 }
 
 }  // namespace
+
+namespace {
+
+// Every export and the compatibility class are in each library file the build
+// makes: the hardware builds beside this test and the simulated ones in sim.
+TEST(LibraryFiles, EveryBuildHasAllExports)
+{
+    static const char* const kExports[] = {
+        "KRX05API_Init", "KRX05API_End", "KRX05API_OpenEx", "KRX05API_Open", "KRX05API_Close",
+        "KRX05API_GetVersion", "KRX05API_I2CBlockRead", "KRX05API_I2CDWRead", "KRX05API_I2COneBlockRead",
+        "KRX05API_I2CBlockWrite", "KRX05API_I2COneBlockWrite", "KRX05API_I2CBlockReadLong",
+        "KRX05API_I2CBlockWriteLong", "KRX05API_SPIRead", "KRX05API_SPIWrite", "KRX05API_SPIFpgaRead",
+        "KRX05API_SPIFpgaWrite", "KRX05API_KRBSPIBootMemUpdate", "KRX05API_KRBSPIBootMemRead",
+        "KRX05API_KRB03UFPGAUpdate", "KRX05API_KRB03UFPGABootMemRead", "KRX05API_KRB03UFX3Update",
+        "KRX05API_KRB03UFX3BootMemRead", "KRX05API_KRBFX3Update", "KRX05API_KRBFX3BootMemRead",
+        "KRX05API_KRBFPGAUpdate", "KRX05API_KRBFPGABootMemRead", "KRX05API_Update", "KRX05API_KRB03USettingRead",
+        "KRX05API_KRB03USettingWrite", "KRX05API_KRBSettingRead", "KRX05API_KRBSettingWrite",
+        "KRX05API_KRBVersionInfo", "KRX05API_GetRevision", "KRX05API_GetBoardInfo", "KRX05API_RestartKRB",
+        "_ZN9CKRX05APIC1Ev", "_ZN9CKRX05APIaSERKS_", "_ZN9CKRX05APIaSEOS_",
+    };
+    char self[MAX_PATH];
+    DWORD length = GetModuleFileNameA(NULL, self, sizeof(self));
+    std::string folder(self, length);
+    folder = folder.substr(0, folder.find_last_of("\\/") + 1);
+    const std::string files[] = { folder + "KRCTL_API.dll", folder + "KRX05API.dll", folder + "..\\sim\\KRCTL_API.dll",
+                                  folder + "..\\sim\\KRX05API.dll" };
+    int checked = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        if (GetFileAttributesA(file.c_str()) == INVALID_FILE_ATTRIBUTES)
+            continue;  // that build was not made
+        HMODULE module = LoadLibraryExA(file.c_str(), NULL, DONT_RESOLVE_DLL_REFERENCES);
+        ASSERT_NE(nullptr, module);
+        for (const char* name : kExports)
+            EXPECT_NE(nullptr, (void*)GetProcAddress(module, name)) << name;
+        FreeLibrary(module);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
