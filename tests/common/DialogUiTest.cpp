@@ -1,0 +1,166 @@
+// The shared dialogs and the framework, driven from outside as a person uses
+// them: a separate program shows the dialog, the test finds and works it.
+#include <gtest/gtest.h>
+#include "HostProcess.h"
+#include "UiDriver.h"
+#include "resource.h"
+#include <stdio.h>
+
+using namespace uidriver;
+
+namespace {
+
+const DWORD kWait = 10000;
+
+HWND WaitForMsgDialog(const HostProcess& host)
+{
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "", kWait);
+    return dlg && GetDlgItem(dlg, IDC_MSG_TEXT) ? dlg : NULL;
+}
+
+}  // namespace
+
+TEST(MsgDialogUi, ShowsTextIgnoresEnterAndEndsWithEscape)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("msg 12001"));
+    HWND dlg = WaitForMsgDialog(host);
+    ASSERT_NE(dlg, (HWND)NULL);
+    EXPECT_EQ(GetItemText(dlg, IDC_MSG_TEXT), "Applying setting file into camera register.");
+
+    PressKey(dlg, VK_RETURN);
+    Sleep(300);
+    EXPECT_TRUE(IsWindow(dlg)) << "Enter must not close the waiting dialog";
+
+    PressKey(dlg, VK_ESCAPE);
+    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+}
+
+TEST(MsgDialogUi, PostedCloseEndsWithCancel)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("msg 12001"));
+    HWND dlg = WaitForMsgDialog(host);
+    ASSERT_NE(dlg, (HWND)NULL);
+    PostMessageA(dlg, WM_CLOSE, 0, 0);
+    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+}
+
+TEST(MsgDialogUi, MissingTextOpensEmpty)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("msg 4242"));
+    HWND dlg = WaitForMsgDialog(host);
+    ASSERT_NE(dlg, (HWND)NULL);
+    EXPECT_EQ(GetItemText(dlg, IDC_MSG_TEXT), "");
+    PressKey(dlg, VK_ESCAPE);
+    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+}
+
+TEST(FrameworkUi, HandlerResultReachesTheSender)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("copydata"));
+    HWND dlg = WaitForMsgDialog(host);
+    ASSERT_NE(dlg, (HWND)NULL);
+    char payload[] = "request";
+    COPYDATASTRUCT data = {103, sizeof(payload), payload};
+    EXPECT_EQ(SendMessageA(dlg, WM_COPYDATA, 0, (LPARAM)&data), 104);
+    PostMessageA(dlg, WM_CLOSE, 0, 0);
+    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+}
+
+TEST(SelBoardDlgUi, ListsNamesAndReturnsThePickedBoard)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("selboard 0:KRB-03W 1:KRB-06(HDMI) 2:KRD-06-UVC"));
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
+    ASSERT_NE(dlg, (HWND)NULL);
+    std::vector<std::string> expected = {"0:KRB-03W", "1:KRB-06(HDMI)", "2:KRD-06-UVC"};
+    EXPECT_EQ(GetComboEntries(dlg, IDC_BOARD_COMBO), expected);
+    EXPECT_EQ(GetComboSelection(dlg, IDC_BOARD_COMBO), 0);
+
+    ASSERT_TRUE(PickComboEntry(dlg, IDC_BOARD_COMBO, 2));
+    ASSERT_TRUE(Click(dlg, IDOK));
+    EXPECT_EQ(host.Wait(kWait), IDOK * 100 + 2 + 1);
+}
+
+TEST(SelBoardDlgUi, CaptionCloseCancelsAndKeepsSelectionZero)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("selboard a b"));
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
+    ASSERT_NE(dlg, (HWND)NULL);
+    PickComboEntry(dlg, IDC_BOARD_COMBO, 1);
+    CloseByCaption(dlg);
+    EXPECT_EQ(host.Wait(kWait), IDCANCEL * 100 + 0 + 1);
+}
+
+TEST(SelBoardDlgUi, EmptyListStoresNoSelection)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("selboard"));
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
+    ASSERT_NE(dlg, (HWND)NULL);
+    EXPECT_TRUE(GetComboEntries(dlg, IDC_BOARD_COMBO).empty());
+    ASSERT_TRUE(Click(dlg, IDOK));
+    EXPECT_EQ(host.Wait(kWait), IDOK * 100 + CB_ERR + 1);
+}
+
+TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
+{
+    POINT cursor = {300, 200};
+    SetCursorPos(cursor.x, cursor.y);
+    GetCursorPos(&cursor);
+    MONITORINFO info = {sizeof(info), {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+    ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
+
+    HostProcess host;
+    ASSERT_TRUE(host.Start("selboard a b", "[dlghost]\r\nPREV_WINDOW_POS=0\r\n"));
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
+    ASSERT_NE(dlg, (HWND)NULL);
+    Sleep(200);
+    RECT r = GetRect(dlg);
+    const RECT& m = info.rcMonitor;
+    EXPECT_EQ(r.left, m.left + (m.right - m.left) / 2 - (r.right - r.left) / 2);
+    EXPECT_EQ(r.top, m.top + (m.bottom - m.top) / 2 - (r.bottom - r.top) / 2);
+    Click(dlg, IDOK);
+    EXPECT_EQ(host.Wait(kWait), IDOK * 100 + 1);
+}
+
+TEST(FrameworkUi, MessageBoxIsReadAndAnswered)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("msgbox Proceed?"));
+    MessageBoxInfo box;
+    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box));
+    EXPECT_EQ(box.caption, "dlghost");  // the application name
+    EXPECT_EQ(box.text, "Proceed?");
+    std::vector<int> ids;
+    for (const auto& b : box.buttons)
+        ids.push_back(b.first);
+    EXPECT_EQ(ids, (std::vector<int>{IDYES, IDNO}));
+    ASSERT_TRUE(AnswerMessageBox(box, IDNO));
+    EXPECT_EQ(host.Wait(kWait), IDNO);
+}
+
+TEST(FrameworkUi, FileDialogIsFilledAndConfirmed)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("filedlg chosen.txt"));
+    HWND dlg = WaitForFileDialog(host.Id(), kWait);
+    ASSERT_NE(dlg, (HWND)NULL);
+    std::string target = host.Directory() + "\\dlghost.ini";
+    FILE* f = fopen(target.c_str(), "wb");  // an existing file to open
+    ASSERT_NE(f, (FILE*)NULL);
+    fclose(f);
+    ASSERT_TRUE(FillFileDialog(dlg, target));
+    EXPECT_EQ(host.Wait(kWait), IDOK);
+
+    char chosen[MAX_PATH + 1] = {0};
+    FILE* out = fopen((host.Directory() + "\\chosen.txt").c_str(), "rb");
+    ASSERT_NE(out, (FILE*)NULL);
+    size_t n = fread(chosen, 1, MAX_PATH, out);
+    fclose(out);
+    EXPECT_EQ(_stricmp(std::string(chosen, n).c_str(), target.c_str()), 0) << chosen;
+}

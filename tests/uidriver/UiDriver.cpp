@@ -1,0 +1,305 @@
+// UiDriver.cpp - the UI test driver. Only standard window messages that the
+// system carries between processes are used; nothing in the program under test
+// has to cooperate.
+#include "UiDriver.h"
+
+namespace uidriver {
+
+namespace {
+
+const DWORD kPollMs = 20;
+
+struct FindState {
+    DWORD processId;
+    const char* className;
+    const char* caption;
+    bool visibleOnly;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectTop(HWND window, LPARAM param)
+{
+    FindState* state = (FindState*)param;
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != state->processId)
+        return TRUE;
+    if (state->visibleOnly && !IsWindowVisible(window))
+        return TRUE;
+    if (state->className && GetClass(window) != state->className)
+        return TRUE;
+    if (state->caption && GetText(window) != state->caption)
+        return TRUE;
+    state->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> FindTop(DWORD processId, const char* className, const char* caption)
+{
+    FindState state = {processId, className, caption, true, {}};
+    EnumWindows(CollectTop, (LPARAM)&state);
+    return state.found;
+}
+
+BOOL CALLBACK CollectChildren(HWND window, LPARAM param)
+{
+    ((std::vector<HWND>*)param)->push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> Children(HWND parent)
+{
+    std::vector<HWND> children;
+    EnumChildWindows(parent, CollectChildren, (LPARAM)&children);
+    return children;
+}
+
+// A message box: a dialog whose text sits in the static of id 0xFFFF.
+bool IsMessageBox(HWND window)
+{
+    if (GetClass(window) != "#32770")
+        return false;
+    HWND text = GetDlgItem(window, 0xFFFF);
+    return text && GetClass(text) == "Static";
+}
+
+HWND FileNameEdit(HWND dialog)
+{
+    // The explorer-style dialog keeps the name in combo box cmb13 (0x47C) or
+    // edit edt1 (0x480), depending on the system.
+    HWND edit = GetDlgItem(dialog, 0x480);
+    if (edit)
+        return edit;
+    HWND combo = GetDlgItem(dialog, 0x47C);
+    if (!combo)
+        return NULL;
+    for (HWND child : Children(combo))
+        if (GetClass(child) == "Edit")
+            return child;
+    return combo;
+}
+
+}  // namespace
+
+std::string ToAnsi(const std::wstring& text)
+{
+    if (text.empty())
+        return std::string();
+    int needed = WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), NULL, 0, NULL, NULL);
+    if (needed <= 0)
+        return std::string();
+    std::string out((size_t)needed, '\0');
+    WideCharToMultiByte(CP_ACP, 0, text.data(), (int)text.size(), &out[0], needed, NULL, NULL);
+    return out;
+}
+
+HWND WaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        std::vector<HWND> found = FindTop(processId, className, caption);
+        if (!found.empty())
+            return found.front();
+        if (GetTickCount() - start >= timeoutMs)
+            return NULL;
+        Sleep(kPollMs);
+    }
+}
+
+std::vector<HWND> TopWindows(DWORD processId)
+{
+    return FindTop(processId, NULL, NULL);
+}
+
+bool WaitForWindowGone(HWND window, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (IsWindow(window)) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        Sleep(kPollMs);
+    }
+    return true;
+}
+
+int WaitForExit(HANDLE process, DWORD timeoutMs)
+{
+    if (WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0)
+        return -1;
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    return (int)code;
+}
+
+std::string GetClass(HWND window)
+{
+    char name[256] = {0};
+    GetClassNameA(window, name, sizeof(name));
+    return name;
+}
+
+std::string GetText(HWND window)
+{
+    // WM_GETTEXT is carried between processes; the length first, then the text.
+    LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    if (length <= 0)
+        return std::string();
+    std::vector<char> buffer((size_t)length + 1, '\0');
+    LRESULT got = SendMessageA(window, WM_GETTEXT, buffer.size(), (LPARAM)buffer.data());
+    if (got < 0)
+        got = 0;
+    if ((size_t)got >= buffer.size())
+        got = (LRESULT)buffer.size() - 1;
+    return std::string(buffer.data(), (size_t)got);
+}
+
+std::string GetItemText(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? GetText(item) : std::string();
+}
+
+bool IsItemEnabled(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item && IsWindowEnabled(item);
+}
+
+bool IsItemVisible(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item && IsWindowVisible(item);
+}
+
+RECT GetRect(HWND window)
+{
+    RECT rect = {0, 0, 0, 0};
+    GetWindowRect(window, &rect);
+    return rect;
+}
+
+bool SetEditText(HWND dialog, int id, const std::string& text)
+{
+    HWND edit = GetDlgItem(dialog, id);
+    if (!edit || !IsWindowEnabled(edit))
+        return false;
+    return SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)text.c_str()) != 0;
+}
+
+bool Click(HWND dialog, int id)
+{
+    HWND button = GetDlgItem(dialog, id);
+    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button))
+        return false;
+    // Posted, so a click that opens a modal window does not hold the driver.
+    return PostMessageA(button, BM_CLICK, 0, 0) != 0;
+}
+
+void PressKey(HWND window, UINT virtualKey)
+{
+    UINT scan = MapVirtualKeyA(virtualKey, 0);
+    PostMessageA(window, WM_KEYDOWN, virtualKey, 1 | (scan << 16));
+    PostMessageA(window, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
+}
+
+void CloseByCaption(HWND window)
+{
+    PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+std::vector<std::string> GetComboEntries(HWND dialog, int id)
+{
+    std::vector<std::string> entries;
+    HWND combo = GetDlgItem(dialog, id);
+    if (!combo)
+        return entries;
+    // Item texts are asked for in UTF-16: Wine carries the ANSI form of these
+    // requests between processes without converting it.
+    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0);
+        std::wstring text;
+        if (length > 0) {
+            std::vector<WCHAR> buffer((size_t)length + 1, 0);
+            LRESULT got = SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buffer.data());
+            if (got > 0 && got <= length)
+                text.assign(buffer.data(), (size_t)got);
+        }
+        entries.push_back(ToAnsi(text));
+    }
+    return entries;
+}
+
+int GetComboSelection(HWND dialog, int id)
+{
+    HWND combo = GetDlgItem(dialog, id);
+    return combo ? (int)SendMessageA(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+}
+
+bool PickComboEntry(HWND dialog, int id, int index)
+{
+    HWND combo = GetDlgItem(dialog, id);
+    if (!combo || !IsWindowEnabled(combo))
+        return false;
+    if (SendMessageA(combo, CB_SETCURSEL, (WPARAM)index, 0) == CB_ERR)
+        return false;
+    // A pick by the user is announced to the dialog; CB_SETCURSEL alone is not.
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
+    return true;
+}
+
+bool WaitForMessageBox(DWORD processId, DWORD timeoutMs, MessageBoxInfo& info)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND window : FindTop(processId, "#32770", NULL)) {
+            if (!IsMessageBox(window))
+                continue;
+            info.window = window;
+            info.caption = GetText(window);
+            info.text = GetItemText(window, 0xFFFF);
+            info.buttons.clear();
+            for (HWND child : Children(window))
+                if (GetClass(child) == "Button" && IsWindowVisible(child))
+                    info.buttons.push_back(std::make_pair(GetDlgCtrlID(child), GetText(child)));
+            return true;
+        }
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        Sleep(kPollMs);
+    }
+}
+
+bool AnswerMessageBox(const MessageBoxInfo& info, int buttonId)
+{
+    return Click(info.window, buttonId);
+}
+
+HWND WaitForFileDialog(DWORD processId, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND window : FindTop(processId, "#32770", NULL))
+            if (FileNameEdit(window) && GetDlgItem(window, IDOK))
+                return window;
+        if (GetTickCount() - start >= timeoutMs)
+            return NULL;
+        Sleep(kPollMs);
+    }
+}
+
+bool FillFileDialog(HWND dialog, const std::string& path)
+{
+    HWND edit = FileNameEdit(dialog);
+    if (!edit)
+        return false;
+    SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)path.c_str());
+    return Click(dialog, IDOK);
+}
+
+bool CancelFileDialog(HWND dialog)
+{
+    return Click(dialog, IDCANCEL);
+}
+
+}  // namespace uidriver

@@ -1,0 +1,64 @@
+// UiDriver.h - drives real windows from outside, as a person uses them: finds
+// windows by class and caption, reads texts, types into edits, clicks buttons,
+// picks combo-box entries, reads and answers message boxes and fills in the
+// common file dialog. Works on windows of another process or of another thread
+// of the same process, under Wine's null graphics driver too. Everything that
+// waits takes a time-out in milliseconds.
+#pragma once
+
+#include <windows.h>
+#include <string>
+#include <vector>
+
+namespace uidriver {
+
+// A top-level window of the process (any class / caption when NULL), waiting
+// for it to appear. NULL after the time-out.
+HWND WaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs);
+// All visible top-level windows of the process.
+std::vector<HWND> TopWindows(DWORD processId);
+// Waits until the window is destroyed; false after the time-out.
+bool WaitForWindowGone(HWND window, DWORD timeoutMs);
+// Waits until the process ends and gives its exit code (or -1 after the time-out).
+int WaitForExit(HANDLE process, DWORD timeoutMs);
+
+std::string ToAnsi(const std::wstring& text);
+std::string GetClass(HWND window);
+std::string GetText(HWND window);
+std::string GetItemText(HWND dialog, int id);
+bool IsItemEnabled(HWND dialog, int id);
+bool IsItemVisible(HWND dialog, int id);
+RECT GetRect(HWND window);
+
+// Types the text into an edit (the edit then tells its dialog EN_CHANGE).
+bool SetEditText(HWND dialog, int id, const std::string& text);
+// Clicks a button (does nothing to a disabled one).
+bool Click(HWND dialog, int id);
+// Presses and releases a key in the window (Enter, Escape, ...).
+void PressKey(HWND window, UINT virtualKey);
+// Closes the window as its caption's close button does.
+void CloseByCaption(HWND window);
+
+std::vector<std::string> GetComboEntries(HWND dialog, int id);
+int GetComboSelection(HWND dialog, int id);
+// Picks the entry as the user does; the dialog gets CBN_SELCHANGE.
+bool PickComboEntry(HWND dialog, int id, int index);
+
+struct MessageBoxInfo {
+    HWND window = NULL;
+    std::string caption;
+    std::string text;
+    std::vector<std::pair<int, std::string>> buttons;  // id and caption, in window order
+};
+// The next message box of the process, read whole.
+bool WaitForMessageBox(DWORD processId, DWORD timeoutMs, MessageBoxInfo& info);
+// Clicks one of its buttons by id (IDOK, IDYES, ...).
+bool AnswerMessageBox(const MessageBoxInfo& info, int buttonId);
+
+// The process's open or save dialog: types the path into its file name box and
+// confirms with the Open/Save button.
+HWND WaitForFileDialog(DWORD processId, DWORD timeoutMs);
+bool FillFileDialog(HWND dialog, const std::string& path);
+bool CancelFileDialog(HWND dialog);
+
+}  // namespace uidriver
