@@ -226,13 +226,15 @@ int RunPipeServer(CDeviceHost* host, const std::string& pipeName)
 
     // Quit: boards off the bus, clients' handles ended, then the driver unloads.
     host->Shutdown();
+    bool allGone = false;
     {
         std::unique_lock<std::mutex> lock(g_connectionsMutex);
         for (CSimPipe* connection : g_connections)
             connection->Stop();
-        g_connectionsDone.wait_for(lock, std::chrono::seconds(3), [] { return g_connections.empty(); });
+        allGone = g_connectionsDone.wait_for(lock, std::chrono::seconds(3), [] { return g_connections.empty(); });
     }
-    if (host->Framework() != nullptr)
+    // The driver unloads only when no client thread can still reach a device.
+    if (allGone && host->Framework() != nullptr)
         host->Framework()->Unload();
     return exitCode;
 }

@@ -139,6 +139,8 @@ TEST_F(DeviceIoTest, ClosingTheHandleCancelsItsRequests)
     m_device = INVALID_HANDLE_VALUE;
     EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(m_event, 5000));
     EXPECT_EQ(kStatusCancelled, overlapped.Internal);
+    EXPECT_FALSE(DevIo_GetOverlappedResult(INVALID_HANDLE_VALUE, &overlapped, &transferred, TRUE));
+    EXPECT_EQ((DWORD)ERROR_OPERATION_ABORTED, GetLastError());
     // The host cancelled it too: the next handle gets the board's queue at once.
     Open();
     EXPECT_EQ(0u, Request(IOCTL_BULK_WRITE, { 0xFF, 0, 0, 0, 0xF0, 0x01, 0, 0, 0 }, 0, &transferred));
