@@ -1,6 +1,7 @@
 // The I2C exports on the wire: command bytes, reply sizes, results and buffers.
 #include "LibraryFixture.h"
 
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -138,14 +139,16 @@ TEST_F(I2cWireTest, EveryFormOnTheWire)
 
 TEST_F(I2cWireTest, OneBlockFormsSleepAfterTheExchangeOnly)
 {
+    using Clock = std::chrono::steady_clock;
     const uint8_t d[] = { 0xAA };
-    DWORD start = GetTickCount();
+    // Flags 5 ask for 50 ms; the check only tells a sleep from none.
+    Clock::time_point start = Clock::now();
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2COneBlockWrite(0x10, 1, (int)0x80000005u, d));
-    EXPECT_GE(GetTickCount() - start, 40u);
-    // A refused call sends nothing and does not sleep.
-    start = GetTickCount();
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
+    // A refused call sends nothing and does not sleep (0x7FFF would be over five minutes).
+    start = Clock::now();
     EXPECT_EQ(KRXUSB20_RET_ERROR_PARAM, KRX05API_I2COneBlockWrite(0x80, 1, 0x7FFF, d));
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST(I2cWithoutRecord, EveryExportSaysNotOpen)
