@@ -47,6 +47,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "krxsimctl: no device host on %s\n", SimPipePath(name).c_str());
         return 2;
     }
+    while (!answer.empty() && answer[answer.size() - 1] == '\n')
+        answer.resize(answer.size() - 1);
     printf("%s\n", answer.c_str());
     return answer.compare(0, 2, "ok") == 0 ? 0 : 1;
 }
