@@ -399,3 +399,113 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
     EXPECT_EQ("ok\n10 01 11 01\n", flash);
     Close(main);
 }
+
+TEST_F(KRDCtlUi, TwoBoardsOfferTheSelectionWithTheirListTexts)
+{
+    StartBoards(std::string(kKrb03w) + "board board1 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
+    ASSERT_EQ("ok", m_host.Command("write board0 flash 0x1F008A 07 00"));
+    Launch("");
+    HWND select = NULL;
+    const DWORD deadline = GetTickCount() + kWaitMs;
+    while (!select && GetTickCount() < deadline) {
+        select = WaitForWindow(m_process.dwProcessId, NULL, "Select Board", 100);
+        MessageBoxInfo box;
+        if (!select && WaitForMessageBox(m_process.dwProcessId, 50, box)) AnswerMessageBox(box, IDOK);
+    }
+    ASSERT_TRUE(select);
+    EXPECT_EQ((std::vector<std::string>{"0: KRB-03W [ID=7]", "1: KRB-06(HDMI)"}), GetComboEntries(select, 1111));
+    PickComboEntry(select, 1111, 1);
+    Click(select, IDOK);
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRB-06(HDMI)")) << GetText(main);
+    EXPECT_TRUE(IsItemEnabled(main, 1125));
+    Close(main);
+}
+
+TEST_F(KRDCtlUi, Fx10BoardShowsItsLinkSpeedAndKeepsDwordAddress)
+{
+    StartBoards("board board0 model=KRD-03-UVC version=7B020100 fx10=Cu link=5 speed=super\n");
+    WriteIni("WordAddress=2\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ("KRDCtl [KRD-03-UVC (USB3.2 Gen 2)]", GetText(main));
+    EXPECT_TRUE(IsItemEnabled(main, 1145));
+    EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(main, 1145), BM_GETCHECK, 0, 0));
+    Close(main);
+}
+
+TEST_F(KRDCtlUi, DwordAddressIsClearedOnOtherBoards)
+{
+    StartBoards(kKrb03w);
+    WriteIni("WordAddress=2\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_FALSE(IsItemEnabled(main, 1145));
+    EXPECT_EQ(BST_UNCHECKED, SendMessageA(GetDlgItem(main, 1145), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(main, 1143), BM_GETCHECK, 0, 0));
+    Close(main);
+    char value[16];
+    GetPrivateProfileStringA("KRDCtl", "WordAddress", "?", value, sizeof(value), (m_dir + "\\KRDCtl.ini").c_str());
+    EXPECT_STREQ("0", value);
+}
+
+TEST_F(KRDCtlUi, CameraResetAndRestartCommands)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super restartdelay=100\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    ClearLog();
+    ClickAndWait(main, 1127);
+    ClickAndWait(main, 1127);
+    std::vector<std::string> out = OutCommands(Log());
+    EXPECT_EQ((std::vector<std::string>{"08 99 10 00 00 00 00 00 04 00 00 01 01",
+                                        "08 99 10 00 00 00 00 00 04 00 00 01 00"}),
+              out);
+    SetEditText(main, 1000, "8");
+    PostMessageA(GetDlgItem(main, 1003), BM_CLICK, 0, 0);
+    EXPECT_EQ(0, WaitExit());
+    char value[16];
+    GetPrivateProfileStringA("KRDCtl", "SlaveAddress", "?", value, sizeof(value), (m_dir + "\\KRDCtl.ini").c_str());
+    EXPECT_STREQ("8", value);
+}
+
+TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
+    const std::string file = m_dir + "\\slow.txt";
+    WriteText(file, "10 01\r\nUNIT 10\r\nwt 1500\r\nUNIT 16\r\n11 02\r\n");
+    WriteIni("SlaveAddress=10\r\nSubAddress=10000000\r\nValue=100\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    ClearLog();
+    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
+    HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(FillFileDialog(open, file));
+    HWND waiting = NULL;
+    for (int i = 0; i < 500 && !waiting; ++i) {
+        for (HWND top : TopWindows(m_process.dwProcessId))
+            if (GetClass(top) == "#32770" && GetItemText(top, 1011) == "Applying setting file into camera register.")
+                waiting = top;
+        if (!waiting) Sleep(20);
+    }
+    ASSERT_TRUE(waiting);
+    PressKey(waiting, VK_ESCAPE);
+    ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
+
+    // The run still holds the board: Write does not reach it.
+    SetEditText(main, 1000, "8");
+    ClickAndWait(main, 1001);
+    std::vector<std::string> out = OutCommands(Log());
+    EXPECT_EQ((std::vector<std::string>{"01 20 10 01"}), out);
+
+    // Closing waits for the run to finish.
+    Close(main);
+    out = OutCommands(Log());
+    EXPECT_EQ((std::vector<std::string>{"01 20 10 01", "01 20 11 02"}), out);
+}
