@@ -25,7 +25,8 @@ static std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool CDeviceHost::Start(const std::string& profilePath, const std::string& driverPath, std::string* error)
+bool CDeviceHost::Start(const std::string& profilePath, const std::string& driverPath, unsigned traceLevel,
+                        unsigned traceFlags, std::string* error)
 {
     std::vector<BoardProfile> profiles;
     if (!LoadBoardProfiles(profilePath, &profiles, error))
@@ -42,7 +43,7 @@ bool CDeviceHost::Start(const std::string& profilePath, const std::string& drive
         *error = driverPath + " is not a driver module of this framework";
         return false;
     }
-    m_framework->SetTraceFilter(TRACE_LEVEL_ERROR, 0xFFFFFFFFu, TraceToStderr, nullptr);
+    m_framework->SetTraceFilter(traceLevel, traceFlags, TraceToStderr, nullptr);
     NTSTATUS status = m_framework->RunDriverEntry();
     if (!NT_SUCCESS(status)) {
         char text[64];

@@ -26,7 +26,10 @@ struct CBoardSlot {
 class CDeviceHost {
 public:
     CDeviceHost();
-    bool Start(const std::string& profilePath, const std::string& driverPath, std::string* error);
+    // Loads the driver (its traces filtered by level and flags), runs DriverEntry
+    // and attaches the profile's boards.
+    bool Start(const std::string& profilePath, const std::string& driverPath, unsigned traceLevel,
+               unsigned traceFlags, std::string* error);
     IWdfHostFramework* Framework() { return m_framework; }
     size_t BoardCount();
 

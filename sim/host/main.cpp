@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     std::string profile = folder + "\\boards.txt";
     std::string driver = folder + "\\KrxU3drv.dll";
     const char* pipe = NULL;
-    long traceLevel = -1;
+    unsigned long traceLevel = 2;  // errors
     unsigned long traceFlags = 0xFFFFFFFFul;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
         } else if (strcmp(argv[i], "--driver") == 0 && i + 1 < argc) {
             driver = argv[++i];
         } else if (strcmp(argv[i], "--trace") == 0 && i + 2 < argc) {
-            traceLevel = strtol(argv[++i], NULL, 0);
+            traceLevel = strtoul(argv[++i], NULL, 0);
             traceFlags = strtoul(argv[++i], NULL, 0);
         } else {
             fprintf(stderr, "usage: krxdevhost [--profile FILE] [--pipe NAME] [--driver DLL] [--trace LEVEL FLAGS]\n"
@@ -46,13 +46,9 @@ int main(int argc, char** argv)
     }
     CDeviceHost host;
     std::string error;
-    if (!host.Start(profile, driver, &error)) {
+    if (!host.Start(profile, driver, (unsigned)traceLevel, (unsigned)traceFlags, &error)) {
         fprintf(stderr, "krxdevhost: %s\n", error.c_str());
         return 1;
-    }
-    if (traceLevel >= 0) {
-        bool quit = false;
-        host.Control("trace " + std::to_string(traceLevel) + " " + std::to_string(traceFlags), &quit);
     }
     return RunPipeServer(&host, SimPipeName(pipe));
 }
