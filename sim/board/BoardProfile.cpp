@@ -205,6 +205,10 @@ bool LoadBoardProfiles(const std::string& path, std::vector<BoardProfile>* board
         } else {
             BoardProfile profile;
             profile.name = words[1];
+            for (char c : profile.name) {
+                if (!isalnum((unsigned char)c) && c != '_' && c != '-')
+                    problem = "board names use letters, digits, '_' and '-'";
+            }
             for (const BoardProfile& other : *boards) {
                 if (other.name == profile.name)
                     problem = "board named twice: " + profile.name;

@@ -2,6 +2,7 @@
 #include "DeviceHost.h"
 
 #include <chrono>
+#include <ctype.h>
 #include <stdio.h>
 
 static std::string Error(const std::string& text)
@@ -85,6 +86,11 @@ std::string CDeviceHost::Control(const std::string& line, bool* quit)
         std::vector<std::string> settings(words.begin() + 2, words.end());
         std::string problem;
         if (slot == nullptr) {
+            // The name also names the board's memory files.
+            for (char c : words[1]) {
+                if (!isalnum((unsigned char)c) && c != '_' && c != '-')
+                    return Error("board names use letters, digits, '_' and '-'");
+            }
             BoardProfile profile;
             profile.name = words[1];
             if (!ApplyBoardWords(&profile, settings, &problem))

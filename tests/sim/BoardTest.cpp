@@ -294,7 +294,7 @@ TEST(BoardTest, ProfilesAndMemoryThatOutlivesTheBoard)
     DeleteFileA((dir + "\\a.flash").c_str());
 
     const char* bad[] = { "board", "boards a", "board a flash=3M", "board a letters=ABCDE", "board a colour=red",
-                          "board a number=8" };
+                          "board a number=8", "board ../x" };
     for (const char* line : bad) {
         file = fopen(path.c_str(), "w");
         fputs(line, file);
