@@ -72,9 +72,10 @@ protected:
         char temp[MAX_PATH];
         GetTempPathA(sizeof(temp), temp);
         char unique[64];
-        snprintf(unique, sizeof(unique), "krdctl-ui-%lu-%d", GetCurrentProcessId(), ++s_counter);
+        snprintf(unique, sizeof(unique), "krdctl-ui-%lu-%lu-%d", GetCurrentProcessId(), GetTickCount(), ++s_counter);
         m_dir = std::string(temp) + unique;
         CreateDirectoryA(m_dir.c_str(), NULL);
+        DeleteFileA((m_dir + "\\KRDCtl.ini").c_str());
         m_process.hProcess = NULL;
     }
 
@@ -86,6 +87,10 @@ protected:
             CloseHandle(m_process.hThread);
         }
         if (m_host.Running()) m_host.Stop();
+        for (const char* name : {"KRDCtl.ini", "boards.txt", "run.txt", "camera.txt", "slow.txt", "board0.flash",
+                                 "board1.flash", "board0.rom", "board1.rom"})
+            DeleteFileA((m_dir + "\\" + name).c_str());
+        RemoveDirectoryA(m_dir.c_str());
     }
 
     // A device host with the given boards (profile lines).
