@@ -1,7 +1,10 @@
 // filewriter_bench: throughput of CAviWriter for 1080p UYVY frames (4 MB
-// each) into one file, beside a plain sequential write of the same bytes.
-//   filewriter_bench <folder> [frames] [raw-output]
-// With a third argument the frames are also written, untimed, as one raw
+// each) into one file, beside a plain sequential write of the same bytes;
+// each write is timed until its data is flushed to the disk.
+//   filewriter_bench <folder> [frames] [raw-output] [rounds]
+// The two writes take turns for the given rounds (3 by default) and the
+// best round of each counts, which keeps a busy disk's noise out of the
+// figures. With a raw-output argument the frames are also written, untimed, as one raw
 // UYVY file for other muxers to read.
 #include <windows.h>
 #include <stdint.h>
@@ -18,6 +21,19 @@ const int kWidth = 1920;
 const int kHeight = 1080;
 const uint32_t kFrameBytes = kWidth * kHeight * 2;
 const uint32_t kFramesPerSecond = 30;
+
+// Puts a written file's data on the disk, so that the figures measure the
+// disk and not the cache.
+bool FlushToDisk(const std::wstring &path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BOOL ok = FlushFileBuffers(file);
+    CloseHandle(file);
+    return ok != FALSE;
+}
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
 {
@@ -60,6 +76,10 @@ double TimeAviWriter(const std::wstring &path, std::vector<uint8_t> &frame, uint
         }
     }
     writer.Close();
+    if (!FlushToDisk(path)) {
+        fprintf(stderr, "cannot flush %ls (error %lu)\n", path.c_str(), GetLastError());
+        return -1;
+    }
     QueryPerformanceCounter(&t1);
     return Seconds(t0, t1);
 }
@@ -83,7 +103,12 @@ double TimeSequential(const std::wstring &path, std::vector<uint8_t> &frame, uin
             return -1;
         }
     }
+    BOOL flushed = FlushFileBuffers(file);
     CloseHandle(file);
+    if (!flushed) {
+        fprintf(stderr, "cannot flush %ls (error %lu)\n", path.c_str(), GetLastError());
+        return -1;
+    }
     QueryPerformanceCounter(&t1);
     return Seconds(t0, t1);
 }
@@ -111,11 +136,21 @@ int wmain(int argc, wchar_t **argv)
     std::wstring rawPath = folder + L"bench_sequential.bin";
     double mb = static_cast<double>(kFrameBytes) * frames / (1024.0 * 1024.0);
 
-    double seq = TimeSequential(rawPath, frame, frames);
-    double avi = TimeAviWriter(aviPath, frame, frames);
-    DeleteFileW(aviPath.c_str());
-    if (seq <= 0 || avi <= 0)
-        return 1;
+    int rounds = argc > 4 ? _wtoi(argv[4]) : 3;
+    if (rounds < 1)
+        rounds = 1;
+    double seq = 0, avi = 0;
+    for (int r = 0; r < rounds; r++) {
+        double s = TimeSequential(rawPath, frame, frames);
+        double a = TimeAviWriter(aviPath, frame, frames);
+        DeleteFileW(aviPath.c_str());
+        if (s <= 0 || a <= 0)
+            return 1;
+        if (r == 0 || s < seq)
+            seq = s;
+        if (r == 0 || a < avi)
+            avi = a;
+    }
 
     if (argc > 3) {
         // The raw frames for other muxers: the sequential file is exactly that.
@@ -127,7 +162,7 @@ int wmain(int argc, wchar_t **argv)
         DeleteFileW(rawPath.c_str());
     }
 
-    printf("frames=%u frame_bytes=%u total_mib=%.1f\n", frames, kFrameBytes, mb);
+    printf("frames=%u frame_bytes=%u total_mib=%.1f rounds=%d\n", frames, kFrameBytes, mb, rounds);
     printf("caviwriter_seconds=%.3f caviwriter_mib_s=%.1f\n", avi, mb / avi);
     printf("sequential_seconds=%.3f sequential_mib_s=%.1f\n", seq, mb / seq);
     return 0;
