@@ -32,9 +32,17 @@ const int kSubClip = 768;
 const int kFsyncBlock = 800;
 const int kClipBytes = 10;
 
+// The tag pairs; the carried part of the image starts right after them.
 int TagAreaBytes()
 {
     return AppVariant::kSettingTagCount * 2;
+}
+
+// The shortest image Parse and Serialize accept: the tag pairs and, in the
+// control application's form, the two marker bytes after them.
+int MinimumImageBytes()
+{
+    return AppVariant::kUpdater ? 34 : 44;
 }
 
 int TagIndex(int tag)
@@ -206,7 +214,7 @@ void CKRBSetting::SetTag(int tag, unsigned char value)
 int CKRBSetting::Parse(const unsigned char* image, int length)
 {
     const int tagBytes = TagAreaBytes();
-    if (!image || length < tagBytes)
+    if (!image || length < MinimumImageBytes())
         return -1;
 
     // Tag pairs, in any order; tags the record does not hold are skipped.
@@ -293,7 +301,7 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
 int CKRBSetting::Serialize(unsigned char* image, int length)
 {
     const int tagBytes = TagAreaBytes();
-    if (!image || length < tagBytes)
+    if (!image || length < MinimumImageBytes())
         return -1;
 
     for (int pos = 0; pos < AppVariant::kSettingTagCount; ++pos) {
