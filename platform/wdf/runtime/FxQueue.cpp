@@ -43,14 +43,36 @@ void FxQueue::Stop()
 void FxQueue::Enqueue(FxRequest* request)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (!m_stopping && m_running && !m_device->m_removed) {
+            if (m_current == nullptr && m_pending.empty()) {
+                // Nothing in progress: the request is dispatched on the caller's thread.
+                m_current = request;
+                m_changed.notify_all();
+                lock.unlock();
+                Dispatch(request);
+                return;
+            }
             m_pending.push_back(request);
             m_changed.notify_all();
             return;
         }
     }
     FxCompleteRequest(request, STATUS_NO_SUCH_DEVICE, 0);
+}
+
+void FxQueue::Dispatch(FxRequest* request)
+{
+    NTSTATUS power = STATUS_SUCCESS;
+    if (m_config.PowerManaged != WdfFalse)
+        power = m_device->EnterD0(WdfPowerDeviceD3);
+    if (!NT_SUCCESS(power))
+        FxCompleteRequest(request, power, 0);
+    else if (m_config.EvtIoDeviceControl != nullptr)
+        m_config.EvtIoDeviceControl(Handle<WDFQUEUE>(this), Handle<WDFREQUEST>(request), request->m_output.size(),
+                                    request->m_input.size(), request->m_code);
+    else
+        FxCompleteRequest(request, STATUS_INVALID_DEVICE_REQUEST, 0);
 }
 
 void FxQueue::RequestDone(FxRequest* request)
@@ -113,17 +135,7 @@ void FxQueue::DispatchLoop()
             m_pending.pop_front();
             m_current = request;
             lock.unlock();
-            NTSTATUS power = STATUS_SUCCESS;
-            if (m_config.PowerManaged != WdfFalse)
-                power = m_device->EnterD0(WdfPowerDeviceD3);
-            if (!NT_SUCCESS(power)) {
-                FxCompleteRequest(request, power, 0);
-            } else if (m_config.EvtIoDeviceControl != nullptr) {
-                m_config.EvtIoDeviceControl(Handle<WDFQUEUE>(this), Handle<WDFREQUEST>(request),
-                                            request->m_output.size(), request->m_input.size(), request->m_code);
-            } else {
-                FxCompleteRequest(request, STATUS_INVALID_DEVICE_REQUEST, 0);
-            }
+            Dispatch(request);
             lock.lock();
             continue;
         }
@@ -147,9 +159,8 @@ void FxQueue::DispatchLoop()
         bool woken = m_changed.wait_for(lock, std::chrono::milliseconds(idleMs),
                                         [this] { return m_stopping || !m_pending.empty() || m_current != nullptr; });
         if (!woken) {
-            lock.unlock();
+            // Under the queue lock: no request can be dispatched while the device powers down.
             m_device->ExitD0(WdfPowerDeviceD3);
-            lock.lock();
         }
     }
 }

@@ -131,6 +131,8 @@ struct FxQueue : FxObject {
     void Start();
     void Stop();
     void Enqueue(FxRequest* request);
+    // Hands one request to the driver's callback (the device powered up first).
+    void Dispatch(FxRequest* request);
     // Called when a request of this queue completes.
     void RequestDone(FxRequest* request);
     void CancelFile(ULONG_PTR file);
