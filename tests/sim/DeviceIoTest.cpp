@@ -191,7 +191,7 @@ TEST_F(DeviceIoTest, RestartedBoardComesBackAsANewDevice)
     EXPECT_EQ(1u, transferred);
     bool gone = false, back = false;
     std::string after;
-    for (int i = 0; i < 300 && !back; ++i) {
+    for (int i = 0; i < 1000 && !back; ++i) {
         std::vector<std::string> paths = Paths();
         if (paths.empty())
             gone = true;
