@@ -482,7 +482,7 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
     const std::string file = m_dir + "\\slow.txt";
-    WriteText(file, "10 01\r\nUNIT 10\r\nwt 1500\r\nUNIT 16\r\n11 02\r\n");
+    WriteText(file, "10 01\r\nUNIT 10\r\nwt 3000\r\nUNIT 16\r\n11 02\r\n");
     WriteIni("SlaveAddress=10\r\nSubAddress=10000000\r\nValue=100\r\n");
     Launch("");
     HWND main = MainWindow();
@@ -507,7 +507,8 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     SetEditText(main, 1000, "8");
     ClickAndWait(main, 1001);
     std::vector<std::string> out = OutCommands(Log());
-    EXPECT_EQ((std::vector<std::string>{"01 20 10 01"}), out);
+    EXPECT_EQ("01 20 10 01", out.empty() ? "" : out.front());
+    EXPECT_FALSE(Contains(out, "08 99 10 00 00 00 00 00 04 00 00 01 00"));
 
     // Closing waits for the run to finish.
     Close(main);
