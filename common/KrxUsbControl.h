@@ -77,6 +77,11 @@ public:
     bool ReadBootMemory(int selector, unsigned address, int len, unsigned char* buf);
     bool UpdateFpgaBootMemory(int len, const unsigned char* data);
 
+    // Multi-area images (the updater's): the file is split into areas by board
+    // set (see MultiImage.h); debug keeps the large-flash FX3 boards whole.
+    bool WriteMultiImage(int len, const unsigned char* image, unsigned start, bool debug, unsigned flags);
+    bool ReadMultiImage(int len, unsigned char* buffer, unsigned start, bool debug, unsigned flags);
+
     // Default areas of this program's build for the selected board.
     static unsigned DefaultSettingArea();
     static unsigned DefaultInitDataArea();

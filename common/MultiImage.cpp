@@ -1,0 +1,156 @@
+// MultiImage.cpp - split and verification of multi-area images.
+#include "MultiImage.h"
+#include "BoardIdentity.h"
+#include "BoardSets.h"
+#include "KrxUsbControl.h"
+#include "KRX05API.h"
+#include "AppVariant.h"
+
+namespace {
+
+const unsigned kFx10FlashPart = 0x80000;
+const unsigned kFx10RomPart = 0x20000;
+const unsigned kLargeSplit = 0x340000;
+
+void Add(std::vector<MultiImagePart>& parts, unsigned from, unsigned to, int selector, unsigned address)
+{
+    parts.push_back({from, to - from, selector, address});
+}
+
+}  // namespace
+
+std::vector<MultiImagePart> SplitMultiImage(unsigned len, unsigned start, bool debug, unsigned flags)
+{
+    std::vector<MultiImagePart> parts;
+    if (IsFx10Board(g_boardType)) {
+        if (len <= kFx10FlashPart)
+            return parts;  // no flash part: not an FX10 multi image
+        Add(parts, kFx10FlashPart, len, 1, 0);
+        Add(parts, kFx10RomPart, kFx10FlashPart, 0, 0x10020000);
+        if (flags & 1)
+            Add(parts, 0, kFx10RomPart, 0, 0x10000000);
+        return parts;
+    }
+    if (IsInBoardSet(LARGE_FLASH_FX3_BOARDS, g_boardType) && !debug && len > kLargeSplit) {
+        Add(parts, kLargeSplit, len, 1, kLargeSplit);
+        Add(parts, 0x2C0000, 0x300000, 1, 0x2C0000);
+        if (flags & 1)
+            Add(parts, 0x300000, kLargeSplit, 1, 0x300000);
+        if (flags & 2)
+            Add(parts, 0, 0x2C0000, 1, 0);
+        return parts;
+    }
+    Add(parts, 0, len, 1, start);
+    return parts;
+}
+
+int FindFirstMismatch(const unsigned char* a, const unsigned char* b, unsigned count, unsigned* position)
+{
+    for (unsigned i = 0; i < count; ++i) {
+        if (a[i] != b[i]) {
+            if (position)
+                *position = i;
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int VerifyMultiImage(unsigned char* written, const unsigned char* readBack, unsigned len, unsigned flags,
+                     CString* message)
+{
+    bool different = false;
+    unsigned position = 0;
+    auto compare = [&](unsigned from, unsigned to) {
+        if (to > len)
+            to = len;
+        if (from >= to)
+            return false;
+        unsigned at = 0;
+        if (FindFirstMismatch(written + from, readBack + from, to - from, &at) == 0)
+            return false;
+        different = true;
+        position = from + at;
+        return true;
+    };
+
+    if (IsFx10Board(g_boardType)) {
+        // The last 64 bytes of the firmware region never count as different.
+        for (unsigned i = 0x7FFC0; i < 0x80000 && i < len; ++i)
+            written[i] = readBack[i];
+        compare(kFx10RomPart, len);
+    } else if (IsInBoardSet(LARGE_FLASH_FX3_BOARDS, g_boardType) && len > kLargeSplit) {
+        bool first = compare(kLargeSplit, len);
+        bool second = compare(0x2C0000, 0x300000);
+        if (!first && !second) {
+            if (flags & 1)
+                compare(0x300000, kLargeSplit);
+            if (flags & 2)
+                compare(0, 0x2C0000);
+        }
+    } else {
+        compare(0, len);
+    }
+    if (!different)
+        return 0;
+    if (message)
+        message->Format("FPGA\x82\xCC\x83" "A\x83" "b\x83v\x83" "f\x81[\x83g\x82\xCC\x8Am\x94" "F\x81iVerify\x81j\x82\xC9"
+                        "\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B\n\x8D\xC4\x93x\x83" "A\x83" "b\x83v\x83"
+                        "f\x81[\x83g\x82\xF0\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
+                        "B\nAddr = %08X, Value = {write = %02X, read = %02X}",
+                        position, written[position], readBack[position]);
+    return -1;
+}
+
+// ---------------------------------------------------------------- the wrapper's transfers
+
+bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsigned start, bool debug, unsigned flags)
+{
+    if (g_boardType == 3) {
+        ShowError(AppVariant::kNotImplementedText);
+        return false;
+    }
+    if (len <= 0 || !image)
+        return false;
+    std::vector<MultiImagePart> parts = SplitMultiImage((unsigned)len, start, debug, flags);
+    if (parts.empty())
+        return false;
+    if (!Open()) {
+        Close();
+        return false;
+    }
+    PrepareBootMemoryWrite();
+    bool ok = true;
+    for (const MultiImagePart& part : parts) {
+        unsigned status = KRX05API_KRBSPIBootMemUpdate(part.selector, part.address, part.length, image + part.fileOffset);
+        if (status != KRXUSB20_RET_OK) {
+            ok = false;
+            break;
+        }
+    }
+    Close();
+    return ok;
+}
+
+bool CKrxUsbControl::ReadMultiImage(int len, unsigned char* buffer, unsigned start, bool debug, unsigned flags)
+{
+    if (len <= 0 || !buffer)
+        return false;
+    std::vector<MultiImagePart> parts = SplitMultiImage((unsigned)len, start, debug, flags);
+    if (parts.empty())
+        return false;
+    if (!Open()) {
+        Close();
+        return false;
+    }
+    bool ok = true;
+    for (const MultiImagePart& part : parts) {
+        unsigned status = KRX05API_KRBSPIBootMemRead(part.selector, part.address, part.length, buffer + part.fileOffset);
+        if (status != KRXUSB20_RET_OK) {
+            ok = false;
+            break;
+        }
+    }
+    Close();
+    return ok;
+}
