@@ -1,0 +1,226 @@
+// The framework itself: data exchange and its failure behaviour, modal owners,
+// modeless dialogs, threads, strings, arrays and files. Dialogs run on a second
+// thread and are worked from the test thread through the UI test driver.
+#include <gtest/gtest.h>
+#include <afxwin.h>
+#include <afxdlgs.h>
+#include "UiDriver.h"
+#include <string.h>
+#include <thread>
+
+using namespace uidriver;
+
+namespace {
+
+CWinApp g_frameworkApp("framework_test");
+const DWORD kWait = 5000;
+
+class CDdxDialog : public CDialog {
+public:
+    CDdxDialog() : CDialog(200) {}
+    int m_value = 7;
+    int m_check = 0;
+    CString m_text = "hello";
+    CEdit m_edit;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        CDialog::DoDataExchange(pDX);
+        DDX_Control(pDX, 102, m_edit);
+        DDX_Text(pDX, 102, m_text);
+        DDX_Check(pDX, 101, m_check);
+        DDX_Text(pDX, 100, m_value);
+        DDV_MinMaxInt(pDX, m_value, 1, 255);
+    }
+};
+
+HWND WaitForTestDialog()
+{
+    return WaitForWindow(GetCurrentProcessId(), "#32770", "Framework Test", kWait);
+}
+
+HWND FocusOf(HWND window)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof(info);
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, NULL), &info);
+    return info.hwndFocus;
+}
+
+std::string EnterValueAndExpectMessage(HWND dlg, const char* value)
+{
+    SetEditText(dlg, 100, value);
+    Click(dlg, IDOK);
+    MessageBoxInfo box;
+    if (!WaitForMessageBox(GetCurrentProcessId(), kWait, box))
+        return "(no message)";
+    AnswerMessageBox(box, IDOK);
+    WaitForWindowGone(box.window, kWait);
+    return box.caption + "|" + box.text;
+}
+
+}  // namespace
+
+TEST(Framework, DataExchangeValidatesAndKeepsTheDialogOpen)
+{
+    CDdxDialog dlg;
+    INT_PTR result = 0;
+    std::thread ui([&] { result = dlg.DoModal(); });
+    HWND window = WaitForTestDialog();
+    ASSERT_NE(window, (HWND)NULL);
+    EXPECT_EQ(GetItemText(window, 100), "7");
+    EXPECT_EQ(GetItemText(window, 102), "hello");
+
+    EXPECT_EQ(EnterValueAndExpectMessage(window, "abc"), "framework_test|Please enter an integer.");
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(FocusOf(window), GetDlgItem(window, 100));
+    EXPECT_EQ(EnterValueAndExpectMessage(window, "300"),
+              "framework_test|Please enter an integer between 1 and 255.");
+    EXPECT_TRUE(IsWindow(window));
+
+    SetEditText(window, 100, " 42 ");
+    SetEditText(window, 102, "typed");
+    Click(window, 101);
+    Sleep(100);
+    Click(window, IDOK);
+    ui.join();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.m_value, 42);
+    EXPECT_EQ(dlg.m_check, 1);
+    EXPECT_EQ(std::string(dlg.m_text), "typed");
+    EXPECT_EQ(dlg.m_edit.m_hWnd, (HWND)NULL);  // released with its window
+}
+
+TEST(Framework, ModalDialogDisablesTheMainWindow)
+{
+    CDialog mainDlg(200);
+    CDialog modal(200);
+    HWND mainWindow = NULL;
+    HANDLE created = CreateEventA(NULL, TRUE, FALSE, NULL);
+    INT_PTR result = 0;
+    std::thread ui([&] {
+        mainDlg.Create(200);
+        mainDlg.ShowWindow(SW_SHOW);
+        mainWindow = mainDlg.m_hWnd;
+        AfxGetApp()->m_pMainWnd = &mainDlg;
+        SetEvent(created);
+        result = modal.DoModal();
+        AfxGetApp()->m_pMainWnd = NULL;
+        mainDlg.DestroyWindow();
+    });
+    ASSERT_EQ(WaitForSingleObject(created, kWait), WAIT_OBJECT_0);
+    HWND modalWindow = NULL;
+    DWORD start = GetTickCount();
+    while (!modalWindow && GetTickCount() - start < kWait) {
+        for (HWND w : TopWindows(GetCurrentProcessId()))
+            if (w != mainWindow && GetText(w) == "Framework Test")
+                modalWindow = w;
+        Sleep(20);
+    }
+    ASSERT_NE(modalWindow, (HWND)NULL);
+    EXPECT_EQ(GetWindow(modalWindow, GW_OWNER), mainWindow);
+    EXPECT_FALSE(IsWindowEnabled(mainWindow));
+    PressKey(modalWindow, VK_ESCAPE);
+    ui.join();
+    CloseHandle(created);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(mainDlg.m_hWnd, (HWND)NULL);
+}
+
+TEST(Framework, WorkerThreadsSeeTheMainWindow)
+{
+    CDialog fakeMain;
+    AfxGetApp()->m_pMainWnd = &fakeMain;
+    struct Seen {
+        CWinThread* thread = nullptr;
+        CWnd* mainWnd = nullptr;
+        HANDLE done = CreateEventA(NULL, TRUE, FALSE, NULL);
+    } seen;
+    CWinThread* thread = AfxBeginThread(
+        [](LPVOID p) -> UINT {
+            Seen* s = (Seen*)p;
+            s->thread = AfxGetThread();
+            s->mainWnd = AfxGetMainWnd();
+            SetEvent(s->done);
+            return 0;
+        },
+        &seen);
+    ASSERT_NE(thread, nullptr);
+    ASSERT_EQ(WaitForSingleObject(seen.done, kWait), WAIT_OBJECT_0);
+    CloseHandle(seen.done);
+    EXPECT_NE(seen.thread, nullptr);
+    EXPECT_EQ(seen.mainWnd, &fakeMain);
+    AfxGetApp()->m_pMainWnd = NULL;
+}
+
+TEST(Framework, StringsArraysAndFiles)
+{
+    CString s;
+    s.Format("%d: %s", 3, "KRB-03W");
+    EXPECT_EQ(std::string(s), "3: KRB-03W");
+    EXPECT_EQ(std::string(s.Mid(3)), "KRB-03W");
+    EXPECT_EQ(std::string(s.Mid(20)), "");
+    EXPECT_EQ(std::string(s.Left(-1)), "");
+    EXPECT_EQ(s.Find("03"), 7);
+    EXPECT_EQ(s.CompareNoCase("3: krb-03w"), 0);
+    CString padded("  x ");
+    EXPECT_EQ(std::string(padded.Trim()), "x");
+    EXPECT_TRUE(CString().LoadString(300));
+    CString loaded;
+    loaded.LoadString(300);
+    EXPECT_EQ(std::string(loaded), "Loaded from the string table");
+    EXPECT_FALSE(loaded.LoadString(301));
+    EXPECT_TRUE(loaded.IsEmpty());
+
+    CByteArray bytes;
+    bytes.SetSize(4);
+    EXPECT_EQ(bytes[3], 0);
+    bytes[9] = 5;  // outside: written nowhere
+    EXPECT_EQ(bytes.GetSize(), 4);
+    CStringArray names;
+    names.Add("a");
+    EXPECT_EQ(std::string(names.GetAt(5)), "");
+
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH, path);
+    strcat(path, "framework_test.bin");
+    CFile file;
+    ASSERT_TRUE(file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary));
+    file.Write("abcdef", 6);
+    file.Close();
+    ASSERT_TRUE(file.Open(path, CFile::modeRead | CFile::shareExclusive));
+    EXPECT_EQ(file.GetLength(), 6u);
+    CFile second;
+    CFileException error;
+    EXPECT_FALSE(second.Open(path, CFile::modeRead, &error));  // exclusive sharing
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    char buffer[8] = {0};
+    file.Seek(2, CFile::begin);
+    EXPECT_EQ(file.Read(buffer, sizeof(buffer)), 4u);
+    EXPECT_STREQ(buffer, "cdef");
+    file.Close();
+    DeleteFileA(path);
+    EXPECT_FALSE(second.Open(path, CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+}
+
+TEST(Framework, FileDialogFilterAndNames)
+{
+    CFileDialog dlg(TRUE, "txt", "C:\\data\\run.txt", OFN_HIDEREADONLY, "Setting File (*.txt)|*.txt|All|*.*||");
+    const char* f = dlg.m_ofn.lpstrFilter;
+    ASSERT_NE(f, nullptr);
+    EXPECT_STREQ(f, "Setting File (*.txt)");
+    f += strlen(f) + 1;
+    EXPECT_STREQ(f, "*.txt");
+    f += strlen(f) + 1;
+    EXPECT_STREQ(f, "All");
+    f += strlen(f) + 1;
+    EXPECT_STREQ(f, "*.*");
+    f += strlen(f) + 1;
+    EXPECT_EQ(*f, '\0');
+    EXPECT_EQ(std::string(dlg.GetPathName()), "C:\\data\\run.txt");
+    EXPECT_EQ(std::string(dlg.GetFileName()), "run.txt");
+    EXPECT_EQ(std::string(dlg.GetFileExt()), "txt");
+    EXPECT_EQ(std::string(dlg.GetFileTitle()), "run");
+}
