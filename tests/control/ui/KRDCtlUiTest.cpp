@@ -515,3 +515,49 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     out = OutCommands(Log());
     EXPECT_EQ((std::vector<std::string>{"01 20 10 01", "01 20 11 02"}), out);
 }
+
+TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
+    // A program folder of its own: the program, the library and the plug-in.
+    for (const char* name : {"KRDCtl.exe", "KRCTL_API.dll"})
+        ASSERT_TRUE(CopyFileA((Folder() + name).c_str(), (m_dir + "\\" + name).c_str(), FALSE)) << name;
+    struct Case {
+        const char* plugin;
+        bool called;
+    } cases[] = {{"plugin_show.dll", true}, {"plugin_none.dll", false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(CopyFileA((Folder() + c.plugin).c_str(), (m_dir + "\\Plugin.dll").c_str(), FALSE));
+        DeleteFileA((m_dir + "\\plugin-call.txt").c_str());
+        std::string commandLine = "\"" + m_dir + "\\KRDCtl.exe\"";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        std::vector<char> buffer(commandLine.begin(), commandLine.end());
+        buffer.push_back('\0');
+        ASSERT_TRUE(CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup,
+                                   &m_process));
+        HWND main = MainWindow();
+        ASSERT_TRUE(main);
+        if (c.called) {
+            ClickAndWait(main, 1081);
+            std::ifstream file((m_dir + "\\plugin-call.txt").c_str());
+            std::string record;
+            std::getline(file, record);
+            EXPECT_EQ("KRDCtl 1 1 0", record);
+        } else {
+            PostMessageA(GetDlgItem(main, 1081), BM_CLICK, 0, 0);
+            MessageBoxInfo box;
+            ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kWaitMs, box));
+            EXPECT_EQ("Error", box.caption);
+            EXPECT_EQ("Can't get function pointer", box.text);
+            AnswerMessageBox(box, IDOK);
+            Settle(main);
+        }
+        Close(main);
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process.hProcess = NULL;
+    }
+    for (const char* name : {"KRDCtl.exe", "KRCTL_API.dll", "Plugin.dll", "plugin-call.txt"})
+        DeleteFileA((m_dir + "\\" + name).c_str());
+}
