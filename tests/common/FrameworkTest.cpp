@@ -35,6 +35,37 @@ protected:
     }
 };
 
+// Counts edit changes and ends itself on its first timer tick.
+class CEventDialog : public CDialog {
+public:
+    CEventDialog() : CDialog(200) {}
+    int m_changes = 0;
+    int m_ticks = 0;
+    bool m_startTimer = false;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (m_startTimer)
+            SetTimer(1, 50);
+        return TRUE;
+    }
+    void OnValueChange() { ++m_changes; }
+    void OnTimer(UINT_PTR id)
+    {
+        ++m_ticks;
+        KillTimer(id);
+        EndDialog(1234);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CEventDialog, CDialog)
+    ON_EN_CHANGE(100, &CEventDialog::OnValueChange)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
 HWND WaitForTestDialog()
 {
     return WaitForWindow(GetCurrentProcessId(), "#32770", "Framework Test", kWait);
@@ -223,4 +254,40 @@ TEST(Framework, FileDialogFilterAndNames)
     EXPECT_EQ(std::string(dlg.GetFileName()), "run.txt");
     EXPECT_EQ(std::string(dlg.GetFileExt()), "txt");
     EXPECT_EQ(std::string(dlg.GetFileTitle()), "run");
+}
+
+TEST(Framework, MessageMapsDispatchNotificationsAndTimers)
+{
+    CEventDialog dlg;
+    INT_PTR result = 0;
+    std::thread ui([&] { result = dlg.DoModal(); });
+    HWND window = WaitForTestDialog();
+    ASSERT_NE(window, (HWND)NULL);
+    SetEditText(window, 100, "1");
+    SetEditText(window, 100, "12");
+    SetEditText(window, 102, "other edit");
+    Click(window, IDCANCEL);
+    ui.join();
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(dlg.m_changes, 2);
+
+    CEventDialog timed;
+    timed.m_startTimer = true;
+    EXPECT_EQ(timed.DoModal(), 1234);
+    EXPECT_EQ(timed.m_ticks, 1);
+}
+
+TEST(Framework, UsableFromADll)
+{
+    HMODULE dll = LoadLibraryA("framework_test_dll.dll");
+    ASSERT_NE(dll, (HMODULE)NULL);
+    typedef int (*Describe)(char*, int, char*, int);
+    Describe describe = (Describe)(void*)GetProcAddress(dll, "DescribeFramework");
+    ASSERT_NE(describe, nullptr);
+    char name[64] = {0}, text[64] = {0};
+    EXPECT_EQ(describe(name, sizeof(name), text, sizeof(text)), 1);
+    EXPECT_STREQ(name, "framework_test_dll");
+    EXPECT_STREQ(text, "Loaded from the DLL");
+    EXPECT_EQ(std::string(AfxGetApp()->m_pszAppName), "framework_test");  // each module has its own
+    FreeLibrary(dll);
 }
