@@ -68,5 +68,6 @@ private:
     bool m_stopping = false;
 };
 
-// Runs the named-pipe server until "quit"; returns the exit code.
-int RunPipeServer(CDeviceHost* host, const std::string& pipeName);
+// Runs the named-pipe server until "quit" (or until the watched process ends,
+// when one is given); returns the exit code.
+int RunPipeServer(CDeviceHost* host, const std::string& pipeName, HANDLE watchedProcess);

@@ -174,7 +174,7 @@ void ServeConnection(CDeviceHost* host, HANDLE handle)
 
 }  // namespace
 
-int RunPipeServer(CDeviceHost* host, const std::string& pipeName)
+int RunPipeServer(CDeviceHost* host, const std::string& pipeName, HANDLE watchedProcess)
 {
     std::string path = SimPipePath(pipeName);
     g_quit = CreateEventA(NULL, TRUE, FALSE, NULL);
@@ -206,8 +206,8 @@ int RunPipeServer(CDeviceHost* host, const std::string& pipeName)
             if (error == ERROR_PIPE_CONNECTED) {
                 ok = true;
             } else if (error == ERROR_IO_PENDING) {
-                HANDLE waits[2] = { connected, g_quit };
-                DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+                HANDLE waits[3] = { connected, g_quit, watchedProcess };
+                DWORD which = WaitForMultipleObjects(watchedProcess != NULL ? 3 : 2, waits, FALSE, INFINITE);
                 if (which != WAIT_OBJECT_0) {
                     CancelIo(pipe);
                     CloseHandle(pipe);

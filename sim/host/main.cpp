@@ -2,7 +2,10 @@
 // starts one device per attached board of the profile and serves clients
 // over a named pipe until told to quit.
 //
-//   krxdevhost [--profile FILE] [--pipe NAME] [--driver DLL] [--trace LEVEL FLAGS]
+//   krxdevhost [--profile FILE] [--pipe NAME] [--driver DLL] [--trace LEVEL FLAGS] [--parent PID]
+//
+// With --parent the host also quits when that process ends (a test that died
+// leaves no host behind).
 #include "DeviceHost.h"
 #include "common/SimPipe.h"
 
@@ -28,6 +31,7 @@ int main(int argc, char** argv)
     const char* pipe = NULL;
     unsigned long traceLevel = 2;  // errors
     unsigned long traceFlags = 0xFFFFFFFFul;
+    unsigned long parent = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--profile") == 0 && i + 1 < argc) {
             profile = argv[++i];
@@ -35,11 +39,14 @@ int main(int argc, char** argv)
             pipe = argv[++i];
         } else if (strcmp(argv[i], "--driver") == 0 && i + 1 < argc) {
             driver = argv[++i];
+        } else if (strcmp(argv[i], "--parent") == 0 && i + 1 < argc) {
+            parent = strtoul(argv[++i], NULL, 0);
         } else if (strcmp(argv[i], "--trace") == 0 && i + 2 < argc) {
             traceLevel = strtoul(argv[++i], NULL, 0);
             traceFlags = strtoul(argv[++i], NULL, 0);
         } else {
             fprintf(stderr, "usage: krxdevhost [--profile FILE] [--pipe NAME] [--driver DLL] [--trace LEVEL FLAGS]\n"
+                            "                  [--parent PID]\n"
                             "The pipe name defaults to %%%s%% or \"%s\".\n", SIM_PIPE_ENV, SIM_PIPE_DEFAULT);
             return 2;
         }
@@ -50,5 +57,13 @@ int main(int argc, char** argv)
         fprintf(stderr, "krxdevhost: %s\n", error.c_str());
         return 1;
     }
-    return RunPipeServer(&host, SimPipeName(pipe));
+    HANDLE parentProcess = NULL;
+    if (parent != 0) {
+        parentProcess = OpenProcess(SYNCHRONIZE, FALSE, (DWORD)parent);
+        if (parentProcess == NULL) {
+            fprintf(stderr, "krxdevhost: no process %lu to watch\n", parent);
+            return 1;
+        }
+    }
+    return RunPipeServer(&host, SimPipeName(pipe), parentProcess);
 }

@@ -39,7 +39,7 @@ bool CSimHostProcess::Start(const std::string& profilePath, const std::string& p
     m_pipeName = pipeName;
     SetEnvironmentVariableA(SIM_PIPE_ENV, pipeName.c_str());
     std::string command = "\"" + SimProgramFolder() + "\\krxdevhost.exe\" --profile \"" + profilePath +
-                          "\" --pipe " + pipeName;
+                          "\" --pipe " + pipeName + " --parent " + std::to_string(GetCurrentProcessId());
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof(startup));
     startup.cb = sizeof(startup);
