@@ -13,26 +13,27 @@ namespace {
 const unsigned int REG_LAN_EEPROM_ACCESS = 0x20000140;
 const int LAN_EEPROM_SLAVE = 0x51;
 
-// Board codes whose whole 1000-byte image is stored.
-bool StoresWholeImage(int code)
-{
-    if (code == 10 || code == 11 || (code >= 15 && code <= 17) || (code >= 20 && code <= 25)) return true;
-    if ((code >= 27 && code <= 36) || code == 38 || code == 39 || (code >= 41 && code <= 43)) return true;
-    if (code >= 48 && code <= 55) return true;
-    return strncmp(g_boardName, "KRT-03", 6) == 0;
-}
-
 }  // namespace
 
 // Sets or clears bit 7 of byte 1 of the EEPROM access register. Fails, and
-// writes nothing, when the register cannot be read.
+// writes nothing, when the register cannot be read (the register read counts
+// as done whatever the board answered, so its status is looked at here).
 static bool SetLanEepromAccess(CKrxUsbControl& usb, bool enable)
 {
     unsigned char reg[4] = {0, 0, 0, 0};
-    if (!usb.Read(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0)) return false;
-    if (enable) reg[1] |= 0x80;
-    else reg[1] &= 0x7F;
-    return usb.Write(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
+    if (!usb.Open()) {
+        usb.Close();
+        return false;
+    }
+    usb.ReadNoOpen(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0);
+    const bool readOk = usb.m_lastResult == 1;
+    if (readOk) {
+        if (enable) reg[1] |= 0x80;
+        else reg[1] &= 0x7F;
+        usb.WriteNoOpen(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
+    }
+    usb.Close();
+    return readOk;
 }
 
 BOOL CKRXctlDlg::ReadBoardSetting()
@@ -67,8 +68,7 @@ BOOL CKRXctlDlg::WriteBoardSetting()
     m_data.SetSize(1000);
     m_setting.Serialize(m_data.GetData(), 1000);
 
-    int length = 256;
-    if (StoresWholeImage(g_boardType) || (m_data[256] & 0xF1) == 0x71) length = 1000;
+    const int length = CKRBSetting::WriteLength(g_boardType, g_boardName, m_data[256]);
     if (!m_usb.WriteSettingBlock(length, m_data.GetData())) {
         ReportError(IDS_ERR_SETTING_WRITE);
         return FALSE;

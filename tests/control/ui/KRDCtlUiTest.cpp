@@ -561,3 +561,38 @@ TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)
     for (const char* name : {"KRDCtl.exe", "KRCTL_API.dll", "Plugin.dll", "plugin-call.txt"})
         DeleteFileA((m_dir + "\\" + name).c_str());
 }
+
+TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
+{
+    StartBoards("board board0 model=KRX-09(LAN) version=0A020100 letters=KR speed=super flash=16M\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRX-09(LAN)")) << GetText(main);
+
+    ClearLog();
+    ClickAndWait(main, 1080);
+    std::vector<std::string> out = OutCommands(Log());
+    std::vector<std::string> access;
+    int eepromReads = 0;
+    for (const std::string& line : out) {
+        if (line.compare(0, 17, "08 99 20 00 01 40") == 0) access.push_back(line);
+        if (line.compare(0, 5, "00 A3") == 0) ++eepromReads;
+    }
+    EXPECT_EQ((std::vector<std::string>{"08 99 20 00 01 40 00 00 04 00 80 00 00",
+                                        "08 99 20 00 01 40 00 00 04 00 00 00 00"}),
+              access)
+        << Log();
+    EXPECT_EQ(8, eepromReads);
+
+    // A register that cannot be read is never written back.
+    ASSERT_EQ(0u, m_host.Command("fault board0 status 0x07 1").find("ok"));
+    ClearLog();
+    ClickAndWait(main, 1080);
+    for (const std::string& line : OutCommands(Log())) {
+        EXPECT_NE(0u, line.find("08 99 20 00 01 40")) << line;
+        EXPECT_NE(0u, line.find("00 A3")) << line;
+    }
+    m_host.Command("fault board0 clear");
+    Close(main);
+}
