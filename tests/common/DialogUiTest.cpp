@@ -109,8 +109,9 @@ TEST(SelBoardDlgUi, EmptyListStoresNoSelection)
 
 TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
 {
-    POINT cursor = {300, 200};
-    SetCursorPos(cursor.x, cursor.y);
+    // The cursor is where it is (other programs may move it); the monitor
+    // nearest to it is the one the dialog must be centred on.
+    POINT cursor = {0, 0};
     GetCursorPos(&cursor);
     MONITORINFO info = {sizeof(info), {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
     ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));

@@ -105,7 +105,15 @@ TEST(Framework, DataExchangeValidatesAndKeepsTheDialogOpen)
 
     EXPECT_EQ(EnterValueAndExpectMessage(window, "abc"), "framework_test|Please enter an integer.");
     EXPECT_TRUE(IsWindow(window));
-    EXPECT_EQ(FocusOf(window), GetDlgItem(window, 100));
+    // The failing edit gets the focus with its text selected (the focus shows
+    // only while no other program's window is in front).
+    DWORD start = 0, end = 0;
+    SendMessageA(GetDlgItem(window, 100), EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 3u);
+    if (GetForegroundWindow() == window) {
+        EXPECT_EQ(FocusOf(window), GetDlgItem(window, 100));
+    }
     EXPECT_EQ(EnterValueAndExpectMessage(window, "300"),
               "framework_test|Please enter an integer between 1 and 255.");
     EXPECT_TRUE(IsWindow(window));

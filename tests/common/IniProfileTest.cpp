@@ -53,3 +53,24 @@ TEST(IniProfile, LongValuesAreCutToTheReadBuffer)
     size_t expected = AppVariant::kUpdater ? 127 : 259;
     EXPECT_EQ(std::string(profile.GetString("SettingFileName", "")), value.substr(0, expected));
 }
+
+#include "INIHandler.h"
+
+TEST(INIHandler, ExtensionAndTrim)
+{
+    EXPECT_EQ(CINIHandler::FindExtension("C:\\dir\\KRDCtl.exe"), 14);
+    EXPECT_EQ(CINIHandler::FindExtension("C:\\dir.d\\KRDCtl"), -1);
+    EXPECT_EQ(CINIHandler::FindExtension("name"), -1);
+    EXPECT_EQ(CINIHandler::FindExtension("a/b.c/d"), -1);
+    char text[] = " \t\r\nvalue x \n";
+    CINIHandler::Trim(text);
+    EXPECT_STREQ(text, "value x");
+    char blank[] = " \t ";
+    CINIHandler::Trim(blank);
+    EXPECT_STREQ(blank, "");
+
+    CINIHandler fromProgram;
+    std::string path = fromProgram.Path();
+    EXPECT_EQ(path.substr(path.size() - 4), ".ini");
+    EXPECT_EQ(path.find(".exe"), std::string::npos);
+}
