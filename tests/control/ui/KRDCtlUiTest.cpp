@@ -470,6 +470,13 @@ TEST_F(KRDCtlUi, CameraResetAndRestartCommands)
     EXPECT_EQ((std::vector<std::string>{"08 99 10 00 00 00 00 00 04 00 00 01 01",
                                         "08 99 10 00 00 00 00 00 04 00 00 01 00"}),
               out);
+    // Camera power starts set: the first click switches it off, the second on.
+    ClearLog();
+    ClickAndWait(main, 1125);
+    ClickAndWait(main, 1125);
+    EXPECT_EQ((std::vector<std::string>{"08 99 10 00 00 00 00 00 04 00 00 00 00",
+                                        "08 99 10 00 00 00 00 00 04 00 00 01 00"}),
+              OutCommands(Log()));
     SetEditText(main, 1000, "8");
     PostMessageA(GetDlgItem(main, 1003), BM_CLICK, 0, 0);
     EXPECT_EQ(0, WaitExit());
