@@ -235,7 +235,7 @@ void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>
         m_usb.m_boardIndex = index;
         m_usb.m_driverType = driverType;
         if (!m_usb.Open()) {
-            m_usb.Close();
+            // No release here: a busy board's hold belongs to another process.
             if (driverType == 1) break;
             driverType = 1;
             index = 0;
