@@ -397,11 +397,30 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
     EXPECT_EQ("FX3 Version", GetItemText(settings, 1146));
     ClickAndWait(settings, 1030);       // 48MHz
     ClickAndWait(settings, 1032);       // 1/2
+    // Older firmware on board code 16: "Auto" is the fifth decimation entry
+    // and selects the frame memory.
+    EXPECT_EQ((std::vector<std::string>{"1/1", "1/2", "1/3", "1/4", "Auto"}), GetComboEntries(settings, 1060));
+    PickComboEntry(settings, 1060, 4);
+    Settle(settings);
+    EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(settings, 1063), BM_GETCHECK, 0, 0));
     Click(settings, 1080);       // Set
     ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
     Settle(main);
-    const std::string flash = m_host.Command("read board0 flash 0xFF0000 4");
-    EXPECT_EQ("ok\n10 01 11 01\n", flash);
+    EXPECT_EQ("ok\n10 01 11 01\n", m_host.Command("read board0 flash 0xFF0000 4"));
+    // Tag 33 holds 4; tag 43 keeps its value.
+    EXPECT_EQ("ok\n21 04\n", m_host.Command("read board0 flash 0xFF0016 2"));
+    EXPECT_EQ("ok\n2B 00\n", m_host.Command("read board0 flash 0xFF0028 2"));
+
+    // Cancel changes nothing on the board.
+    PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+    settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRB-06(HDMI)] ", kWaitMs);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(settings, 1030), BM_GETCHECK, 0, 0));
+    ClickAndWait(settings, 1029);
+    Click(settings, 1077);
+    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    Settle(main);
+    EXPECT_EQ("ok\n10 01 11 01\n", m_host.Command("read board0 flash 0xFF0000 4"));
     Close(main);
 }
 
