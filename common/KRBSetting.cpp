@@ -152,7 +152,9 @@ CKRBSetting::CKRBSetting()
     memset(m_timing, 0, sizeof(m_timing));
     memset(m_edid, 0, sizeof(m_edid));
     SetFsyncDefaults();
-    Reset();
+    // The updater's older record starts with a zero image copy and is never reset.
+    if (!AppVariant::kUpdater)
+        Reset();
 }
 
 void CKRBSetting::SetFsyncDefaults()
