@@ -8,9 +8,7 @@
 #include <afx.h>
 #include <vector>
 
-// The boards' own USB vendor id (the simulated device host publishes its boards
-// under the same id).
-#define BOARD_VENDOR_ID 0x33A1
+#include "BoardIds.h"  // BOARD_VENDOR_ID, the boards' own USB vendor id
 
 class CGetUSBVersion {
 public:
