@@ -622,3 +622,31 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
     m_host.Command("fault board0 clear");
     Close(main);
 }
+
+TEST_F(KRDCtlUi, DebugProbesAndPlainRead)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
+    ASSERT_EQ("ok", m_host.Command("write board0 i2c:0x10 0 5A A5 0F"));
+    Launch("-debug");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+
+    // Sub address empty: a plain read without register phase.
+    SetEditText(main, 1000, "10");
+    SetEditText(main, 1010, "");
+    SetEditText(main, 1012, "2");
+    ClearLog();
+    ClickAndWait(main, 1002);
+    EXPECT_TRUE(Contains(OutCommands(Log()), "00 21 01 02")) << Log();
+
+    ClickAndWait(main, 1128);
+    EXPECT_EQ("", GetItemText(main, 1009));
+    ClickAndWait(main, 1130, 60000);
+    EXPECT_EQ("Valid address:\r\n0x00\r\n0x08\r\n0x10\r\n0x51\r\n", GetItemText(main, 1009));
+
+    ClickAndWait(main, 1132, 60000);
+    const std::string dump = GetItemText(main, 1009);
+    EXPECT_EQ(0u, dump.find("Current Value of 0x10\r\n5A,A5,0F,00,")) << dump;
+    EXPECT_EQ(std::string::npos, dump.find("Valid address"));
+    Close(main);
+}
