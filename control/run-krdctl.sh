@@ -28,7 +28,11 @@ interactive() {
   wineserver -p || true
   "$wine" "$sim/krxdevhost.exe" --profile "$sim/boards.txt" --pipe krdctl-run &
   "$wine" "$sim/krxsimctl.exe" --wait 20 ping >/dev/null
-  ( cd "$here/control/samples" && "$wine" "$sim/KRDCtl.exe" ) &
+  # A folder of its own: the program writes its INI file there when it closes.
+  local work
+  work="$(mktemp -d)"
+  cp "$here/control/samples/KRDCtl.ini" "$work/"
+  ( cd "$work" && "$wine" "$sim/KRDCtl.exe" ) &
   local app=$!
   if [ "${KR_SCREENSHOT_ONLY:-1}" = 1 ]; then
     sleep "${KR_SCREENSHOT_DELAY:-8}"
