@@ -10,5 +10,5 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8 WINEDLLOV
 "$here/wine-cmd" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 # No crash dialog: a crashing test program just ends with an error.
 "$here/wine-cmd" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
-wineserver -w 2>/dev/null || true
+# The settings stay with the running server and reach the prefix files when it ends.
 touch "$prefix/.kr-ready"
