@@ -11,8 +11,9 @@ build="${KR_BUILD_DIR:-$here/build}"
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# Bring Wine's own background services up now, detached from any test's output.
-"$build/wine-run" cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+# Settings again (they live in the server), and Wine's own background services
+# brought up now, detached from any test's output.
+"$here/scripts/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1
 
 cd "$build"
 ctest --output-on-failure -j "${KR_TEST_JOBS:-$(nproc)}" "$@"

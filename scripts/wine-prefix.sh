@@ -1,14 +1,15 @@
 #!/bin/sh
-# Creates the build's private Wine prefix: English, quiet, null graphics driver.
+# Creates the build's private Wine prefix (once) and applies its settings:
+# English, quiet, null graphics driver, no crash dialog.
 set -e
 prefix="$1"
-[ -f "$prefix/.kr-ready" ] && exit 0
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$prefix"
 export WINEPREFIX="$prefix" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml="
-"$here/wine-cmd" wineboot -i >/dev/null 2>&1 || true
+if [ ! -f "$prefix/.kr-ready" ]; then
+  "$here/wine-cmd" wineboot -i >/dev/null 2>&1 || true
+fi
 "$here/wine-cmd" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-# No crash dialog: a crashing test program just ends with an error.
 "$here/wine-cmd" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 # The settings stay with the running server and reach the prefix files when it ends.
 touch "$prefix/.kr-ready"
