@@ -68,8 +68,12 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 echo "\$ krxsimctl read board0 i2c:0x10 0 0x30   (before)"
 "$wine" "$sim/krxsimctl.exe" read board0 i2c:0x10 0 0x30
 "$wine" "$sim/krxsimctl.exe" log board0 clear >/dev/null
+# A copy of the samples: the program writes its INI file where it runs.
+batch="$(mktemp -d)"
+cp "$here/control/samples/"* "$batch/"
 status=0
-( cd "$here/control/samples" && timeout 60 "$wine" "$sim/KRDCtl.exe" -file camera-init.txt ) || status=$?
+( cd "$batch" && timeout 60 "$wine" "$sim/KRDCtl.exe" -file camera-init.txt ) || status=$?
+rm -rf "$batch"
 echo "exit status: $status (0: no error reported; n > 0: n - 1 errors)"
 echo "\$ krxsimctl read board0 i2c:0x10 0 0x30   (after)"
 "$wine" "$sim/krxsimctl.exe" read board0 i2c:0x10 0 0x30
