@@ -15,6 +15,27 @@ std::condition_variable g_connectionsDone;
 std::set<CSimPipe*> g_connections;
 HANDLE g_quit = NULL;
 
+// The head of one I/O control request as a client sends it:
+// id, code, input length, output length, then the input bytes.
+struct IoctlFrame {
+    uint32_t id;
+    uint32_t code;
+    uint32_t inLength;
+    uint32_t outLength;
+};
+
+// False for anything but a well-formed request: the connection then ends.
+bool ParseIoctlFrame(uint8_t type, const std::vector<uint8_t>& payload, IoctlFrame* frame)
+{
+    if (type != SIM_MSG_IOCTL || payload.size() < 16)
+        return false;
+    frame->id = SimGet32(&payload[0]);
+    frame->code = SimGet32(&payload[4]);
+    frame->inLength = SimGet32(&payload[8]);
+    frame->outLength = SimGet32(&payload[12]);
+    return frame->inLength == payload.size() - 16 && frame->outLength <= SIM_MAX_FRAME;
+}
+
 // One open device handle of a client.
 class CDeviceConnection : public IWdfHostRequestSink {
 public:
@@ -28,21 +49,14 @@ public:
     {
         uint8_t type = 0;
         std::vector<uint8_t> payload;
-        while (m_pipe->Read(&type, &payload)) {
-            if (type != SIM_MSG_IOCTL || payload.size() < 16)
-                break;
-            uint32_t id = SimGet32(&payload[0]);
-            uint32_t code = SimGet32(&payload[4]);
-            uint32_t inLength = SimGet32(&payload[8]);
-            uint32_t outLength = SimGet32(&payload[12]);
-            if (inLength != payload.size() - 16 || outLength > SIM_MAX_FRAME)
-                break;
+        IoctlFrame frame;
+        while (m_pipe->Read(&type, &payload) && ParseIoctlFrame(type, payload, &frame)) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 ++m_outstanding;
             }
-            m_framework->SubmitIoControl(m_device, m_file, code, payload.data() + 16, inLength, outLength, this,
-                                         (void*)(uintptr_t)id);
+            m_framework->SubmitIoControl(m_device, m_file, frame.code, payload.data() + 16, frame.inLength,
+                                         frame.outLength, this, (void*)(uintptr_t)frame.id);
         }
         // The handle is closed: its requests are cancelled and must finish before we go.
         m_framework->CloseFile(m_device, m_file);
@@ -81,22 +95,15 @@ void ServeUsbNode(CDeviceHost* host, CSimPipe* pipe, const std::string& node)
 {
     uint8_t type = 0;
     std::vector<uint8_t> payload;
-    while (pipe->Read(&type, &payload)) {
-        if (type != SIM_MSG_IOCTL || payload.size() < 16)
-            break;
-        uint32_t id = SimGet32(&payload[0]);
-        uint32_t code = SimGet32(&payload[4]);
-        uint32_t inLength = SimGet32(&payload[8]);
-        uint32_t outLength = SimGet32(&payload[12]);
-        if (inLength != payload.size() - 16)
-            break;
+    IoctlFrame frame;
+    while (pipe->Read(&type, &payload) && ParseIoctlFrame(type, payload, &frame)) {
         std::vector<uint8_t> input(payload.begin() + 16, payload.end());
         std::vector<uint8_t> output;
-        NTSTATUS status = host->UsbNodeRequest(node, code, input, outLength, &output);
-        if (output.size() > outLength)
-            output.resize(outLength);
+        NTSTATUS status = host->UsbNodeRequest(node, frame.code, input, frame.outLength, &output);
+        if (output.size() > frame.outLength)
+            output.resize(frame.outLength);
         std::vector<uint8_t> reply;
-        SimPut32(reply, id);
+        SimPut32(reply, frame.id);
         SimPut32(reply, (uint32_t)status);
         SimPut64(reply, NT_SUCCESS(status) ? output.size() : 0);
         SimPut32(reply, (uint32_t)output.size());
