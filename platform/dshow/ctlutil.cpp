@@ -64,34 +64,29 @@ HRESULT CPosPassThru::SetPin(IPin *pPin)
     return S_OK;
 }
 
-HRESULT CPosPassThru::GetPeer(IMediaPosition **ppMP)
+HRESULT CPosPassThru::GetPeerInterface(REFIID riid, void **ppv)
 {
-    *ppMP = NULL;
+    *ppv = NULL;
     IPin *pConnected = NULL;
     if (m_pPin == NULL || FAILED(m_pPin->ConnectedTo(&pConnected)) || pConnected == NULL)
         return E_NOTIMPL;
-    HRESULT hr = pConnected->QueryInterface(IID_IMediaPosition, reinterpret_cast<void **>(ppMP));
+    HRESULT hr = pConnected->QueryInterface(riid, ppv);
     pConnected->Release();
     if (FAILED(hr)) {
-        *ppMP = NULL;
+        *ppv = NULL;
         return E_NOTIMPL;
     }
     return S_OK;
 }
 
+HRESULT CPosPassThru::GetPeer(IMediaPosition **ppMP)
+{
+    return GetPeerInterface(IID_IMediaPosition, reinterpret_cast<void **>(ppMP));
+}
+
 HRESULT CPosPassThru::GetPeerSeeking(IMediaSeeking **ppMS)
 {
-    *ppMS = NULL;
-    IPin *pConnected = NULL;
-    if (m_pPin == NULL || FAILED(m_pPin->ConnectedTo(&pConnected)) || pConnected == NULL)
-        return E_NOTIMPL;
-    HRESULT hr = pConnected->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void **>(ppMS));
-    pConnected->Release();
-    if (FAILED(hr)) {
-        *ppMS = NULL;
-        return E_NOTIMPL;
-    }
-    return S_OK;
+    return GetPeerInterface(IID_IMediaSeeking, reinterpret_cast<void **>(ppMS));
 }
 
 STDMETHODIMP CPosPassThru::GetCapabilities(DWORD *pCapabilities)

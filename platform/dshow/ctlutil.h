@@ -76,5 +76,7 @@ protected:
     HRESULT GetPeerSeeking(IMediaSeeking **ppMS);
 
 private:
+    HRESULT GetPeerInterface(REFIID riid, void **ppv);
+
     IPin *m_pPin; // our own pin, not referenced (it lives as long as we do)
 };
