@@ -22,7 +22,7 @@ const bool kCountAboveUsb3 = kUpdater;
 
 // Board setting block: the updater reads the older, shorter form.
 const int kSettingImageSize = kUpdater ? 512 : 1024;  // bytes held in the record's image copy
-const int kSettingTagCount = kUpdater ? 17 : 21;       // tag/value pairs at the start of the image
+const int kSettingTagCount = kUpdater ? 17 : 21;      // tag/value pairs at the start of the image
 
 // The device wrapper's refusal text for board code 3 (worded as each program has it).
 const char* const kNotImplementedText = kUpdater ? "Not inplemented yet." : "Not implemented yet.";

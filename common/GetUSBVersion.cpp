@@ -30,7 +30,7 @@
 
 namespace {
 
-const GUID kHostControllerGuid = {0x3ABF6F2D, 0x71C4, 0x462A, {0x8A, 0x92, 0x1E, 0x68, 0x61, 0xE6, 0xAF, 0x27}};
+const GUID kHostControllerGuid = { 0x3ABF6F2D, 0x71C4, 0x462A, { 0x8A, 0x92, 0x1E, 0x68, 0x61, 0xE6, 0xAF, 0x27 } };
 
 const DWORD kIoctlGetHcdDriverKeyName = 0x220424;
 const DWORD kIoctlGetRootHubName = 0x220408;
@@ -40,12 +40,12 @@ const DWORD kIoctlGetNodeConnectionDriverKeyName = 0x220420;
 const DWORD kIoctlGetNodeConnectionInformationEx = 0x220448;
 
 const DWORD kNodeInformationSize = 76;
-const DWORD kConnectionInfoSize = 365;      // 35-byte fixed part and 30 pipe entries of 11 bytes
+const DWORD kConnectionInfoSize = 365;  // 35-byte fixed part and 30 pipe entries of 11 bytes
 const DWORD kConnectionInfoFixedSize = 35;
 const DWORD kHubPathBufferSize = 512;
-const DWORD kMaxNameBytes = 0x10000;        // a name longer than this is no name
+const DWORD kMaxNameBytes = 0x10000;  // a name longer than this is no name
 const DWORD kMaxDetailSize = 0x10000;
-const int kMaxHubDepth = 8;                 // USB has at most five hub tiers; a loop ends here
+const int kMaxHubDepth = 8;  // USB has at most five hub tiers; a loop ends here
 
 unsigned ReadU16(const BYTE* p)
 {
@@ -69,15 +69,19 @@ struct Range {
     unsigned vendor, first, last;
 };
 
+// clang-format off
 const Range kMode1[] = {
     {0x0525, 0xA110, 0xA11F},
     {BOARD_VENDOR_ID, 0x0130, 0x013F}, {BOARD_VENDOR_ID, 0x0200, 0x02FF}, {BOARD_VENDOR_ID, 0x0310, 0x031F},
     {BOARD_VENDOR_ID, 0x0400, 0x040F}, {BOARD_VENDOR_ID, 0x0440, 0x044F}, {BOARD_VENDOR_ID, 0x0500, 0x050F},
     {BOARD_VENDOR_ID, 0x0540, 0x054F},
 };
+// clang-format on
 const Range kMode2[] = {
-    {0x04B4, 0xA110, 0xA11F},
-    {BOARD_VENDOR_ID, 0x0340, 0x036F}, {BOARD_VENDOR_ID, 0x0410, 0x041F}, {BOARD_VENDOR_ID, 0x0510, 0x051F},
+    { 0x04B4, 0xA110, 0xA11F },
+    { BOARD_VENDOR_ID, 0x0340, 0x036F },
+    { BOARD_VENDOR_ID, 0x0410, 0x041F },
+    { BOARD_VENDOR_ID, 0x0510, 0x051F },
 };
 
 bool InTable(const Range* table, size_t count, unsigned vendor, unsigned product)
@@ -153,8 +157,8 @@ int CGetUSBVersion::EnumerateHostControllers()
         if (!DevIo_SetupDiGetDeviceInterfaceDetailA(set, &iface, detail, required, NULL, NULL))
             break;
 
-        HANDLE controller = DevIo_CreateFileA(detail->DevicePath, GENERIC_WRITE, FILE_SHARE_WRITE, NULL,
-                                              OPEN_EXISTING, 0, NULL);
+        HANDLE controller =
+            DevIo_CreateFileA(detail->DevicePath, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
         if (controller == INVALID_HANDLE_VALUE)
             continue;
         CString driverKey, rootHub;
@@ -309,8 +313,8 @@ CString CGetUSBVersion::WideToAnsi(const WCHAR* text, size_t byteLength)
     if (needed <= 0)
         return CString();
     CString out;
-    int got = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, (int)chars, out.GetBuffer(needed), needed,
-                                    NULL, NULL);
+    int got = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, (int)chars, out.GetBuffer(needed), needed, NULL,
+                                    NULL);
     out.ReleaseBuffer(got > 0 ? got : 0);
     return out;
 }

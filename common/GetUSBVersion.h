@@ -35,9 +35,9 @@ public:
     // UTF-16 text of at most byteLength bytes, up to its NUL, in the ANSI code page.
     static CString WideToAnsi(const WCHAR* text, size_t byteLength);
 
-    int m_count;   // matching devices counted
-    int m_sum;     // sum of their bcdUSB values
-    int m_mode;    // match table in use
+    int m_count;  // matching devices counted
+    int m_sum;    // sum of their bcdUSB values
+    int m_mode;   // match table in use
 
 private:
     int EnumerateHostControllers();

@@ -34,14 +34,14 @@ unsigned long CINIHandler::GetString(const char* section, const char* key, char*
 
 int CINIHandler::GetInt(const char* section, const char* key) const
 {
-    char text[128] = {0};
+    char text[128] = { 0 };
     GetString(section, key, text, sizeof(text));
     return atoi(text);
 }
 
 float CINIHandler::GetFloat(const char* section, const char* key) const
 {
-    char text[128] = {0};
+    char text[128] = { 0 };
     GetString(section, key, text, sizeof(text));
     return (float)atof(text);
 }

@@ -4,7 +4,7 @@
 
 class CINIHandler {
 public:
-    CINIHandler();                  // the program file's path with the extension "ini"
+    CINIHandler();  // the program file's path with the extension "ini"
     explicit CINIHandler(const char* path);
     virtual ~CINIHandler() {}
 

@@ -13,7 +13,7 @@ CString AppIniSection()
 
 CString AppIniPath()
 {
-    char dir[MAX_PATH + 1] = {0};
+    char dir[MAX_PATH + 1] = { 0 };
     DWORD n = ::GetCurrentDirectoryA(MAX_PATH, dir);
     if (n == 0 || n > MAX_PATH)
         dir[0] = '\0';
@@ -29,8 +29,8 @@ CIniProfile::CIniProfile(LPCSTR section, LPCSTR file) : m_section(section), m_fi
 CString CIniProfile::GetString(LPCSTR key, LPCSTR defaultValue) const
 {
     std::vector<char> buffer((size_t)AppVariant::kIniValueBuffer, '\0');
-    ::GetPrivateProfileStringA(m_section, key, defaultValue ? defaultValue : "", buffer.data(),
-                               (DWORD)buffer.size(), m_file);
+    ::GetPrivateProfileStringA(m_section, key, defaultValue ? defaultValue : "", buffer.data(), (DWORD)buffer.size(),
+                               m_file);
     buffer.back() = '\0';
     return CString(buffer.data());
 }

@@ -8,19 +8,19 @@
 #include <stdlib.h>
 #include <string.h>
 
-const unsigned char kUyvyGuid[16] = {0x55, 0x59, 0x56, 0x59, 0x00, 0x00, 0x10, 0x00,
-                                     0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+const unsigned char kUyvyGuid[16] = { 0x55, 0x59, 0x56, 0x59, 0x00, 0x00, 0x10, 0x00,
+                                      0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
 
 namespace {
 
 // Tags in setting-byte order; the first kSettingTagCount are written as pairs
 // (position 3 carries tag 44 instead of 24 on board codes 34 and 35).
-const int kTags[CKRBSetting::kTagBytes] = {16, 17, 19, 24, 25, 26, 27, 28, 30, 31, 32,
-                                           33, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44};
+const int kTags[CKRBSetting::kTagBytes] = { 16, 17, 19, 24, 25, 26, 27, 28, 30, 31, 32,
+                                            33, 34, 35, 36, 37, 38, 39, 41, 42, 43, 44 };
 const int kTag24Index = 3;
 const int kTag44Index = 21;
-const unsigned char kTagDefaults[CKRBSetting::kTagBytes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0,
-                                                            0, 0, 0, 6, 20, 0, 0, 0, 0, 0, 0};
+const unsigned char kTagDefaults[CKRBSetting::kTagBytes] = { 0, 0, 0, 0, 0,  0, 0, 0, 0, 3, 0,
+                                                             0, 0, 0, 6, 20, 0, 0, 0, 0, 0, 0 };
 
 // Image layout.
 const int kUvcBlock = 128;
@@ -173,10 +173,10 @@ void CKRBSetting::SetLanDefaults()
         0x55, 0x55, 0x55, 0x55,              // marker
         0x02, 0x00, 0x00, 0x00, 0x00, 0x01,  // MAC address (locally administered)
         0x00, 0x00,                          // reserved
-        192, 168, 0, 3,                      // board IP address
-        192, 168, 0, 2,                      // destination IP address
-        255, 255, 255, 0,                    // subnet mask
-        0, 0, 0, 0,                          // gateway
+        192,  168,  0,    3,                 // board IP address
+        192,  168,  0,    2,                 // destination IP address
+        255,  255,  255,  0,                 // subnet mask
+        0,    0,    0,    0,                 // gateway
         0x50, 0xC3, 0x00, 0x00,              // video port 50000
         0x60, 0xEA, 0x00, 0x00,              // command port 60000
         0xFF, 0xFF, 0x00, 0x00,              // packet interval 65535
@@ -190,7 +190,7 @@ void CKRBSetting::Reset()
     int carry = TagAreaBytes();
     m_image[carry] = 0x55;
     m_image[carry + 1] = 0x55;
-    static const int kCleared[] = {16, 17, 19, 24, 25, 26, 27, 28, 30, 32, 33, 34, 38, 39};
+    static const int kCleared[] = { 16, 17, 19, 24, 25, 26, 27, 28, 30, 32, 33, 34, 38, 39 };
     for (int tag : kCleared)
         if (TagIndex(tag) >= 0)
             m_settings[TagIndex(tag)] = 0;
@@ -441,8 +441,8 @@ CString CKRBSetting::FrameRateTextFromCode(unsigned code)
 
 int CKRBSetting::WriteLength(int boardCode, LPCSTR modelName, unsigned char flagByte)
 {
-    static const int kWholeImage[] = {10, 11, 15, 16, 17, 20, 21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32,
-                                      33, 34, 35, 36, 38, 39, 41, 42, 43, 48, 49, 50, 51, 52, 53, 54, 55};
+    static const int kWholeImage[] = { 10, 11, 15, 16, 17, 20, 21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32,
+                                       33, 34, 35, 36, 38, 39, 41, 42, 43, 48, 49, 50, 51, 52, 53, 54, 55 };
     for (int code : kWholeImage)
         if (code == boardCode)
             return kImageBytes;

@@ -23,8 +23,8 @@ struct ClipRect {
 class CKRBSetting {
 public:
     enum {
-        kImageBytes = 1000,       // the stored image
-        kTagBytes = 22,           // one setting byte per tag (21 positions, 24 and 44 share one)
+        kImageBytes = 1000,  // the stored image
+        kTagBytes = 22,      // one setting byte per tag (21 positions, 24 and 44 share one)
         kLanBlockBytes = 40,
         kTimingBytes = 256,
         kEdidBytes = 256,
@@ -57,7 +57,7 @@ public:
     // How many of the serialised bytes are stored (1000 or 256).
     static int WriteLength(int boardCode, LPCSTR modelName, unsigned char flagByte);
 
-    unsigned char m_image[1024];      // copy of the last image read (bytes before the carried area unused)
+    unsigned char m_image[1024];  // copy of the last image read (bytes before the carried area unused)
     unsigned char m_settings[kTagBytes];
     int m_uvcHeight;
     int m_uvcWidth;
@@ -65,8 +65,8 @@ public:
     CString m_frameRate;
     int m_boardNumber;
     ClipRect m_mainClip;
-    uint32_t m_clockOut;              // CKIN clock-output word
-    uint32_t m_pll[4];                // PLL words
+    uint32_t m_clockOut;  // CKIN clock-output word
+    uint32_t m_pll[4];    // PLL words
     unsigned char m_lan[kLanBlockBytes];
     ClipRect m_subClip;
     unsigned char m_timing[kTimingBytes];
@@ -81,7 +81,7 @@ public:
 private:
     void SetFsyncDefaults();
     void SetLanDefaults();
-    bool m_boardColorGuid;   // the image copy holds a colour GUID read from a board
+    bool m_boardColorGuid;  // the image copy holds a colour GUID read from a board
 };
 
 // Colour list entry "ColorName%d"/"ColorGUID%d" of AppIni: 0 found, -1 negative

@@ -10,8 +10,8 @@
 namespace {
 
 const unsigned kStatusOk = KRXUSB20_RET_OK;
-const int kPieceSize = 256;               // setting-area reads go in pieces of this size
-const int kExplicitSettingLimit = 512;    // largest setting transfer to a caller's area
+const int kPieceSize = 256;             // setting-area reads go in pieces of this size
+const int kExplicitSettingLimit = 512;  // largest setting transfer to a caller's area
 const unsigned kFx10InitArea = 0xFB0000;
 const int kFx10InitLength = 0x3FFFF;
 const unsigned kLargeInitArea = 0xFE0000;
@@ -76,15 +76,16 @@ CString CKrxUsbControl::ResultText(unsigned status)
     switch (status) {
     case KRXUSB20_RET_OK: return "\x90\xB3\x8F\xED\x8FI\x97\xB9";
     case KRXUSB20_RET_ERROR_OPEN:
-        return "KRX\x90\xEA\x97pUSB2.0\x83h\x83\x89\x83" "C\x83o\x82\xF0\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC"
+        return "KRX\x90\xEA\x97pUSB2.0\x83h\x83\x89\x83\x43\x83o\x82\xF0\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC"
                "\x82\xB9\x82\xF1";
     case KRXUSB20_RET_ERROR_DOUBLE_OPEN:
-        return "\x93\xAF\x82\xB6\x83" "A\x83v\x83\x8A\x83P\x81[\x83V\x83\x87\x83\x93\x82\xA9\x82\xE7\x82\xCD\x93\xF1"
-               "\x8F" "d\x82\xC9\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
+        return "\x93\xAF\x82\xB6\x83\x41\x83v\x83\x8A\x83P\x81[\x83V\x83\x87\x83\x93\x82\xA9\x82\xE7\x82\xCD\x93\xF1"
+               "\x8F\x64\x82\xC9\x83I\x81[\x83v\x83\x93\x82\xC5\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
     case KRXUSB20_RET_ERROR_NOT_OPEN:
-        return "\x83h\x83\x89\x83" "C\x83o\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82"
-               "\xB9\x82\xF1\x81" "B";
-    case KRXUSB20_RET_ERROR_PARAM: return "\x88\xF8\x90\x94\x82\xC9\x8A\xD4\x88\xE1\x82\xA2\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
+        return "\x83h\x83\x89\x83\x43\x83o\x82\xAA\x83I\x81[\x83v\x83\x93\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82"
+               "\xB9\x82\xF1\x81\x42";
+    case KRXUSB20_RET_ERROR_PARAM:
+        return "\x88\xF8\x90\x94\x82\xC9\x8A\xD4\x88\xE1\x82\xA2\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB7";
     case KRXUSB20_RET_ERROR_COM: return "KRXUSB20_RET_ERROR_COM";
     case KRXUSB20_RET_ERROR_NOIDLE: return "KRXUSB20_RET_ERROR_NOIDLE";
     case KRXUSB20_RET_ERROR_FMUPDATE_T: return "KRXUSB20_RET_ERROR_FMUPDATE_T";
@@ -94,7 +95,7 @@ CString CKrxUsbControl::ResultText(unsigned status)
     case KRXUSB20_RET_ERROR_KRX: return "KRXUSB20_RET_ERROR_KRX";
     default: {
         CString text;
-        text.Format("Win32API\x83G\x83\x89\x81[\x81" "F%x", status);
+        text.Format("Win32API\x83G\x83\x89\x81[\x81\x46%x", status);
         return text;
     }
     }
@@ -134,7 +135,7 @@ bool CKrxUsbControl::GetVersionInfo(unsigned n, unsigned char* out)
         return true;
 
     // FX10 boards report their firmware version in controller register 0.
-    unsigned char reg[4] = {0, 0, 0, 0};
+    unsigned char reg[4] = { 0, 0, 0, 0 };
     bool ok = Read(SLAVE_CONTROLLER, 0, reg, sizeof(reg), 0, 0);
     if (ok && out && n >= 1)
         out[0] = (unsigned char)(reg[1] * 100 + reg[2] * 10 + reg[3]);
@@ -149,9 +150,9 @@ bool CKrxUsbControl::RestartBoard()
 
 bool CKrxUsbControl::ReadBoardIdChars(unsigned char out[4])
 {
-    static const unsigned kIdRegisters[4] = {0x80000D0, 0x80000D4, 0x80000D8, 0x80000DC};
+    static const unsigned kIdRegisters[4] = { 0x80000D0, 0x80000D4, 0x80000D8, 0x80000DC };
     for (int i = 0; i < 4; ++i) {
-        unsigned char value[4] = {0, 0, 0, 0};
+        unsigned char value[4] = { 0, 0, 0, 0 };
         ReadNoOpen(SLAVE_FPGA, kIdRegisters[i], value, sizeof(value), 0, 0);
         out[i] = value[3];
     }
@@ -160,8 +161,8 @@ bool CKrxUsbControl::ReadBoardIdChars(unsigned char out[4])
 
 // ---------------------------------------------------------------- register spaces
 
-bool CKrxUsbControl::Dispatch(bool bracketed, int slave, unsigned reg, unsigned char* data, unsigned len,
-                              int regWidth, int restart)
+bool CKrxUsbControl::Dispatch(bool bracketed, int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth,
+                              int restart)
 {
     if (slave == SLAVE_FPGA) {
         m_lastResult = (int)KRX05API_SPIFpgaRead(CMD_FPGA_READ, DEV_FPGA, reg, len, data);
@@ -211,8 +212,7 @@ bool CKrxUsbControl::ReadNoOpen(int slave, unsigned reg, unsigned char* data, un
     return Dispatch(false, slave, reg, data, len, regWidth, restart);
 }
 
-bool CKrxUsbControl::DispatchWrite(bool, int slave, unsigned reg, const unsigned char* data, unsigned len,
-                                   int regWidth)
+bool CKrxUsbControl::DispatchWrite(bool, int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth)
 {
     if (slave == SLAVE_FPGA) {
         m_lastResult = (int)KRX05API_SPIFpgaWrite(CMD_FPGA_WRITE, DEV_FPGA, reg, len, data);
@@ -244,7 +244,7 @@ bool CKrxUsbControl::WriteNoOpen(int slave, unsigned reg, const unsigned char* d
 
 bool CKrxUsbControl::ReadFpgaRegister32(unsigned reg, unsigned* value)
 {
-    unsigned char bytes[4] = {0, 0, 0, 1};
+    unsigned char bytes[4] = { 0, 0, 0, 1 };
     bool ok = Read(SLAVE_FPGA, reg, bytes, 4, 1, 0);
     if (value)
         *value = ((unsigned)bytes[0] << 24) | ((unsigned)bytes[1] << 16) | ((unsigned)bytes[2] << 8) | bytes[3];
@@ -253,8 +253,8 @@ bool CKrxUsbControl::ReadFpgaRegister32(unsigned reg, unsigned* value)
 
 bool CKrxUsbControl::WriteFpgaRegister32(unsigned reg, unsigned value)
 {
-    unsigned char bytes[4] = {(unsigned char)(value >> 24), (unsigned char)(value >> 16), (unsigned char)(value >> 8),
-                              (unsigned char)value};
+    unsigned char bytes[4] = { (unsigned char)(value >> 24), (unsigned char)(value >> 16), (unsigned char)(value >> 8),
+                               (unsigned char)value };
     WriteNoOpen(SLAVE_FPGA, reg, bytes, 4, 1);
     return true;
 }
@@ -307,7 +307,7 @@ unsigned CKrxUsbControl::DefaultSettingArea()
 
 bool CKrxUsbControl::BoardLetterAllowsWrite()
 {
-    unsigned char letters[4] = {0, 0, 0, 0};
+    unsigned char letters[4] = { 0, 0, 0, 0 };
     ReadBoardIdChars(letters);
     if (IsWritableBoardLetter(letters[0]))
         return true;
@@ -537,7 +537,8 @@ unsigned ImageTransfer(ImageKind kind, bool write, int selector, int area, int l
         return write ? KRX05API_KRBFPGAUpdate((unsigned)len, data) : KRX05API_KRBFPGABootMemRead((unsigned)len, buf);
     }
     if (multi)
-        return write ? KRX05API_Update(0x2C0000, len, data) : KRX05API_KRBSPIBootMemRead(1, 0x2C0000, (unsigned)len, buf);
+        return write ? KRX05API_Update(0x2C0000, len, data)
+                     : KRX05API_KRBSPIBootMemRead(1, 0x2C0000, (unsigned)len, buf);
     if (small && !IsModel("KRT-03 (HDMI-UVC)"))
         return write ? KRX05API_KRB03UFX3Update(len, data) : KRX05API_KRB03UFX3BootMemRead(len, buf);
     return write ? KRX05API_KRBFX3Update(len, data) : KRX05API_KRBFX3BootMemRead(len, buf);

@@ -35,7 +35,7 @@ public:
     static CString ResultText(unsigned status);
 
     // Identification and version.
-    bool GetBoardInfo(char* name, int* number);     // name: 64 bytes
+    bool GetBoardInfo(char* name, int* number);  // name: 64 bytes
     bool GetRevision(int* code, unsigned char version[8], unsigned char letters[4]);
     bool GetVersionInfo(unsigned n, unsigned char* out);
     bool RestartBoard();

@@ -3,7 +3,7 @@
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CMsgDialog, CDialog)
-    ON_WM_CLOSE()
+ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
 CMsgDialog::CMsgDialog() : CDialog(IDD_MSG_DIALOG) {}

@@ -14,7 +14,7 @@ const unsigned kLargeSplit = 0x340000;
 
 void Add(std::vector<MultiImagePart>& parts, unsigned from, unsigned to, int selector, unsigned address)
 {
-    parts.push_back({from, to - from, selector, address});
+    parts.push_back({ from, to - from, selector, address });
 }
 
 }  // namespace
@@ -94,11 +94,12 @@ int VerifyMultiImage(unsigned char* written, const unsigned char* readBack, unsi
     if (!different)
         return 0;
     if (message)
-        message->Format("FPGA\x82\xCC\x83" "A\x83" "b\x83v\x83" "f\x81[\x83g\x82\xCC\x8Am\x94" "F\x81iVerify\x81j\x82\xC9"
-                        "\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B\n\x8D\xC4\x93x\x83" "A\x83" "b\x83v\x83"
-                        "f\x81[\x83g\x82\xF0\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
-                        "B\nAddr = %08X, Value = {write = %02X, read = %02X}",
-                        position, written[position], readBack[position]);
+        message->Format(
+            "FPGA\x82\xCC\x83\x41\x83\x62\x83v\x83\x66\x81[\x83g\x82\xCC\x8Am\x94\x46\x81iVerify\x81j\x82\xC9"
+            "\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n\x8D\xC4\x93x\x83\x41\x83\x62\x83v\x83"
+            "f\x81[\x83g\x82\xF0\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
+            "B\nAddr = %08X, Value = {write = %02X, read = %02X}",
+            position, written[position], readBack[position]);
     return -1;
 }
 
@@ -122,7 +123,8 @@ bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsign
     PrepareBootMemoryWrite();
     bool ok = true;
     for (const MultiImagePart& part : parts) {
-        unsigned status = KRX05API_KRBSPIBootMemUpdate(part.selector, part.address, part.length, image + part.fileOffset);
+        unsigned status =
+            KRX05API_KRBSPIBootMemUpdate(part.selector, part.address, part.length, image + part.fileOffset);
         if (status != KRXUSB20_RET_OK) {
             ok = false;
             break;
@@ -145,7 +147,8 @@ bool CKrxUsbControl::ReadMultiImage(int len, unsigned char* buffer, unsigned sta
     }
     bool ok = true;
     for (const MultiImagePart& part : parts) {
-        unsigned status = KRX05API_KRBSPIBootMemRead(part.selector, part.address, part.length, buffer + part.fileOffset);
+        unsigned status =
+            KRX05API_KRBSPIBootMemRead(part.selector, part.address, part.length, buffer + part.fileOffset);
         if (status != KRXUSB20_RET_OK) {
             ok = false;
             break;

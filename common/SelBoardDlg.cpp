@@ -5,7 +5,7 @@
 #include <string.h>
 
 BEGIN_MESSAGE_MAP(CSelBoardDlg, CDialog)
-    ON_BN_CLICKED(IDOK, &CSelBoardDlg::OnOK)
+ON_BN_CLICKED(IDOK, &CSelBoardDlg::OnOK)
 END_MESSAGE_MAP()
 
 CSelBoardDlg::CSelBoardDlg() : CDialog(IDD_SELBOARD_DIALOG), m_selection(0), m_count(0)

@@ -11,8 +11,8 @@ public:
     CSelBoardDlg();
 
     CComboBox m_combo;
-    int m_selection;            // the index chosen with OK (CB_ERR with an empty list)
-    int m_count;                // names filled in by the caller
+    int m_selection;  // the index chosen with OK (CB_ERR with an empty list)
+    int m_count;      // names filled in by the caller
     char m_names[kMaxNames][kNameSize];
 
     // Copies a name into the next free slot (at most 127 characters); FALSE when full.

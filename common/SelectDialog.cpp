@@ -3,7 +3,7 @@
 #include "resource.h"
 
 BEGIN_MESSAGE_MAP(CSelectDialog, CDialog)
-    ON_BN_CLICKED(IDOK, &CSelectDialog::OnOK)
+ON_BN_CLICKED(IDOK, &CSelectDialog::OnOK)
 END_MESSAGE_MAP()
 
 CSelectDialog::CSelectDialog() : CDialog(IDD_SELECT_DIALOG), m_selection(0) {}

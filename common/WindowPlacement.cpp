@@ -8,7 +8,7 @@ void CentreOnCursorMonitorIfConfigured(CWnd* window)
     if (profile.GetInt("PREV_WINDOW_POS", 0) != 0)
         return;
 
-    POINT cursor = {0, 0};
+    POINT cursor = { 0, 0 };
     ::GetCursorPos(&cursor);
     MONITORINFO info;
     info.cbSize = sizeof(info);

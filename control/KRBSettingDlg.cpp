@@ -49,45 +49,42 @@ void SelectCombo(CWnd* dlg, int id, int index)
 }  // namespace
 
 BEGIN_MESSAGE_MAP(KRBSettingDlg, CDialog)
-    ON_BN_CLICKED(1080, &KRBSettingDlg::OnSet)
-    ON_BN_CLICKED(1077, &KRBSettingDlg::OnCancelButton)
-    ON_BN_CLICKED(1049, &KRBSettingDlg::OnUvcEnabled)
-    ON_BN_CLICKED(1050, &KRBSettingDlg::OnUvcDisabled)
-    ON_CBN_SELCHANGE(1060, &KRBSettingDlg::OnDecimationChange)
-    ON_WM_SIZE()
+ON_BN_CLICKED(1080, &KRBSettingDlg::OnSet)
+ON_BN_CLICKED(1077, &KRBSettingDlg::OnCancelButton)
+ON_BN_CLICKED(1049, &KRBSettingDlg::OnUvcEnabled)
+ON_BN_CLICKED(1050, &KRBSettingDlg::OnUvcDisabled)
+ON_CBN_SELCHANGE(1060, &KRBSettingDlg::OnDecimationChange)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 KRBSettingDlg::KRBSettingDlg(CWnd* parent)
-    : CDialog(IDD_KRBSETTING_DIALOG, parent),
-      m_pSetting(NULL),
-      m_pParent(parent),
-      m_pUsb(NULL),
-      m_savedWidth(0),
+    : CDialog(IDD_KRBSETTING_DIALOG, parent), m_pSetting(NULL), m_pParent(parent), m_pUsb(NULL), m_savedWidth(0),
       m_savedHeight(0)
-{
-}
+{}
 
 KRBSettingDlg::~KRBSettingDlg() {}
 
 bool KRBSettingDlg::IsNoClippingBoard() const
 {
     const int code = g_boardType;
-    return code == 20 || code == 21 || code == 22 || code == 24 || code == 25 || code == 27 || code == 28
-           || code == 30 || (code >= 34 && code <= 36) || code == 50 || code == 54 || code == 60 || code == 64;
+    return code == 20 || code == 21 || code == 22 || code == 24 || code == 25 || code == 27 || code == 28 ||
+           code == 30 || (code >= 34 && code <= 36) || code == 50 || code == 54 || code == 60 || code == 64;
 }
 
 void KRBSettingDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    if (!IsNoClippingBoard()) DDX_Text(pDX, 1132, m_clippingText);
+    if (!IsNoClippingBoard())
+        DDX_Text(pDX, 1132, m_clippingText);
 }
 
 BOOL KRBSettingDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pUsb) {
-        unsigned char version[4] = {0, 0, 0, 0};
-        if (m_pUsb->GetVersionInfo(4, version)) g_firmwareVersion = version[0];
+        unsigned char version[4] = { 0, 0, 0, 0 };
+        if (m_pUsb->GetVersionInfo(4, version))
+            g_firmwareVersion = version[0];
     }
 
     CSettingBoard board;
@@ -112,19 +109,25 @@ void KRBSettingDlg::ApplyLayout(const CSettingDialogLayout& layout)
         SendDlgItemMessage(list.first, CB_RESETCONTENT);
         for (const std::string& item : list.second.items)
             SendDlgItemMessage(list.first, CB_ADDSTRING, 0, (LPARAM)item.c_str());
-        if (list.second.selection >= 0) SelectCombo(this, list.first, list.second.selection);
+        if (list.second.selection >= 0)
+            SelectCombo(this, list.first, list.second.selection);
     }
-    for (const auto& caption : layout.captions) SetDlgItemText(caption.first, caption.second.c_str());
+    for (const auto& caption : layout.captions)
+        SetDlgItemText(caption.first, caption.second.c_str());
     for (const auto& state : layout.enabled)
-        if (CWnd* item = GetDlgItem(state.first)) item->EnableWindow(state.second);
+        if (CWnd* item = GetDlgItem(state.first))
+            item->EnableWindow(state.second);
     for (const auto& state : layout.shown)
-        if (CWnd* item = GetDlgItem(state.first)) item->ShowWindow(state.second ? SW_SHOW : SW_HIDE);
-    for (const auto& state : layout.checked) CheckDlgButton(state.first, state.second ? BST_CHECKED : BST_UNCHECKED);
+        if (CWnd* item = GetDlgItem(state.first))
+            item->ShowWindow(state.second ? SW_SHOW : SW_HIDE);
+    for (const auto& state : layout.checked)
+        CheckDlgButton(state.first, state.second ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void KRBSettingDlg::SettingsToControls()
 {
-    if (!m_pSetting) return;
+    if (!m_pSetting)
+        return;
     CKRBSetting& s = *m_pSetting;
     const int code = g_boardType;
 
@@ -134,7 +137,8 @@ void KRBSettingDlg::SettingsToControls()
         SetDlgItemText(1045, "Sync Pulses");
         SetDlgItemText(1046, "Sync Events");
         SetDlgItemText(1168, "DSI Video Sync Mode");
-        for (int id : {1045, 1046, 1168}) GetDlgItem(id)->EnableWindow(TRUE);
+        for (int id : { 1045, 1046, 1168 })
+            GetDlgItem(id)->EnableWindow(TRUE);
         SetRadioPair(this, 1045, 1046, s.GetTag(44) & 1);
     } else {
         SetDlgItemText(1168, "Embedded Sync (BT.656)");
@@ -172,7 +176,8 @@ void KRBSettingDlg::SettingsToControls()
         for (int i = 0; i < 16; ++i) {
             unsigned char guid[16];
             char name[128];
-            if (GetColorEntry(i, guid, name, 127) < 0) break;
+            if (GetColorEntry(i, guid, name, 127) < 0)
+                break;
             SendDlgItemMessage(1111, CB_ADDSTRING, 0, (LPARAM)name);
         }
         SelectCombo(this, 1111, s.m_colorIndex < 0 ? 0 : s.m_colorIndex);
@@ -185,7 +190,8 @@ void KRBSettingDlg::SettingsToControls()
 
 void KRBSettingDlg::ControlsToSettings()
 {
-    if (!m_pSetting) return;
+    if (!m_pSetting)
+        return;
     CKRBSetting& s = *m_pSetting;
     const int code = g_boardType;
 
@@ -201,7 +207,8 @@ void KRBSettingDlg::ControlsToSettings()
     const int decimation = ComboSelection(this, 1060);
     if (!m_layout.newDecimationMode) {
         s.SetTag(33, (unsigned char)decimation);
-        if (decimation != 4) s.SetTag(43, (unsigned char)decimation);
+        if (decimation != 4)
+            s.SetTag(43, (unsigned char)decimation);
     } else {
         s.SetTag(43, (unsigned char)decimation);
         if (!(code == 16 || code == 17 || code == 32 || code == 35 || code == 55))
@@ -210,14 +217,18 @@ void KRBSettingDlg::ControlsToSettings()
 
     if (code == 0 || code == 1 || code == 9 || code == 20 || code == 21 || code == 26) {
         unsigned char range = s.GetTag(34);
-        if (IsChecked(this, 1037)) range &= 0xF0;
-        else range = (unsigned char)((range & 0xF0) | 0x01);
+        if (IsChecked(this, 1037))
+            range &= 0xF0;
+        else
+            range = (unsigned char)((range & 0xF0) | 0x01);
         s.SetTag(34, range);
     }
 
     const int endian = ComboSelection(this, 1059);
-    if (code == 0) s.SetTag(30, (unsigned char)endian);
-    else s.SetTag(31, (unsigned char)endian);
+    if (code == 0)
+        s.SetTag(30, (unsigned char)endian);
+    else
+        s.SetTag(31, (unsigned char)endian);
     const int shift = ComboSelection(this, 1061);
     s.SetTag(31, (unsigned char)((s.GetTag(31) & 0x0F) | ((shift & 0x0F) << 4)));
 
@@ -237,25 +248,36 @@ void KRBSettingDlg::ControlsToSettings()
 void KRBSettingDlg::UpdateUvcLabels(bool uvcEnabled)
 {
     const int code = g_boardType;
-    if (!(code == 16 || code == 17 || code == 35)) return;
+    if (!(code == 16 || code == 17 || code == 35))
+        return;
     if (uvcEnabled) {
         SetDlgItemText(1115, "UVC Resolution");
-        for (int id : {1115, 1113, 1114, 1116, 1112}) GetDlgItem(id)->EnableWindow(TRUE);
+        for (int id : { 1115, 1113, 1114, 1116, 1112 })
+            GetDlgItem(id)->EnableWindow(TRUE);
         SetDlgItemText(1117, "UVC Color Space");
     } else {
         SetDlgItemText(1115, "Output Resolution");
-        for (int id : {1115, 1113, 1114}) GetDlgItem(id)->EnableWindow(TRUE);
-        for (int id : {1116, 1112}) GetDlgItem(id)->EnableWindow(FALSE);
+        for (int id : { 1115, 1113, 1114 })
+            GetDlgItem(id)->EnableWindow(TRUE);
+        for (int id : { 1116, 1112 })
+            GetDlgItem(id)->EnableWindow(FALSE);
         SetDlgItemText(1117, "Input Color Space");
     }
 }
 
-void KRBSettingDlg::OnUvcEnabled() { UpdateUvcLabels(true); }
-void KRBSettingDlg::OnUvcDisabled() { UpdateUvcLabels(false); }
+void KRBSettingDlg::OnUvcEnabled()
+{
+    UpdateUvcLabels(true);
+}
+void KRBSettingDlg::OnUvcDisabled()
+{
+    UpdateUvcLabels(false);
+}
 
 void KRBSettingDlg::OnDecimationChange()
 {
-    if (m_layout.newDecimationMode || g_boardType == 52 || g_boardType == 55) return;
+    if (m_layout.newDecimationMode || g_boardType == 52 || g_boardType == 55)
+        return;
     SetRadioPair(this, 1062, 1063, ComboSelection(this, 1060) == 4);
 }
 
@@ -297,14 +319,14 @@ void KRBSettingDlg::UpdateVersionTexts()
     if (m_pParent && usb && usb->GetVersionInfo(10, version)) {
         const int code = g_boardType;
         if (IsInBoardSet(SERIES06_BOARDS, code) || IsFx10Board(code)) {
-            unsigned char reg[4] = {0, 0, 0, 0};
+            unsigned char reg[4] = { 0, 0, 0, 0 };
             usb->Read(8, 0x80000E0, reg, 4, 0, 0);
             fpga.Format("%01X.%02X / %02X", version[2], version[1], reg[3]);
         } else {
             fpga.Format("%01X.%02X", version[2], version[1]);
         }
         if (IsFx10Board(code)) {
-            unsigned char b[4] = {0, 0, 0, 0};
+            unsigned char b[4] = { 0, 0, 0, 0 };
             usb->Read(0, 0, b, 4, 0, 0);
             controller.Format("%X.%01X.%1X", b[0] * 256 + b[1], b[2], b[3]);
         } else {
@@ -321,22 +343,25 @@ void KRBSettingDlg::ReadAppProductVersion()
 {
     char path[MAX_PATH];
     const DWORD length = ::GetModuleFileNameA(NULL, path, sizeof(path));
-    if (length == 0 || length >= sizeof(path)) return;
+    if (length == 0 || length >= sizeof(path))
+        return;
     const char* fileName = strrchr(path, '\\');
     fileName = fileName ? fileName + 1 : path;
 
     DWORD handle = 0;
     const DWORD size = ::GetFileVersionInfoSizeA(fileName, &handle);
-    if (size == 0) return;
+    if (size == 0)
+        return;
     std::vector<char> data(size);
-    if (!::GetFileVersionInfoA(fileName, 0, size, data.data())) return;
+    if (!::GetFileVersionInfoA(fileName, 0, size, data.data()))
+        return;
     struct Translation {
         WORD language;
         WORD codePage;
     }* translation = NULL;
     UINT translationBytes = 0;
-    if (!::VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", (LPVOID*)&translation, &translationBytes)
-        || translationBytes < sizeof(Translation))
+    if (!::VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", (LPVOID*)&translation, &translationBytes) ||
+        translationBytes < sizeof(Translation))
         return;
     char query[64];
     _snprintf(query, sizeof(query), "\\StringFileInfo\\%04x%04x\\ProductVersion", translation->language,
@@ -344,7 +369,8 @@ void KRBSettingDlg::ReadAppProductVersion()
     query[sizeof(query) - 1] = '\0';
     char* value = NULL;
     UINT valueLength = 0;
-    if (!::VerQueryValueA(data.data(), query, (LPVOID*)&value, &valueLength) || !value) return;
+    if (!::VerQueryValueA(data.data(), query, (LPVOID*)&value, &valueLength) || !value)
+        return;
     char text[256];
     lstrcpynA(text, value, sizeof(text));
     g_programVersion = text;

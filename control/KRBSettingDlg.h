@@ -14,9 +14,9 @@ public:
     explicit KRBSettingDlg(CWnd* parent = NULL);
     virtual ~KRBSettingDlg();
 
-    CKRBSetting* m_pSetting;     // the main dialog's record, not owned
-    CWnd* m_pParent;             // the main dialog
-    CKrxUsbControl* m_pUsb;      // the main dialog's device wrapper, not owned
+    CKRBSetting* m_pSetting;  // the main dialog's record, not owned
+    CWnd* m_pParent;          // the main dialog
+    CKrxUsbControl* m_pUsb;   // the main dialog's device wrapper, not owned
     int m_savedWidth;
     int m_savedHeight;
     CString m_clippingText;

@@ -14,40 +14,34 @@
 #include <cstring>
 
 BEGIN_MESSAGE_MAP(CKRXctlDlg, CDialog)
-    ON_BN_CLICKED(IDC_WRITE, &CKRXctlDlg::OnWrite)
-    ON_BN_CLICKED(IDC_READ, &CKRXctlDlg::OnRead)
-    ON_BN_CLICKED(IDC_SETTING_FILE, &CKRXctlDlg::OnSettingFileWrite)
-    ON_BN_CLICKED(IDC_SETTING, &CKRXctlDlg::OnSetting)
-    ON_WM_TIMER()
-    ON_WM_CLOSE()
-    ON_BN_CLICKED(IDOK, &CKRXctlDlg::OnOK)
-    ON_BN_CLICKED(IDC_WORD_ADDRESS, &CKRXctlDlg::OnWordAddress)
-    ON_BN_CLICKED(IDC_CAMERA_POWER, &CKRXctlDlg::OnCameraPower)
-    ON_BN_CLICKED(IDC_DISABLE_CALIB, &CKRXctlDlg::OnDisableCalibration)
-    ON_BN_CLICKED(IDC_CAMERA_RESET, &CKRXctlDlg::OnCameraReset)
-    ON_BN_CLICKED(IDC_CLEAR, &CKRXctlDlg::OnClear)
-    ON_BN_CLICKED(IDC_RESTART_BOARD, &CKRXctlDlg::OnRestartBoard)
-    ON_BN_CLICKED(IDC_INFO, &CKRXctlDlg::OnInfo)
-    ON_BN_CLICKED(IDC_READ_ALL_ADDRESS, &CKRXctlDlg::OnReadAllAddress)
-    ON_BN_CLICKED(IDC_RESTART_CONDITION, &CKRXctlDlg::OnRestartCondition)
-    ON_BN_CLICKED(IDC_TEST2, &CKRXctlDlg::OnTest2)
-    ON_BN_CLICKED(IDC_ADV, &CKRXctlDlg::OnAdv)
-    ON_BN_CLICKED(IDC_READ_ALL_REGS, &CKRXctlDlg::OnReadAllRegisters)
-    ON_BN_CLICKED(IDC_DWORD_ADDRESS, &CKRXctlDlg::OnDwordAddress)
-    ON_BN_CLICKED(IDC_BYTE_ADDRESS, &CKRXctlDlg::OnByteAddress)
-    ON_BN_CLICKED(IDC_RUN_CAPTURE, &CKRXctlDlg::OnRunCaptureApp)
-    ON_MESSAGE(WM_SETTING_RUN_END, &CKRXctlDlg::OnSettingRunEnd)
+ON_BN_CLICKED(IDC_WRITE, &CKRXctlDlg::OnWrite)
+ON_BN_CLICKED(IDC_READ, &CKRXctlDlg::OnRead)
+ON_BN_CLICKED(IDC_SETTING_FILE, &CKRXctlDlg::OnSettingFileWrite)
+ON_BN_CLICKED(IDC_SETTING, &CKRXctlDlg::OnSetting)
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_BN_CLICKED(IDOK, &CKRXctlDlg::OnOK)
+ON_BN_CLICKED(IDC_WORD_ADDRESS, &CKRXctlDlg::OnWordAddress)
+ON_BN_CLICKED(IDC_CAMERA_POWER, &CKRXctlDlg::OnCameraPower)
+ON_BN_CLICKED(IDC_DISABLE_CALIB, &CKRXctlDlg::OnDisableCalibration)
+ON_BN_CLICKED(IDC_CAMERA_RESET, &CKRXctlDlg::OnCameraReset)
+ON_BN_CLICKED(IDC_CLEAR, &CKRXctlDlg::OnClear)
+ON_BN_CLICKED(IDC_RESTART_BOARD, &CKRXctlDlg::OnRestartBoard)
+ON_BN_CLICKED(IDC_INFO, &CKRXctlDlg::OnInfo)
+ON_BN_CLICKED(IDC_READ_ALL_ADDRESS, &CKRXctlDlg::OnReadAllAddress)
+ON_BN_CLICKED(IDC_RESTART_CONDITION, &CKRXctlDlg::OnRestartCondition)
+ON_BN_CLICKED(IDC_TEST2, &CKRXctlDlg::OnTest2)
+ON_BN_CLICKED(IDC_ADV, &CKRXctlDlg::OnAdv)
+ON_BN_CLICKED(IDC_READ_ALL_REGS, &CKRXctlDlg::OnReadAllRegisters)
+ON_BN_CLICKED(IDC_DWORD_ADDRESS, &CKRXctlDlg::OnDwordAddress)
+ON_BN_CLICKED(IDC_BYTE_ADDRESS, &CKRXctlDlg::OnByteAddress)
+ON_BN_CLICKED(IDC_RUN_CAPTURE, &CKRXctlDlg::OnRunCaptureApp)
+ON_MESSAGE(WM_SETTING_RUN_END, &CKRXctlDlg::OnSettingRunEnd)
 END_MESSAGE_MAP()
 
 CKRXctlDlg::CKRXctlDlg(CWnd* parent)
-    : CDialog(IDD_KRXCTL_DIALOG, parent),
-      m_pWorker(NULL),
-      m_restartCondition(0),
-      m_cameraPower(1),
-      m_errorCount(0),
-      m_addressWidth(0),
-      m_batchMode(FALSE),
-      m_runAddressWidth(0)
+    : CDialog(IDD_KRXCTL_DIALOG, parent), m_pWorker(NULL), m_restartCondition(0), m_cameraPower(1), m_errorCount(0),
+      m_addressWidth(0), m_batchMode(FALSE), m_runAddressWidth(0)
 {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
     m_runIdle = ::CreateEventA(NULL, TRUE, TRUE, NULL);
@@ -58,7 +52,8 @@ CKRXctlDlg::~CKRXctlDlg()
     // Escape ends the dialog without OnClose: the device wrapper must not be
     // torn down under a running worker.
     WaitForSettingRun();
-    if (m_runIdle) ::CloseHandle(m_runIdle);
+    if (m_runIdle)
+        ::CloseHandle(m_runIdle);
 }
 
 void CKRXctlDlg::DoDataExchange(CDataExchange* pDX)
@@ -116,8 +111,9 @@ BOOL CKRXctlDlg::OnInitDialog()
         SetDlgItemText(IDC_WRITE_VALUE, ini.GetString("Value", ""));
         SetDlgItemText(IDC_READ_COUNTS, ini.GetString("ReadCounts", ""));
         m_addressWidth = ini.GetInt("WordAddress", 0);
-        const int radio = m_addressWidth == 1 ? IDC_WORD_ADDRESS
-                        : m_addressWidth == 2 ? IDC_DWORD_ADDRESS : IDC_BYTE_ADDRESS;
+        const int radio = m_addressWidth == 1   ? IDC_WORD_ADDRESS
+                          : m_addressWidth == 2 ? IDC_DWORD_ADDRESS
+                                                : IDC_BYTE_ADDRESS;
         CheckRadioButton(IDC_BYTE_ADDRESS, IDC_DWORD_ADDRESS, radio);
         // CheckRadioButton walks the id range; the three radios are not
         // consecutive, so clear the one in between explicitly.
@@ -135,7 +131,8 @@ BOOL CKRXctlDlg::OnInitDialog()
         char* word = cmdLine;
         while (*word) {
             char* end = word;
-            while (*end && *end != ' ') ++end;
+            while (*end && *end != ' ')
+                ++end;
             const bool last = *end == '\0';
             *end = '\0';
             if (*word) {
@@ -144,22 +141,26 @@ BOOL CKRXctlDlg::OnInitDialog()
                     m_batchMode = TRUE;
                     if (!last) {
                         char* path = end + 1;
-                        while (*path == ' ') ++path;
+                        while (*path == ' ')
+                            ++path;
                         char* pathEnd = path;
-                        while (*pathEnd && *pathEnd != ' ') ++pathEnd;
+                        while (*pathEnd && *pathEnd != ' ')
+                            ++pathEnd;
                         *pathEnd = '\0';
                         m_settingFilePath = path;
                     }
                     break;
                 }
                 if (lstrcmpiA(word, "-debug") == 0) {
-                    const int shown[] = {IDC_READ_ALL_ADDRESS, IDC_TEST2, IDC_DISABLE_CALIB, IDC_ADV,
-                                         IDC_READ_ALL_REGS, IDC_RUN_CAPTURE};
-                    for (int id : shown) GetDlgItem(id)->ShowWindow(SW_SHOW);
+                    const int shown[] = { IDC_READ_ALL_ADDRESS, IDC_TEST2,      IDC_DISABLE_CALIB, IDC_ADV,
+                                          IDC_READ_ALL_REGS,    IDC_RUN_CAPTURE };
+                    for (int id : shown)
+                        GetDlgItem(id)->ShowWindow(SW_SHOW);
                     GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(TRUE);
                 }
             }
-            if (last) break;
+            if (last)
+                break;
             word = end + 1;
         }
     }
@@ -174,7 +175,8 @@ BOOL CKRXctlDlg::OnInitDialog()
     size_t selected = 0;
     if (entries.size() >= 2 && m_errorCount == 0) {
         CSelBoardDlg select;
-        for (const CString& text : texts) select.AddName(text);
+        for (const CString& text : texts)
+            select.AddName(text);
         if (select.DoModal() == IDOK && select.m_selection >= 0 && (size_t)select.m_selection < entries.size())
             selected = (size_t)select.m_selection;
     }
@@ -183,17 +185,19 @@ BOOL CKRXctlDlg::OnInitDialog()
     m_usb.m_driverType = (entry >> 8) & 0xFF;
     ::Sleep(100);
 
-    unsigned char version[4] = {0, 0, 0, 0};
+    unsigned char version[4] = { 0, 0, 0, 0 };
     CString title;
     if (!m_usb.GetVersionInfo(4, version)) {
         title.Format("%s +[No Device]", titleBase);
-        const int disabled[] = {IDC_SETTING, IDC_SETTING_FILE, IDC_READ, IDC_WRITE, IDC_RESTART_BOARD,
-                                IDC_INFO, IDC_CAMERA_POWER};
-        for (int id : disabled) GetDlgItem(id)->EnableWindow(FALSE);
+        const int disabled[] = { IDC_SETTING,       IDC_SETTING_FILE, IDC_READ,        IDC_WRITE,
+                                 IDC_RESTART_BOARD, IDC_INFO,         IDC_CAMERA_POWER };
+        for (int id : disabled)
+            GetDlgItem(id)->EnableWindow(FALSE);
         SetWindowText(title);
     } else {
-        unsigned char letters[4] = {0, 0, 0, 0};
-        if (version[1] >= 2 || version[2] != 0) m_usb.ReadBoardIdChars(letters);
+        unsigned char letters[4] = { 0, 0, 0, 0 };
+        if (version[1] >= 2 || version[2] != 0)
+            m_usb.ReadBoardIdChars(letters);
 
         CString numberSuffix;
         ReadBoardName(numberSuffix);
@@ -203,11 +207,13 @@ BOOL CKRXctlDlg::OnInitDialog()
         title.Format("%s [%s%s%s]", titleBase, g_boardName, (LPCSTR)numberSuffix, (LPCSTR)usbText);
         SetWindowText(title);
 
-        if (IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType)) GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(TRUE);
-        if (g_boardType == 38) GetDlgItem(IDC_SETTING)->EnableWindow(FALSE);
+        if (IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType))
+            GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(TRUE);
+        if (g_boardType == 38)
+            GetDlgItem(IDC_SETTING)->EnableWindow(FALSE);
 
-        const bool dwordAllowed = IsFx10Board(g_boardType)
-                                  || (IsInBoardSet(SERIES06_BOARDS, g_boardType) && version[0] >= 123);
+        const bool dwordAllowed =
+            IsFx10Board(g_boardType) || (IsInBoardSet(SERIES06_BOARDS, g_boardType) && version[0] >= 123);
         if (!dwordAllowed) {
             CheckDlgButton(IDC_DWORD_ADDRESS, BST_UNCHECKED);
             GetDlgItem(IDC_DWORD_ADDRESS)->EnableWindow(FALSE);
@@ -219,7 +225,8 @@ BOOL CKRXctlDlg::OnInitDialog()
     }
 
     if (m_batchMode) {
-        if (!m_settingFilePath.IsEmpty()) ApplySettingFile();
+        if (!m_settingFilePath.IsEmpty())
+            ApplySettingFile();
         EndDialog(m_errorCount >= 2 ? m_errorCount : 0);
     }
 
@@ -236,7 +243,8 @@ void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>
         m_usb.m_driverType = driverType;
         if (!m_usb.Open()) {
             // No release here: a busy board's hold belongs to another process.
-            if (driverType == 1) break;
+            if (driverType == 1)
+                break;
             driverType = 1;
             index = 0;
             continue;
@@ -251,7 +259,7 @@ void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>
 CString CKRXctlDlg::FormatBoardListName(int position)
 {
     CString text;
-    unsigned char version[4] = {0, 0, 0, 0};
+    unsigned char version[4] = { 0, 0, 0, 0 };
     if (!m_usb.GetVersionInfo(4, version)) {
         text.Format("%d: Unknown board", position);
         return text;
@@ -279,14 +287,15 @@ void CKRXctlDlg::ReadBoardName(CString& numberSuffix)
     g_boardName[sizeof(g_boardName) - 1] = '\0';
     g_boardType = 0;
     numberSuffix.Empty();
-    if (number >= 1 && number <= 15) numberSuffix.Format("[%d]", number);
+    if (number >= 1 && number <= 15)
+        numberSuffix.Format("[%d]", number);
 }
 
 void CKRXctlDlg::ReadBoardType(CString& numberSuffix)
 {
     int code = 0;
-    unsigned char revision[8] = {0};
-    unsigned char letters[4] = {0};
+    unsigned char revision[8] = { 0 };
+    unsigned char letters[4] = { 0 };
     m_usb.GetRevision(&code, revision, letters);
     g_boardType = code;
     if (code == -1) {
@@ -303,11 +312,14 @@ CString CKRXctlDlg::ReadUsbText(size_t boardCount)
 {
     CString text;
     if (IsFx10Board(g_boardType)) {
-        unsigned char reg[4] = {0, 0, 0, 0};
+        unsigned char reg[4] = { 0, 0, 0, 0 };
         const bool ok = m_usb.Read(0, 0x14, reg, 4, 0, 0);
-        if (ok && reg[3] == 5) text = " (USB3.2 Gen 2)";
-        else if (ok && reg[3] == 3) text = " (USB3.2 Gen 1)";
-        else text = " (USB3.xxx)";
+        if (ok && reg[3] == 5)
+            text = " (USB3.2 Gen 2)";
+        else if (ok && reg[3] == 3)
+            text = " (USB3.2 Gen 1)";
+        else
+            text = " (USB3.xxx)";
         return text;
     }
     CGetUSBVersion usbVersion;
@@ -315,9 +327,11 @@ CString CKRXctlDlg::ReadUsbText(size_t boardCount)
     if (r == 0x300) {
         text.Format("(USB%d.%d)", 3, 0);
     } else if (r < 0x300) {
-        ::MessageBoxA(m_hWnd, "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
+        ::MessageBoxA(m_hWnd,
+                      "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
                       m_appName, MB_OK);
-        if (boardCount == 1) text.Format(" (USB%d.%d)", r >> 8, r & 0xFF);
+        if (boardCount == 1)
+            text.Format(" (USB%d.%d)", r >> 8, r & 0xFF);
     } else {
         text = " (USB?.?)";
         ::MessageBoxA(m_hWnd, "Warning: Software could not get USB Version.", m_appName, MB_OK);

@@ -98,8 +98,8 @@ protected:
     int m_addressWidth;
 
     BOOL m_batchMode;
-    HANDLE m_runIdle;           // set while no setting-file run is in progress
-    CString m_runSlaveText;     // the panel state a worker run starts from
+    HANDLE m_runIdle;        // set while no setting-file run is in progress
+    CString m_runSlaveText;  // the panel state a worker run starts from
     int m_runAddressWidth;
 
     DECLARE_MESSAGE_MAP()

@@ -41,7 +41,8 @@ void CKRXctlDlg::AppendOutput(const CString& text)
 
 void CKRXctlDlg::OnRead()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     UpdateData(TRUE);
     m_data.RemoveAll();
 
@@ -53,14 +54,14 @@ void CKRXctlDlg::OnRead()
     }
     m_data.SetSize(read.count);
 
-    unsigned char letters[4] = {0, 0, 0, 0};
+    unsigned char letters[4] = { 0, 0, 0, 0 };
     m_usb.ReadBoardIdChars(letters);
 
     int count = read.count;
     CString result;
     bool special = false;
     if (strcmp(g_boardName, "KRB-03U") == 0 && letters[2] == 'K' && letters[3] == 'M' && read.slave != 8) {
-        unsigned char status[4] = {0, 0, 0, 0};
+        unsigned char status[4] = { 0, 0, 0, 0 };
         special = m_usb.Read(8, 0x8000000, status, 4, 0, 0) && (status[3] & 0x40) != 0;
     }
     if (special) {
@@ -78,10 +79,9 @@ void CKRXctlDlg::OnRead()
             result = FormatReadResult(m_data.GetData(), (size_t)count).c_str();
         }
     } else {
-        const bool ok = read.noSub
-                            ? m_usb.I2COneBlockRead(read.slave, m_data.GetData(), count)
-                            : m_usb.Read(read.slave, read.reg, m_data.GetData(), count, m_addressWidth,
-                                         m_restartCondition);
+        const bool ok =
+            read.noSub ? m_usb.I2COneBlockRead(read.slave, m_data.GetData(), count)
+                       : m_usb.Read(read.slave, read.reg, m_data.GetData(), count, m_addressWidth, m_restartCondition);
         if (!ok) {
             ReportError(IDS_ERR_READ_FAILED);
             return;
@@ -93,7 +93,8 @@ void CKRXctlDlg::OnRead()
 
 void CKRXctlDlg::OnWrite()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     m_data.RemoveAll();
     CPanelWrite write;
     const UINT id = BuildPanelWrite(ReadPanelFields(this), m_addressWidth, write);
@@ -101,15 +102,26 @@ void CKRXctlDlg::OnWrite()
         ReportError(id);
         return;
     }
-    if (!write.send) return;
-    for (unsigned char b : write.data) m_data.Add(b);
+    if (!write.send)
+        return;
+    for (unsigned char b : write.data)
+        m_data.Add(b);
     if (!m_usb.Write(write.slave, write.reg, m_data.GetData(), (int)m_data.GetSize(), write.width))
         ReportError(IDS_ERR_WRITE_FAILED);
 }
 
-void CKRXctlDlg::OnByteAddress() { m_addressWidth = 0; }
-void CKRXctlDlg::OnWordAddress() { m_addressWidth = 1; }
-void CKRXctlDlg::OnDwordAddress() { m_addressWidth = 2; }
+void CKRXctlDlg::OnByteAddress()
+{
+    m_addressWidth = 0;
+}
+void CKRXctlDlg::OnWordAddress()
+{
+    m_addressWidth = 1;
+}
+void CKRXctlDlg::OnDwordAddress()
+{
+    m_addressWidth = 2;
+}
 
 void CKRXctlDlg::OnRestartCondition()
 {
@@ -123,49 +135,55 @@ void CKRXctlDlg::OnClear()
 
 void CKRXctlDlg::OnTimer(UINT_PTR id)
 {
-    if (id == 100) OnRead();
+    if (id == 100)
+        OnRead();
     Default();
 }
 
 void CKRXctlDlg::OnCameraPower()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     UpdateData(TRUE);
-    const unsigned char data[4] = {0, 0, (unsigned char)(m_cameraPower ? 1 : 0), 0};
+    const unsigned char data[4] = { 0, 0, (unsigned char)(m_cameraPower ? 1 : 0), 0 };
     m_usb.WriteNoOpen(8, 0x10000000, data, 4, 0);
 }
 
 void CKRXctlDlg::OnCameraReset()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     const bool set = IsDlgButtonChecked(IDC_CAMERA_RESET) == BST_CHECKED;
-    const unsigned char data[4] = {0, 0, 1, (unsigned char)(set ? 1 : 0)};
+    const unsigned char data[4] = { 0, 0, 1, (unsigned char)(set ? 1 : 0) };
     m_usb.WriteNoOpen(8, 0x10000000, data, 4, 0);
 }
 
 void CKRXctlDlg::OnDisableCalibration()
 {
-    if (RefuseWhileSettingRun()) return;
-    const unsigned char enable[4] = {0, 0, 0, 1};
+    if (RefuseWhileSettingRun())
+        return;
+    const unsigned char enable[4] = { 0, 0, 0, 1 };
     m_usb.WriteNoOpen(8, 0x1000006C, enable, 4, 0);
     const bool set = IsDlgButtonChecked(IDC_DISABLE_CALIB) == BST_CHECKED;
-    const unsigned char data[4] = {0, 0, 0x11, (unsigned char)(set ? 4 : 0)};
+    const unsigned char data[4] = { 0, 0, 0x11, (unsigned char)(set ? 4 : 0) };
     m_usb.WriteNoOpen(8, 0x10000000, data, 4, 0);
 }
 
 void CKRXctlDlg::OnAdv()
 {
-    if (RefuseWhileSettingRun()) return;
-    const unsigned char first[4] = {0, 0, 0, 0};
+    if (RefuseWhileSettingRun())
+        return;
+    const unsigned char first[4] = { 0, 0, 0, 0 };
     m_usb.WriteNoOpen(8, 0x28000000, first, 4, 0);
     ::Sleep(100);
-    const unsigned char second[4] = {0, 1, 1, 0};
+    const unsigned char second[4] = { 0, 1, 1, 0 };
     m_usb.WriteNoOpen(8, 0x28000000, second, 4, 0);
 }
 
 void CKRXctlDlg::OnRestartBoard()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     m_usb.RestartBoard();
     WritePanelToIni();
     EndDialog(0);
@@ -173,15 +191,19 @@ void CKRXctlDlg::OnRestartBoard()
 
 void CKRXctlDlg::OnInfo()
 {
-    if (RefuseWhileSettingRun()) return;
-    if (ShowPluginDialog(m_hWnd) == 0) return;
+    if (RefuseWhileSettingRun())
+        return;
+    if (ShowPluginDialog(m_hWnd) == 0)
+        return;
     ShowInformationDialog();
 }
 
 void CKRXctlDlg::OnSetting()
 {
-    if (RefuseWhileSettingRun()) return;
-    if (!ReadBoardSetting()) return;
+    if (RefuseWhileSettingRun())
+        return;
+    if (!ReadBoardSetting())
+        return;
     INT_PTR result = RunSettingsDialog();
     if (result == IDOK) {
         CWaitCursor wait;
@@ -192,7 +214,8 @@ void CKRXctlDlg::OnSetting()
 
 void CKRXctlDlg::OnReadAllAddress()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     CString text;
     GetDlgItemText(IDC_OUTPUT, text);
     text += "Valid address:\r\n";
@@ -210,7 +233,8 @@ void CKRXctlDlg::OnReadAllAddress()
 
 void CKRXctlDlg::OnReadAllRegisters()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     CString slaveText;
     GetDlgItemText(IDC_SLAVE_ADDRESS, slaveText);
     int slave = 0;
@@ -227,23 +251,27 @@ void CKRXctlDlg::OnReadAllRegisters()
         CString item;
         item.Format("%02X,", value);
         text += item;
-        if (r % 16 == 15) text += "\r\n";
+        if (r % 16 == 15)
+            text += "\r\n";
     }
     SetDlgItemText(IDC_OUTPUT, text);
 }
 
 void CKRXctlDlg::OnTest2()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     ::MessageBoxA(m_hWnd, "Long I2C Test.", m_appName, MB_OK);
     CString countText;
     GetDlgItemText(IDC_READ_COUNTS, countText);
     const int n = atoi(countText);
-    if (n < 0) return;
+    if (n < 0)
+        return;
     // Bounded by the library's longest write.
     const int length = n > 0x10000 ? 0x10000 : n;
     m_data.SetSize(length);
-    for (int i = 0; i < length; ++i) m_data[i] = (BYTE)(rand() & 0xFF);
+    for (int i = 0; i < length; ++i)
+        m_data[i] = (BYTE)(rand() & 0xFF);
     const int width = IsDlgButtonChecked(IDC_WORD_ADDRESS) == BST_CHECKED ? 1 : 0;
     m_usb.Write(0x57, 0, m_data.GetData(), length, width);
 }

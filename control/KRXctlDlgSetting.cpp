@@ -20,7 +20,7 @@ const int LAN_EEPROM_SLAVE = 0x51;
 // as done whatever the board answered, so its status is looked at here).
 static bool SetLanEepromAccess(CKrxUsbControl& usb, bool enable)
 {
-    unsigned char reg[4] = {0, 0, 0, 0};
+    unsigned char reg[4] = { 0, 0, 0, 0 };
     if (!usb.Open()) {
         usb.Close();
         return false;
@@ -28,8 +28,10 @@ static bool SetLanEepromAccess(CKrxUsbControl& usb, bool enable)
     usb.ReadNoOpen(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0);
     const bool readOk = usb.m_lastResult == 1;
     if (readOk) {
-        if (enable) reg[1] |= 0x80;
-        else reg[1] &= 0x7F;
+        if (enable)
+            reg[1] |= 0x80;
+        else
+            reg[1] &= 0x7F;
         usb.WriteNoOpen(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
     }
     usb.Close();
@@ -44,7 +46,8 @@ BOOL CKRXctlDlg::ReadBoardSetting()
         ReportError(IDS_ERR_SETTING_READ);
         return FALSE;
     }
-    if (m_setting.Parse(m_data.GetData(), 1000) != 0) return FALSE;
+    if (m_setting.Parse(m_data.GetData(), 1000) != 0)
+        return FALSE;
 
     if (g_boardType == 11) {
         // The LAN settings live in an I2C EEPROM; a failed access leaves the
@@ -55,7 +58,8 @@ BOOL CKRXctlDlg::ReadBoardSetting()
             bool ok = true;
             for (int i = 0; i < 8 && ok; ++i)
                 ok = m_usb.Read(LAN_EEPROM_SLAVE, 0x10 * (i + 1), eeprom + 16 * i, 16, 1, 0);
-            if (ok) m_setting.SetLanBlock(eeprom, sizeof(eeprom));
+            if (ok)
+                m_setting.SetLanBlock(eeprom, sizeof(eeprom));
             SetLanEepromAccess(m_usb, false);
         }
     }

@@ -17,7 +17,8 @@ namespace {
 class CMainDialogTarget : public CSettingFileTarget {
 public:
     CMainDialogTarget(CKRXctlDlg* dlg, CKrxUsbControl* usb, const CString& slaveText, int width, HWND notify)
-        : m_dlg(dlg), m_usb(usb), m_slaveText(slaveText), m_width(width), m_notify(notify) {}
+        : m_dlg(dlg), m_usb(usb), m_slaveText(slaveText), m_width(width), m_notify(notify)
+    {}
 
     bool Open() override { return m_usb->Open(); }
     bool Close() override { return m_usb->Close(); }
@@ -46,7 +47,8 @@ public:
         // The main dialog closes the waiting dialog; its message is handled
         // only once the waiting dialog's message loop runs, so the notice
         // cannot arrive before the dialog exists.
-        if (m_notify) ::PostMessageA(m_notify, WM_SETTING_RUN_END, 0, 0);
+        if (m_notify)
+            ::PostMessageA(m_notify, WM_SETTING_RUN_END, 0, 0);
     }
 
 private:
@@ -66,26 +68,30 @@ BOOL CKRXctlDlg::IsSettingRunActive() const
 
 BOOL CKRXctlDlg::RefuseWhileSettingRun()
 {
-    if (!IsSettingRunActive()) return FALSE;
+    if (!IsSettingRunActive())
+        return FALSE;
     ::MessageBeep(MB_ICONWARNING);
     return TRUE;
 }
 
 void CKRXctlDlg::WaitForSettingRun()
 {
-    if (m_runIdle) ::WaitForSingleObject(m_runIdle, INFINITE);
+    if (m_runIdle)
+        ::WaitForSingleObject(m_runIdle, INFINITE);
 }
 
 void CKRXctlDlg::OnSettingFileWrite()
 {
-    if (RefuseWhileSettingRun()) return;
+    if (RefuseWhileSettingRun())
+        return;
     const CString lastFile = CIniProfile(m_appName, m_iniPath).GetString("SettingFileName", "");
     CFileDialog dialog(TRUE, NULL, lastFile, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
                        "Text and Initialize File (*.txt,*.ini)|*.txt;*.ini|CSV File (*.csv)|*.csv|"
                        "Record File (*.dat)|*.dat|ALL File (*.*)|*.*||",
                        this);
     dialog.m_ofn.lpstrTitle = "Open File";
-    if (dialog.DoModal() != IDOK) return;
+    if (dialog.DoModal() != IDOK)
+        return;
 
     m_settingFilePath = dialog.GetPathName();
     CIniProfile(m_appName, m_iniPath).WriteString("SettingFileName", m_settingFilePath);
@@ -131,6 +137,7 @@ int CKRXctlDlg::ApplySettingFile()
 
 LRESULT CKRXctlDlg::OnSettingRunEnd(WPARAM, LPARAM)
 {
-    if (m_waitDlg.m_hWnd && ::IsWindow(m_waitDlg.m_hWnd)) m_waitDlg.PostMessage(WM_CLOSE);
+    if (m_waitDlg.m_hWnd && ::IsWindow(m_waitDlg.m_hWnd))
+        m_waitDlg.PostMessage(WM_CLOSE);
     return 0;
 }

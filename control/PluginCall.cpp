@@ -20,14 +20,16 @@ int ShowPluginDialog(HWND mainWindow)
 {
     char path[MAX_PATH];
     const DWORD length = ::GetModuleFileNameA(NULL, path, sizeof(path));
-    if (length == 0 || length >= sizeof(path)) return -1;
+    if (length == 0 || length >= sizeof(path))
+        return -1;
     char* slash = strrchr(path, '\\');
     const size_t folderLength = slash ? (size_t)(slash - path + 1) : 0;
     CString folder(path, (int)folderLength);
 
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA(folder + "Plugin.dll", &found);
-    if (search == INVALID_HANDLE_VALUE) return -1;
+    if (search == INVALID_HANDLE_VALUE)
+        return -1;
 
     HMODULE plugin = ::LoadLibraryA(folder + found.cFileName);
     if (!plugin) {
@@ -41,7 +43,7 @@ int ShowPluginDialog(HWND mainWindow)
         ::FindClose(search);
         return -1;
     }
-    HostPluginArgs args = {mainWindow, NULL, NULL, 0};
+    HostPluginArgs args = { mainWindow, NULL, NULL, 0 };
     showDialog(&args);
     ::FreeLibrary(plugin);
     ::FindClose(search);

@@ -97,8 +97,7 @@ NTSTATUS EvtDevicePrepareHardware(WDFDEVICE Device, WDFCMRESLIST ResourceList, W
         TraceEvents(TRACE_LEVEL_INFORMATION, TRACE_DEVICE, "IsDeviceSelfPowered: %s",
                     (deviceInfo.Traits & WDF_USB_DEVICE_TRAIT_SELF_POWERED) ? "TRUE" : "FALSE");
         remoteWake = (deviceInfo.Traits & WDF_USB_DEVICE_TRAIT_REMOTE_WAKE_CAPABLE) ? TRUE : FALSE;
-        TraceEvents(TRACE_LEVEL_INFORMATION, TRACE_DEVICE, "IsDeviceRemoteWakeable: %s",
-                    remoteWake ? "TRUE" : "FALSE");
+        TraceEvents(TRACE_LEVEL_INFORMATION, TRACE_DEVICE, "IsDeviceRemoteWakeable: %s", remoteWake ? "TRUE" : "FALSE");
     }
 
     status = ConfigureUsbDevice(Device, context);
@@ -138,8 +137,7 @@ NTSTATUS ConfigureUsbDevice(WDFDEVICE Device, PDEVICE_CONTEXT Context)
             return STATUS_UNSUCCESSFUL;
         }
         USB_INTERFACE_DESCRIPTOR descriptor;
-        WdfUsbInterfaceGetDescriptor(usbInterface, WdfUsbInterfaceGetConfiguredSettingIndex(usbInterface),
-                                     &descriptor);
+        WdfUsbInterfaceGetDescriptor(usbInterface, WdfUsbInterfaceGetConfiguredSettingIndex(usbInterface), &descriptor);
         if (descriptor.bInterfaceClass == 0xFF) {
             vendorInterface = usbInterface;
             break;

@@ -8,8 +8,8 @@
 typedef struct _DEVICE_CONTEXT {
     WDFUSBDEVICE UsbDevice;
     WDFUSBINTERFACE UsbInterface;
-    WDFUSBPIPE BulkInPipe;    // default pipe of IOCTL_BULK_READ
-    WDFUSBPIPE BulkOutPipe;   // default pipe of IOCTL_BULK_WRITE
+    WDFUSBPIPE BulkInPipe;   // default pipe of IOCTL_BULK_READ
+    WDFUSBPIPE BulkOutPipe;  // default pipe of IOCTL_BULK_WRITE
     WDFWAITLOCK Lock;
     UCHAR PipeCount;
     WDFUSBPIPE Pipes[KRX_MAX_PIPES];

@@ -6,7 +6,7 @@
 
 #include <stdio.h>
 
-#define PIPE_INFO_MINIMUM_OUTPUT 48
+#define PIPE_INFO_MINIMUM_OUTPUT  48
 #define BULK_READ_DEFAULT_TIMEOUT 10  // seconds, when the request carries no header
 
 VOID EvtIoDeviceControl(WDFQUEUE Queue, WDFREQUEST Request, size_t OutputBufferLength, size_t InputBufferLength,
@@ -24,12 +24,8 @@ VOID EvtIoDeviceControl(WDFQUEUE Queue, WDFREQUEST Request, size_t OutputBufferL
         if (NT_SUCCESS(status))
             information = OutputBufferLength;
         break;
-    case IOCTL_BULK_READ:
-        status = BulkRead(Request, context);
-        break;
-    case IOCTL_BULK_WRITE:
-        status = BulkWrite(Request, context);
-        break;
+    case IOCTL_BULK_READ: status = BulkRead(Request, context); break;
+    case IOCTL_BULK_WRITE: status = BulkWrite(Request, context); break;
     default:
         TraceEvents(TRACE_LEVEL_ERROR, TRACE_IOCTL, "unsupported I/O control code 0x%06lX",
                     (unsigned long)IoControlCode);
@@ -186,8 +182,8 @@ VOID EvtRequestReadCompletion(WDFREQUEST Request, WDFIOTARGET Target, PWDF_REQUE
     WdfRequestCompleteWithInformation(Request, status, bytesRead);
 }
 
-VOID EvtRequestWriteCompletion(WDFREQUEST Request, WDFIOTARGET Target,
-                               PWDF_REQUEST_COMPLETION_PARAMS CompletionParams, WDFCONTEXT Context)
+VOID EvtRequestWriteCompletion(WDFREQUEST Request, WDFIOTARGET Target, PWDF_REQUEST_COMPLETION_PARAMS CompletionParams,
+                               WDFCONTEXT Context)
 {
     UNREFERENCED_PARAMETER(Target);
     UNREFERENCED_PARAMETER(Context);
@@ -195,8 +191,8 @@ VOID EvtRequestWriteCompletion(WDFREQUEST Request, WDFIOTARGET Target,
     PWDF_USB_REQUEST_COMPLETION_PARAMS usbCompletion = CompletionParams->Parameters.Usb.Completion;
     size_t bytesWritten = usbCompletion->Parameters.PipeWrite.Length;
     if (!NT_SUCCESS(status))
-        TraceEvents(TRACE_LEVEL_ERROR, TRACE_WRITE, "write failed 0x%08lX, USBD status 0x%08lX",
-                    (unsigned long)status, (unsigned long)usbCompletion->UsbdStatus);
+        TraceEvents(TRACE_LEVEL_ERROR, TRACE_WRITE, "write failed 0x%08lX, USBD status 0x%08lX", (unsigned long)status,
+                    (unsigned long)usbCompletion->UsbdStatus);
     else
         TraceEvents(TRACE_LEVEL_INFORMATION, TRACE_WRITE, "%u bytes written", (unsigned)bytesWritten);
     WdfRequestCompleteWithInformation(Request, status, bytesWritten);

@@ -8,11 +8,11 @@
 #define SLAVE_CONTROLLER 0
 #define SLAVE_FPGA       8
 
-#define REG_ID_CHARS      0x80000D0u  // four registers, 4 bytes apart; letter = byte 3
-#define REG_SUB_FLAG      0xFE0008u
-#define REG_BOARD_NUMBER  0x8000000u
-#define REG_FX10_LETTERS  4u
-#define REG_FX10_RESTART  0x10u
+#define REG_ID_CHARS     0x80000D0u  // four registers, 4 bytes apart; letter = byte 3
+#define REG_SUB_FLAG     0xFE0008u
+#define REG_BOARD_NUMBER 0x8000000u
+#define REG_FX10_LETTERS 4u
+#define REG_FX10_RESTART 0x10u
 
 #define BOARD_NUMBER_OFFSET 0x8A
 #define NAME_AREA_SIZE      35
@@ -95,9 +95,18 @@ static int Named(int code, const char* name, size_t nameSize, char* nameArea)
     return code;
 }
 
-static bool IsU(uint8_t c) { return c == 'U' || c == 'u'; }
-static bool IsM(uint8_t c) { return c == 'M' || c == 'm'; }
-static bool IsO(uint8_t c) { return c == 'O' || c == 'o'; }
+static bool IsU(uint8_t c)
+{
+    return c == 'U' || c == 'u';
+}
+static bool IsM(uint8_t c)
+{
+    return c == 'M' || c == 'm';
+}
+static bool IsO(uint8_t c)
+{
+    return c == 'O' || c == 'o';
+}
 
 // The board code (and model name) from letters 0 and 1.
 static int BoardTable(size_t nameSize, char* name, const uint8_t* idChars, const uint8_t* /*version*/, int subFlag)
@@ -105,55 +114,76 @@ static int BoardTable(size_t nameSize, char* name, const uint8_t* idChars, const
     uint8_t l0 = idChars[0];
     uint8_t l1 = idChars[1];
     switch (l0) {
-    case '3':
-        return l1 == 'Q' ? Named(17, "KRB-06(SDI)", nameSize, name) : Named(17, "KRB-06(SDI?)", nameSize, name);
-    case 'C':
-        return BOARD_UNKNOWN;  // an FX10 board: the FX10 table names it
+    case '3': return l1 == 'Q' ? Named(17, "KRB-06(SDI)", nameSize, name) : Named(17, "KRB-06(SDI?)", nameSize, name);
+    case 'C': return BOARD_UNKNOWN;  // an FX10 board: the FX10 table names it
     case 'D':
-        if (IsU(l1)) return Named(31, "KRH-01-UVC(UVC)", nameSize, name);
-        if (IsM(l1)) return Named(32, "KRH-01-UVC(DP_Source)", nameSize, name);
-        if (IsO(l1)) return Named(27, "KRH-01-GEN(USB)", nameSize, name);
+        if (IsU(l1))
+            return Named(31, "KRH-01-UVC(UVC)", nameSize, name);
+        if (IsM(l1))
+            return Named(32, "KRH-01-UVC(DP_Source)", nameSize, name);
+        if (IsO(l1))
+            return Named(27, "KRH-01-GEN(USB)", nameSize, name);
         return Named(33, "KRH-01-GEN(DP_Sink)", nameSize, name);
     case 'E':
-        if (IsU(l1)) return Named(41, "KRJ-01-U(UVC)", nameSize, name);
-        if (IsM(l1)) return Named(42, "KRJ-01-U(DP_Source)", nameSize, name);
-        if (IsO(l1)) return Named(28, "KRJ-01-G(USB)", nameSize, name);
-        if (l1 == 'P') return Named(29, "KRJ-01-G DSI(USB)", nameSize, name);
+        if (IsU(l1))
+            return Named(41, "KRJ-01-U(UVC)", nameSize, name);
+        if (IsM(l1))
+            return Named(42, "KRJ-01-U(DP_Source)", nameSize, name);
+        if (IsO(l1))
+            return Named(28, "KRJ-01-G(USB)", nameSize, name);
+        if (l1 == 'P')
+            return Named(29, "KRJ-01-G DSI(USB)", nameSize, name);
         return Named(43, "KRJ-01-G(DP_Sink)", nameSize, name);
     case 'K':
-        if (l1 == 'R') return Named(11, "KRX-09(LAN)", nameSize, name);
-        if (l1 == 'b') return Named(24, "KR Series Updater", nameSize, name);
+        if (l1 == 'R')
+            return Named(11, "KRX-09(LAN)", nameSize, name);
+        if (l1 == 'b')
+            return Named(24, "KR Series Updater", nameSize, name);
         return Named(10, "KRX-09", nameSize, name);
     case 'R':
     case 'S':
     case 'T':
-        if (IsU(l1)) return Named(1, "KRB-03U-MIPI", nameSize, name);
-        if (l1 == 'O') return Named(21, "KRT-MIPI(USB)", nameSize, name);
-        if (l1 == 'H') return Named(23, "KRT-MIPI(HDMI)", nameSize, name);
-        if (l1 == 'b') return Named(22, "KRT Updater", nameSize, name);
+        if (IsU(l1))
+            return Named(1, "KRB-03U-MIPI", nameSize, name);
+        if (l1 == 'O')
+            return Named(21, "KRT-MIPI(USB)", nameSize, name);
+        if (l1 == 'H')
+            return Named(23, "KRT-MIPI(HDMI)", nameSize, name);
+        if (l1 == 'b')
+            return Named(22, "KRT Updater", nameSize, name);
         return Named(0, "KRB-03-MIPI", nameSize, name);
     case 'U':
-        if (l1 == 'b') return Named(36, "KRB-06 Updater", nameSize, name);
-        if (IsU(l1)) return Named(15, "KRB-06(UVC)", nameSize, name);
-        if (l1 == 'O') return Named(25, "KRT-06(USB)", nameSize, name);
-        if (l1 == 'v') return Named(34, "KRB-06 DSI(UVC)", nameSize, name);
-        if (l1 == 'R') return Named(35, "KRB-06 DSI(HDMI)", nameSize, name);
-        if (l1 == 'P') return Named(30, "KRT-06 DSI(USB)", nameSize, name);
+        if (l1 == 'b')
+            return Named(36, "KRB-06 Updater", nameSize, name);
+        if (IsU(l1))
+            return Named(15, "KRB-06(UVC)", nameSize, name);
+        if (l1 == 'O')
+            return Named(25, "KRT-06(USB)", nameSize, name);
+        if (l1 == 'v')
+            return Named(34, "KRB-06 DSI(UVC)", nameSize, name);
+        if (l1 == 'R')
+            return Named(35, "KRB-06 DSI(HDMI)", nameSize, name);
+        if (l1 == 'P')
+            return Named(30, "KRT-06 DSI(USB)", nameSize, name);
         return Named(16, "KRB-06(HDMI)", nameSize, name);
-    case 'X':
-        return Named(1, "KRB-03W-MIPI", nameSize, name);
+    case 'X': return Named(1, "KRB-03W-MIPI", nameSize, name);
     case 'w':
         return subFlag == 1 ? Named(38, "KRH-01W-SUB(UVC)", nameSize, name)
                             : Named(39, "KRH-01W-MAIN(UVC)", nameSize, name);
     default:
-        if (l1 == 'W') return Named(4, "KRB-03W", nameSize, name);
-        if (IsU(l1)) return Named(1, "KRB-03U", nameSize, name);
+        if (l1 == 'W')
+            return Named(4, "KRB-03W", nameSize, name);
+        if (IsU(l1))
+            return Named(1, "KRB-03U", nameSize, name);
         if (l0 == 'O') {
-            if (l1 == 'V') return Named(1, "KRT-03 (HDMI-UVC)", nameSize, name);
-            if (l1 == 'H') return Named(26, "KRT-03(HDMI)", nameSize, name);
+            if (l1 == 'V')
+                return Named(1, "KRT-03 (HDMI-UVC)", nameSize, name);
+            if (l1 == 'H')
+                return Named(26, "KRT-03(HDMI)", nameSize, name);
             return Named(20, "KRT-03(USB)", nameSize, name);
         }
-        if (l1 == 'M') return Named(0, "KRB-03", nameSize, name);
+        if (l1 == 'M')
+            return Named(0, "KRB-03", nameSize, name);
         return Named(BOARD_UNKNOWN, "Unknown board", nameSize, name);
     }
 }
@@ -169,19 +199,29 @@ static int Fx10BoardTable(size_t nameSize, char* name)
     uint8_t b0 = letters[0];
     uint8_t b1 = letters[1];
     if (b0 == 'C') {
-        if (b1 == 'b') return Named(50, "KRD03 Updater", nameSize, name);
-        if (b1 == 'u') return Named(52, "KRD-03-UVC", nameSize, name);
-        if (b1 == 'H') return Named(53, "KRD-03-GEN(DP_Sink)", nameSize, name);
-        if (b1 == 'O') return Named(54, "KRD-03-GEN(USB)", nameSize, name);
-        if (b1 == 'M') return Named(55, "KRD-03-UVC(DP_Source)", nameSize, name);
+        if (b1 == 'b')
+            return Named(50, "KRD03 Updater", nameSize, name);
+        if (b1 == 'u')
+            return Named(52, "KRD-03-UVC", nameSize, name);
+        if (b1 == 'H')
+            return Named(53, "KRD-03-GEN(DP_Sink)", nameSize, name);
+        if (b1 == 'O')
+            return Named(54, "KRD-03-GEN(USB)", nameSize, name);
+        if (b1 == 'M')
+            return Named(55, "KRD-03-UVC(DP_Source)", nameSize, name);
         return Named(51, "KRD-03?", nameSize, name);
     }
     if (b0 == 'N') {
-        if (b1 == 'b') return Named(60, "KRD06 Updater", nameSize, name);
-        if (b1 == 'u') return Named(62, "KRD-06-UVC", nameSize, name);
-        if (b1 == 'H') return Named(63, "KRD-06-GEN(DP_Sink)", nameSize, name);
-        if (b1 == 'O') return Named(64, "KRD-06-GEN(USB)", nameSize, name);
-        if (b1 == 'M') return Named(65, "KRD-06-UVC(DP_Source)", nameSize, name);
+        if (b1 == 'b')
+            return Named(60, "KRD06 Updater", nameSize, name);
+        if (b1 == 'u')
+            return Named(62, "KRD-06-UVC", nameSize, name);
+        if (b1 == 'H')
+            return Named(63, "KRD-06-GEN(DP_Sink)", nameSize, name);
+        if (b1 == 'O')
+            return Named(64, "KRD-06-GEN(USB)", nameSize, name);
+        if (b1 == 'M')
+            return Named(65, "KRD-06-UVC(DP_Source)", nameSize, name);
         return Named(56, "KRD-06?", nameSize, name);
     }
     if (b0 == 0)
@@ -311,11 +351,27 @@ static bool IsFx10Board(int code)
 static bool IsLargeFlashFx3Board(int code)
 {
     switch (code) {
-    case 10: case 11: case 15: case 16: case 17: case 21: case 22: case 23: case 24: case 25: case 27:
-    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 38: case 39:
-        return true;
-    default:
-        return false;
+    case 10:
+    case 11:
+    case 15:
+    case 16:
+    case 17:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 27:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 38:
+    case 39: return true;
+    default: return false;
     }
 }
 

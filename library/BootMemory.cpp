@@ -12,10 +12,10 @@
 // The internal ROM is addressed from 0x10000000; only the low 24 bits travel.
 #define INTERNAL_ROM_BASE 0x10000000u
 
-#define AREA_KRB03U_FPGA 0x80000u
-#define AREA_KRB03U_FX3  0x180000u
-#define AREA_KRB_FX3     0x100000u
-#define AREA_SETTING     0x1F0000u
+#define AREA_KRB03U_FPGA         0x80000u
+#define AREA_KRB03U_FX3          0x180000u
+#define AREA_KRB_FX3             0x100000u
+#define AREA_SETTING             0x1F0000u
 #define AREA_SETTING_LARGE_FLASH 0xFF0000u
 
 // FPGA images longer than this go in pieces of FPGA_PIECE bytes.
@@ -66,8 +66,8 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemUpdate(int selecto
     return KrxWriteCommand(NULL, 0, data, len);
 }
 
-extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemRead(int selector, unsigned int address,
-                                                                   unsigned int len, unsigned char* buf)
+extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemRead(int selector, unsigned int address, unsigned int len,
+                                                                   unsigned char* buf)
 {
     if (g_pUsbDevice == NULL)
         return KRXUSB20_RET_ERROR_NOT_OPEN;
@@ -186,10 +186,13 @@ static unsigned int SettingArea()
     uint8_t idChars[4] = { 0 };
     KRX05API_GetRevision(&boardCode, version, idChars);
     switch (boardCode) {
-    case 0: case 1: case 4: case 9: case 20: case 21:
-        return AREA_SETTING;
-    default:
-        return AREA_SETTING_LARGE_FLASH;
+    case 0:
+    case 1:
+    case 4:
+    case 9:
+    case 20:
+    case 21: return AREA_SETTING;
+    default: return AREA_SETTING_LARGE_FLASH;
     }
 }
 

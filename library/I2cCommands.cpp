@@ -152,9 +152,8 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockReadLong(unsigned int a
     return KrxExchange(NULL, &status);
 }
 
-extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockWriteLong(unsigned int addr, unsigned int reg,
-                                                                   unsigned int len, const unsigned char* data,
-                                                                   int reg16)
+extern "C" KRX05API_EXPORT unsigned int
+KRX05API_I2CBlockWriteLong(unsigned int addr, unsigned int reg, unsigned int len, const unsigned char* data, int reg16)
 {
     if (g_pUsbDevice == NULL)
         return KRXUSB20_RET_ERROR_NOT_OPEN;

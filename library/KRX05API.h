@@ -16,19 +16,19 @@
 #endif
 
 // Status codes.
-#define KRXUSB20_RET_OK                 0x00000001u
-#define KRXUSB20_RET_ERROR_OPEN         0xF0000001u
-#define KRXUSB20_RET_ERROR_DOUBLE_OPEN  0xF0000002u
-#define KRXUSB20_RET_ERROR_NOT_OPEN     0xF0000003u
-#define KRXUSB20_RET_ERROR_PARAM        0xF0000004u
-#define KRXUSB20_RET_ERROR_COM          0xF0000005u
-#define KRXUSB20_RET_ERROR_NOIDLE       0xF0000006u
-#define KRXUSB20_RET_ERROR_FMUPDATE_T   0xF0000007u
-#define KRXUSB20_RET_ERROR_FPUPDATE_T   0xF0000008u
-#define KRXUSB20_RET_ERROR_GSTS2_T      0xF0000009u
-#define KRXUSB20_RET_ERROR_MDATA_T      0xF000000Au
-#define KRXUSB20_RET_ERROR_KRX          0xF1000000u
-#define KRXUSB20_RET_ERROR_WIN32        0xE0000000u
+#define KRXUSB20_RET_OK                0x00000001u
+#define KRXUSB20_RET_ERROR_OPEN        0xF0000001u
+#define KRXUSB20_RET_ERROR_DOUBLE_OPEN 0xF0000002u
+#define KRXUSB20_RET_ERROR_NOT_OPEN    0xF0000003u
+#define KRXUSB20_RET_ERROR_PARAM       0xF0000004u
+#define KRXUSB20_RET_ERROR_COM         0xF0000005u
+#define KRXUSB20_RET_ERROR_NOIDLE      0xF0000006u
+#define KRXUSB20_RET_ERROR_FMUPDATE_T  0xF0000007u
+#define KRXUSB20_RET_ERROR_FPUPDATE_T  0xF0000008u
+#define KRXUSB20_RET_ERROR_GSTS2_T     0xF0000009u
+#define KRXUSB20_RET_ERROR_MDATA_T     0xF000000Au
+#define KRXUSB20_RET_ERROR_KRX         0xF1000000u
+#define KRXUSB20_RET_ERROR_WIN32       0xE0000000u
 
 #ifdef __cplusplus
 extern "C" {
@@ -36,8 +36,8 @@ extern "C" {
 
 // Device record, open state and version (the record is returned only for
 // information; callers ignore it).
-KRX05API_EXPORT void*        KRX05API_Init(void);
-KRX05API_EXPORT void         KRX05API_End(void);
+KRX05API_EXPORT void* KRX05API_Init(void);
+KRX05API_EXPORT void KRX05API_End(void);
 KRX05API_EXPORT unsigned int KRX05API_OpenEx(int mode, int index, int driverType);
 KRX05API_EXPORT unsigned int KRX05API_Open(int mode, int index);
 KRX05API_EXPORT unsigned int KRX05API_Close(int mode);
@@ -91,8 +91,7 @@ KRX05API_EXPORT unsigned int KRX05API_KRBSettingWrite(int len, const unsigned ch
 
 // Board identification, version information and restart.
 KRX05API_EXPORT unsigned int KRX05API_KRBVersionInfo(unsigned int n, unsigned char* buf);
-KRX05API_EXPORT unsigned int KRX05API_GetRevision(int* boardCode, unsigned char version[8],
-                                                  unsigned char idChars[4]);
+KRX05API_EXPORT unsigned int KRX05API_GetRevision(int* boardCode, unsigned char version[8], unsigned char idChars[4]);
 KRX05API_EXPORT unsigned int KRX05API_GetBoardInfo(int driverType, int index, char* name, size_t nameSize,
                                                    int* boardNumber);
 KRX05API_EXPORT unsigned int KRX05API_RestartKRB(void);

@@ -7,25 +7,40 @@
 
 // Device interface published by the driver (current build).
 // {D517C914-C750-4BCD-A717-8A86B536C51E}
-#define KRX_GUID_DEVINTERFACE_BOARD_INIT \
-    { 0xD517C914, 0xC750, 0x4BCD, { 0xA7, 0x17, 0x8A, 0x86, 0xB5, 0x36, 0xC5, 0x1E } }
+#define KRX_GUID_DEVINTERFACE_BOARD_INIT                                                                               \
+    {                                                                                                                  \
+        0xD517C914, 0xC750, 0x4BCD,                                                                                    \
+        {                                                                                                              \
+            0xA7, 0x17, 0x8A, 0x86, 0xB5, 0x36, 0xC5, 0x1E                                                             \
+        }                                                                                                              \
+    }
 // Interfaces of the older drivers, looked for by the older-driver build.
 // {C1B7C34B-2A7E-4B8B-9EEB-BE549B4DF144}
-#define KRX_GUID_DEVINTERFACE_BOARD_LEGACY_INIT \
-    { 0xC1B7C34B, 0x2A7E, 0x4B8B, { 0x9E, 0xEB, 0xBE, 0x54, 0x9B, 0x4D, 0xF1, 0x44 } }
+#define KRX_GUID_DEVINTERFACE_BOARD_LEGACY_INIT                                                                        \
+    {                                                                                                                  \
+        0xC1B7C34B, 0x2A7E, 0x4B8B,                                                                                    \
+        {                                                                                                              \
+            0x9E, 0xEB, 0xBE, 0x54, 0x9B, 0x4D, 0xF1, 0x44                                                             \
+        }                                                                                                              \
+    }
 // {2C4898E8-DC44-4AA3-A434-2769E8DC381C}
-#define KRX_GUID_DEVINTERFACE_BOARD_LEGACY2_INIT \
-    { 0x2C4898E8, 0xDC44, 0x4AA3, { 0xA4, 0x34, 0x27, 0x69, 0xE8, 0xDC, 0x38, 0x1C } }
+#define KRX_GUID_DEVINTERFACE_BOARD_LEGACY2_INIT                                                                       \
+    {                                                                                                                  \
+        0x2C4898E8, 0xDC44, 0x4AA3,                                                                                    \
+        {                                                                                                              \
+            0xA4, 0x34, 0x27, 0x69, 0xE8, 0xDC, 0x38, 0x1C                                                             \
+        }                                                                                                              \
+    }
 
 // Device I/O control codes (device type 0x22, any access).
-#define IOCTL_GET_PIPE_INFO           0x222000u
-#define IOCTL_GET_DEVICE_DESCRIPTOR   0x222004u
-#define IOCTL_GET_CONFIG_BLOCK        0x222008u
-#define IOCTL_SEND_VALUE_80D          0x222035u
-#define IOCTL_SEND_VALUE_80F          0x22203Du
-#define IOCTL_GET_INDEXED_BLOCK       0x222044u
-#define IOCTL_BULK_READ               0x22204Eu
-#define IOCTL_BULK_WRITE              0x222051u
+#define IOCTL_GET_PIPE_INFO         0x222000u
+#define IOCTL_GET_DEVICE_DESCRIPTOR 0x222004u
+#define IOCTL_GET_CONFIG_BLOCK      0x222008u
+#define IOCTL_SEND_VALUE_80D        0x222035u
+#define IOCTL_SEND_VALUE_80F        0x22203Du
+#define IOCTL_GET_INDEXED_BLOCK     0x222044u
+#define IOCTL_BULK_READ             0x22204Eu
+#define IOCTL_BULK_WRITE            0x222051u
 
 // First 4 bytes of every bulk write and bulk read request.
 #pragma pack(push, 1)
@@ -47,9 +62,9 @@ struct PipeRequestHeader {
 #pragma pack(push, 1)
 struct PipeInfoEntry {
     uint16_t maximumPacketSize;
-    uint8_t  endpointAddress;
-    uint8_t  interval;
-    uint32_t pipeType;           // 0 control, 1 isochronous, 2 bulk, 3 interrupt
+    uint8_t endpointAddress;
+    uint8_t interval;
+    uint32_t pipeType;  // 0 control, 1 isochronous, 2 bulk, 3 interrupt
     uint64_t pipeHandle;
     uint32_t maximumTransferSize;
     uint32_t pipeFlags;

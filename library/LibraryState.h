@@ -20,12 +20,12 @@ struct PipeTableData {
     int32_t inMaxTransfer;
 };
 
-extern CUsbDevice*   g_pUsbDevice;
+extern CUsbDevice* g_pUsbDevice;
 extern PipeTableData PipeTable;
-extern HANDLE        g_hOpenMutex;
-extern HANDLE        g_hTransferMutex;
-extern int32_t       g_openCount;
-extern char          g_productVersion[256];
+extern HANDLE g_hOpenMutex;
+extern HANDLE g_hTransferMutex;
+extern int32_t g_openCount;
+extern char g_productVersion[256];
 
 #define KRX_OPEN_MUTEX_NAME "KRX05API_RES"
 
@@ -59,11 +59,23 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
 unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength);
 
 // Big-endian field helpers.
-inline void KrxPut16(uint8_t* p, uint32_t v) { p[0] = (uint8_t)(v >> 8); p[1] = (uint8_t)v; }
-inline void KrxPut24(uint8_t* p, uint32_t v) { p[0] = (uint8_t)(v >> 16); p[1] = (uint8_t)(v >> 8); p[2] = (uint8_t)v; }
+inline void KrxPut16(uint8_t* p, uint32_t v)
+{
+    p[0] = (uint8_t)(v >> 8);
+    p[1] = (uint8_t)v;
+}
+inline void KrxPut24(uint8_t* p, uint32_t v)
+{
+    p[0] = (uint8_t)(v >> 16);
+    p[1] = (uint8_t)(v >> 8);
+    p[2] = (uint8_t)v;
+}
 inline void KrxPut32(uint8_t* p, uint32_t v)
 {
-    p[0] = (uint8_t)(v >> 24); p[1] = (uint8_t)(v >> 16); p[2] = (uint8_t)(v >> 8); p[3] = (uint8_t)v;
+    p[0] = (uint8_t)(v >> 24);
+    p[1] = (uint8_t)(v >> 16);
+    p[2] = (uint8_t)(v >> 8);
+    p[3] = (uint8_t)v;
 }
 
 void LoadProductVersion(HMODULE module);

@@ -5,11 +5,11 @@
 #include <string.h>
 #include <new>
 
-CUsbDevice*   g_pUsbDevice = NULL;
+CUsbDevice* g_pUsbDevice = NULL;
 PipeTableData PipeTable = { 0, 0, 0, 0, 0, 0 };
-HANDLE        g_hOpenMutex = NULL;
-HANDLE        g_hTransferMutex = NULL;
-int32_t       g_openCount = 0;
+HANDLE g_hOpenMutex = NULL;
+HANDLE g_hTransferMutex = NULL;
+int32_t g_openCount = 0;
 
 // 1 while a board is held open by any process that loaded this file.
 volatile LONG SharedOpenFlag __attribute__((section(".MyShare"), shared)) = 0;

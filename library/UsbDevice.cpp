@@ -65,8 +65,8 @@ BOOL CUsbDevice::Open(const GUID& guid, int index)
         m_lastError = error;
         return FALSE;
     }
-    HANDLE device = DevIo_CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
+    HANDLE device = DevIo_CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
     if (device == INVALID_HANDLE_VALUE) {
         m_lastError = GetLastError();
         return FALSE;
@@ -177,8 +177,8 @@ unsigned int CUsbDevice::Transfer(const PipeTableData& pipes, TransferBuffer* re
         if (request->length > 0)
             memcpy(copy + 4, request->data, request->length);
         DWORD written = 0;
-        unsigned int status = RequestWithEvent(m_hDevice, &overlapped, IOCTL_BULK_WRITE, copy,
-                                               request->length + 4, NULL, 0, &written);
+        unsigned int status =
+            RequestWithEvent(m_hDevice, &overlapped, IOCTL_BULK_WRITE, copy, request->length + 4, NULL, 0, &written);
         delete[] copy;
         if (status != KRXUSB20_RET_OK) {
             CloseHandle(event);

@@ -18,11 +18,11 @@ struct TransferBuffer {
 class CUsbDevice {
 public:
 #ifdef KRX_LEGACY_DRIVER
-    HANDLE     m_hDevice;
+    HANDLE m_hDevice;
     OVERLAPPED m_overlapped;
 #else
     OVERLAPPED m_overlapped;
-    HANDLE     m_hDevice;
+    HANDLE m_hDevice;
 #endif
     DWORD m_bytesReturned;
     DWORD m_lastError;

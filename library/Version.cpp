@@ -52,5 +52,11 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_GetVersion(char* buf)
 }
 
 CKRX05API::CKRX05API() {}
-CKRX05API& CKRX05API::operator=(const CKRX05API&) { return *this; }
-CKRX05API& CKRX05API::operator=(CKRX05API&&) { return *this; }
+CKRX05API& CKRX05API::operator=(const CKRX05API&)
+{
+    return *this;
+}
+CKRX05API& CKRX05API::operator=(CKRX05API&&)
+{
+    return *this;
+}

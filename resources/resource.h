@@ -6,11 +6,11 @@
 #endif
 
 // Dialogs.
-#define IDD_KRXCTL_DIALOG     102
-#define IDD_MSG_DIALOG        130
-#define IDD_SELECT_DIALOG     139
-#define IDD_SELBOARD_DIALOG   140
-#define IDD_DIPSW_DIALOG      141
+#define IDD_KRXCTL_DIALOG   102
+#define IDD_MSG_DIALOG      130
+#define IDD_SELECT_DIALOG   139
+#define IDD_SELBOARD_DIALOG 140
+#define IDD_DIPSW_DIALOG    141
 
 // Main dialog (102).
 #define IDC_SLAVE_ADDRESS     1000
@@ -39,59 +39,59 @@
 #define IDC_DWORD_ADDRESS     1145
 
 // Message dialog (130).
-#define IDC_MSG_TEXT          1011
+#define IDC_MSG_TEXT 1011
 
 // Board selection (140) and its list-box variant (139).
-#define IDC_BOARD_COMBO       1111
-#define IDC_BOARD_LIST        1129
+#define IDC_BOARD_COMBO 1111
+#define IDC_BOARD_LIST  1129
 
 // Dip switch sheet (141).
-#define IDC_DIP_SW1_FUNC      1120
-#define IDC_DIP_SW1_OFF       1121
-#define IDC_DIP_SW1_ON        1122
-#define IDC_DIP_SW7_NO        1123
-#define IDC_DIP_SW8_NO        1124
-#define IDC_DIP_SW3_OFF       1125
-#define IDC_DIP_SW3_ON        1127
-#define IDC_DIP_SW2_FUNC      1108
-#define IDC_DIP_SW2_OFF       1109
-#define IDC_DIP_SW2_ON        1110
-#define IDC_DIP_SW4_FUNC      1091
-#define IDC_DIP_SW4_OFF       1092
-#define IDC_DIP_SW4_ON        1093
-#define IDC_DIP_SW5_FUNC      1095
-#define IDC_DIP_SW5_OFF       1098
-#define IDC_DIP_SW5_ON        1099
-#define IDC_DIP_SW6_FUNC      1096
-#define IDC_DIP_SW6_OFF       1100
-#define IDC_DIP_SW6_ON        1101
-#define IDC_DIP_SW7_FUNC      1097
-#define IDC_DIP_SW7_OFF       1102
-#define IDC_DIP_SW7_ON        1103
-#define IDC_DIP_SW8_FUNC      1104
-#define IDC_DIP_SW8_OFF       1105
-#define IDC_DIP_SW8_ON        1106
-#define IDC_DIP_NOTE          1107
+#define IDC_DIP_SW1_FUNC 1120
+#define IDC_DIP_SW1_OFF  1121
+#define IDC_DIP_SW1_ON   1122
+#define IDC_DIP_SW7_NO   1123
+#define IDC_DIP_SW8_NO   1124
+#define IDC_DIP_SW3_OFF  1125
+#define IDC_DIP_SW3_ON   1127
+#define IDC_DIP_SW2_FUNC 1108
+#define IDC_DIP_SW2_OFF  1109
+#define IDC_DIP_SW2_ON   1110
+#define IDC_DIP_SW4_FUNC 1091
+#define IDC_DIP_SW4_OFF  1092
+#define IDC_DIP_SW4_ON   1093
+#define IDC_DIP_SW5_FUNC 1095
+#define IDC_DIP_SW5_OFF  1098
+#define IDC_DIP_SW5_ON   1099
+#define IDC_DIP_SW6_FUNC 1096
+#define IDC_DIP_SW6_OFF  1100
+#define IDC_DIP_SW6_ON   1101
+#define IDC_DIP_SW7_FUNC 1097
+#define IDC_DIP_SW7_OFF  1102
+#define IDC_DIP_SW7_ON   1103
+#define IDC_DIP_SW8_FUNC 1104
+#define IDC_DIP_SW8_OFF  1105
+#define IDC_DIP_SW8_ON   1106
+#define IDC_DIP_NOTE     1107
 
 // Error texts.
-#define IDS_ERR_SLAVE_EMPTY       10000
-#define IDS_ERR_SUB_WRITE         10001
-#define IDS_ERR_VALUE_EMPTY       10002
-#define IDS_ERR_COUNT_RANGE       10003
-#define IDS_ERR_SLAVE_CHARS       10004
-#define IDS_ERR_SUB_READ          10005
-#define IDS_ERR_VALUE_CHARS       10006
-#define IDS_ERR_COUNT_CHARS       10007
-#define IDS_ERR_READ_FAILED       10008
-#define IDS_ERR_WRITE_FAILED      10009
-#define IDS_ERR_INIT_FAILED       10010
-#define IDS_ERR_SETTING_READ      10011
-#define IDS_ERR_SETTING_WRITE     10012
-#define IDS_ERR_FX3_UPDATE        10013
-#define IDS_ERR_FX3_BOOTMEM       10015
-#define IDS_ERR_FX3_VERIFY        10016
-#define IDS_ERR_FPGA_UPDATE       10017
-#define IDS_ERR_FPGA_VERIFY       10018
+#define IDS_ERR_SLAVE_EMPTY   10000
+#define IDS_ERR_SUB_WRITE     10001
+#define IDS_ERR_VALUE_EMPTY   10002
+#define IDS_ERR_COUNT_RANGE   10003
+#define IDS_ERR_SLAVE_CHARS   10004
+#define IDS_ERR_SUB_READ      10005
+#define IDS_ERR_VALUE_CHARS   10006
+#define IDS_ERR_COUNT_CHARS   10007
+#define IDS_ERR_READ_FAILED   10008
+#define IDS_ERR_WRITE_FAILED  10009
+#define IDS_ERR_INIT_FAILED   10010
+#define IDS_ERR_SETTING_READ  10011
+#define IDS_ERR_SETTING_WRITE 10012
+#define IDS_ERR_FX3_UPDATE    10013
+#define IDS_ERR_FX3_BOOTMEM   10015
+#define IDS_ERR_FX3_VERIFY    10016
+#define IDS_ERR_FPGA_UPDATE   10017
+#define IDS_ERR_FPGA_VERIFY   10018
 
 // Progress and information texts.
 #define IDS_MSG_APPLYING          12001

@@ -9,12 +9,11 @@ typedef unsigned int (*PFN_KRX_OPENEX)(int mode, int index, int driverType);
 typedef unsigned int (*PFN_KRX_CLOSE)(int mode);
 typedef unsigned int (*PFN_KRX_BOOTMEM_UPDATE)(int selector, unsigned int address, unsigned int len,
                                                const unsigned char* data);
-typedef unsigned int (*PFN_KRX_BOOTMEM_READ)(int selector, unsigned int address, unsigned int len,
-                                             unsigned char* buf);
+typedef unsigned int (*PFN_KRX_BOOTMEM_READ)(int selector, unsigned int address, unsigned int len, unsigned char* buf);
 
 struct ApiLibrary {
-    HMODULE module;                  // null when none is loaded
-    char name[64];                   // the library's file name
+    HMODULE module;  // null when none is loaded
+    char name[64];   // the library's file name
     PFN_KRX_INIT Init;
     PFN_KRX_END End;
     PFN_KRX_OPENEX OpenEx;

@@ -24,7 +24,7 @@ const uint32_t kFramesPerSecond = 30;
 
 // Puts a written file's data on the disk, so that the figures measure the
 // disk and not the cache.
-bool FlushToDisk(const std::wstring &path)
+bool FlushToDisk(const std::wstring& path)
 {
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, NULL);
@@ -42,14 +42,14 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
     return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(freq.QuadPart);
 }
 
-void StampFrame(std::vector<uint8_t> &frame, uint32_t number)
+void StampFrame(std::vector<uint8_t>& frame, uint32_t number)
 {
     memcpy(frame.data(), &number, 4);
     frame[frame.size() / 2] = static_cast<uint8_t>(number);
 }
 
 // Seconds to write the frames through CAviWriter (open to close), or < 0 on failure.
-double TimeAviWriter(const std::wstring &path, std::vector<uint8_t> &frame, uint32_t frames)
+double TimeAviWriter(const std::wstring& path, std::vector<uint8_t>& frame, uint32_t frames)
 {
     BITMAPINFOHEADER bih;
     memset(&bih, 0, sizeof(bih));
@@ -58,7 +58,7 @@ double TimeAviWriter(const std::wstring &path, std::vector<uint8_t> &frame, uint
     bih.biHeight = kHeight;
     bih.biPlanes = 1;
     bih.biBitCount = 16;
-    bih.biCompression = 0x59565955; // 'UYVY'
+    bih.biCompression = 0x59565955;  // 'UYVY'
     bih.biSizeImage = kFrameBytes;
 
     CAviWriter writer;
@@ -85,7 +85,7 @@ double TimeAviWriter(const std::wstring &path, std::vector<uint8_t> &frame, uint
 }
 
 // Seconds to write the same frames one after the other into a plain file.
-double TimeSequential(const std::wstring &path, std::vector<uint8_t> &frame, uint32_t frames)
+double TimeSequential(const std::wstring& path, std::vector<uint8_t>& frame, uint32_t frames)
 {
     LARGE_INTEGER t0, t1;
     QueryPerformanceCounter(&t0);
@@ -113,9 +113,9 @@ double TimeSequential(const std::wstring &path, std::vector<uint8_t> &frame, uin
     return Seconds(t0, t1);
 }
 
-} // namespace
+}  // namespace
 
-int wmain(int argc, wchar_t **argv)
+int wmain(int argc, wchar_t** argv)
 {
     if (argc < 2) {
         fprintf(stderr, "usage: filewriter_bench <folder> [frames] [raw-output]\n");

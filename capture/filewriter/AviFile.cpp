@@ -2,16 +2,14 @@
 
 #include <new>
 
-CWin32AviFile::CWin32AviFile(HANDLE file) : m_file(file), m_position(0), m_lastError(0)
-{
-}
+CWin32AviFile::CWin32AviFile(HANDLE file) : m_file(file), m_position(0), m_lastError(0) {}
 
 CWin32AviFile::~CWin32AviFile()
 {
     Close();
 }
 
-bool CWin32AviFile::Write(const void *data, uint32_t bytes)
+bool CWin32AviFile::Write(const void* data, uint32_t bytes)
 {
     if (m_file == INVALID_HANDLE_VALUE) {
         m_lastError = ERROR_INVALID_HANDLE;
@@ -50,14 +48,14 @@ void CWin32AviFile::Close()
     }
 }
 
-CAviFile *CWin32AviFileFactory::Create(const wchar_t *fileName, DWORD *error)
+CAviFile* CWin32AviFileFactory::Create(const wchar_t* fileName, DWORD* error)
 {
     HANDLE file = CreateFileW(fileName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         *error = GetLastError();
         return NULL;
     }
-    CAviFile *pFile = new (std::nothrow) CWin32AviFile(file);
+    CAviFile* pFile = new (std::nothrow) CWin32AviFile(file);
     if (pFile == NULL) {
         CloseHandle(file);
         *error = ERROR_NOT_ENOUGH_MEMORY;
@@ -65,7 +63,7 @@ CAviFile *CWin32AviFileFactory::Create(const wchar_t *fileName, DWORD *error)
     return pFile;
 }
 
-CAviFileFactory *CWin32AviFileFactory::Instance()
+CAviFileFactory* CWin32AviFileFactory::Instance()
 {
     static CWin32AviFileFactory s_factory;
     return &s_factory;

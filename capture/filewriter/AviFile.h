@@ -6,12 +6,11 @@
 #include <windows.h>
 #include <stdint.h>
 
-class CAviFile
-{
+class CAviFile {
 public:
     virtual ~CAviFile() {}
     // Each returns false on failure, with the system error left in LastError().
-    virtual bool Write(const void *data, uint32_t bytes) = 0;
+    virtual bool Write(const void* data, uint32_t bytes) = 0;
     virtual bool Seek(int64_t position) = 0;
     virtual int64_t Position() const = 0;
     virtual void Close() = 0;
@@ -19,21 +18,19 @@ public:
 };
 
 // Makes the file for one recording.
-class CAviFileFactory
-{
+class CAviFileFactory {
 public:
     virtual ~CAviFileFactory() {}
     // Creates (or truncates) the named file; NULL with *error set when it cannot.
-    virtual CAviFile *Create(const wchar_t *fileName, DWORD *error) = 0;
+    virtual CAviFile* Create(const wchar_t* fileName, DWORD* error) = 0;
 };
 
-class CWin32AviFile : public CAviFile
-{
+class CWin32AviFile : public CAviFile {
 public:
     explicit CWin32AviFile(HANDLE file);
     ~CWin32AviFile() override;
 
-    bool Write(const void *data, uint32_t bytes) override;
+    bool Write(const void* data, uint32_t bytes) override;
     bool Seek(int64_t position) override;
     int64_t Position() const override { return m_position; }
     void Close() override;
@@ -45,10 +42,9 @@ private:
     DWORD m_lastError;
 };
 
-class CWin32AviFileFactory : public CAviFileFactory
-{
+class CWin32AviFileFactory : public CAviFileFactory {
 public:
-    CAviFile *Create(const wchar_t *fileName, DWORD *error) override;
+    CAviFile* Create(const wchar_t* fileName, DWORD* error) override;
     // The factory every writer uses unless it is given another.
-    static CAviFileFactory *Instance();
+    static CAviFileFactory* Instance();
 };

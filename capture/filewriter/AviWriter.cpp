@@ -5,11 +5,10 @@
 namespace {
 
 // Little-endian fields appended to a byte buffer.
-class CByteBuffer
-{
+class CByteBuffer {
 public:
     explicit CByteBuffer(size_t reserve = 0) { m_bytes.reserve(reserve); }
-    void Fcc(const char *fcc) { m_bytes.insert(m_bytes.end(), fcc, fcc + 4); }
+    void Fcc(const char* fcc) { m_bytes.insert(m_bytes.end(), fcc, fcc + 4); }
     void U8(uint8_t v) { m_bytes.push_back(v); }
     void U16(uint16_t v)
     {
@@ -27,12 +26,12 @@ public:
         U32(static_cast<uint32_t>(v >> 32));
     }
     void Zeros(size_t n) { m_bytes.insert(m_bytes.end(), n, 0); }
-    void Bytes(const void *p, size_t n)
+    void Bytes(const void* p, size_t n)
     {
-        const uint8_t *b = static_cast<const uint8_t *>(p);
+        const uint8_t* b = static_cast<const uint8_t*>(p);
         m_bytes.insert(m_bytes.end(), b, b + n);
     }
-    const uint8_t *Data() const { return m_bytes.data(); }
+    const uint8_t* Data() const { return m_bytes.data(); }
     uint32_t Size() const { return static_cast<uint32_t>(m_bytes.size()); }
     void Clear() { m_bytes.clear(); }
 
@@ -40,13 +39,13 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-const uint32_t kProvisionalFirstMovi = 0x1FFFFFF8 - CAviWriter::kMoviListPosition; // 0x1FFF7804
+const uint32_t kProvisionalFirstMovi = 0x1FFFFFF8 - CAviWriter::kMoviListPosition;  // 0x1FFF7804
 const uint32_t kProvisionalRiff = 0x20000000;
-const uint32_t kHeaderReserve = 34292; // super-index entries and the JUNK filler together
+const uint32_t kHeaderReserve = 34292;  // super-index entries and the JUNK filler together
 
-} // namespace
+}  // namespace
 
-CAviWriter::CAviWriter(CAviFileFactory *pFactory)
+CAviWriter::CAviWriter(CAviFileFactory* pFactory)
     : m_pFactory(pFactory != NULL ? pFactory : CWin32AviFileFactory::Instance()), m_file(NULL), m_lastError(0),
       m_full(false), m_segmentUnits(kSegmentUnits)
 {
@@ -80,7 +79,7 @@ void CAviWriter::Reset()
     memset(&m_format, 0, sizeof(m_format));
 }
 
-bool CAviWriter::Write(const void *data, uint32_t bytes)
+bool CAviWriter::Write(const void* data, uint32_t bytes)
 {
     if (m_file->Write(data, bytes))
         return true;
@@ -96,7 +95,7 @@ bool CAviWriter::Seek(int64_t position)
     return false;
 }
 
-bool CAviWriter::Open(const wchar_t *fileName, const BITMAPINFOHEADER *format, uint32_t framesPerSecond)
+bool CAviWriter::Open(const wchar_t* fileName, const BITMAPINFOHEADER* format, uint32_t framesPerSecond)
 {
     Close();
     m_full = false;
@@ -134,7 +133,7 @@ bool CAviWriter::Open(const wchar_t *fileName, const BITMAPINFOHEADER *format, u
     return true;
 }
 
-bool CAviWriter::WriteFrame(const void *data)
+bool CAviWriter::WriteFrame(const void* data)
 {
     if (m_file == NULL || data == NULL)
         return false;
@@ -151,9 +150,9 @@ bool CAviWriter::WriteFrame(const void *data)
     if (!Write(header.Data(), header.Size()) || !Write(data, m_frameSize))
         return false;
 
-    m_standardIndex.push_back(StandardEntry{m_moviBytes + 20, m_frameSize});
+    m_standardIndex.push_back(StandardEntry{ m_moviBytes + 20, m_frameSize });
     if (!m_extension)
-        m_legacyIndex.push_back(LegacyEntry{m_moviBytes + 12, m_frameSize});
+        m_legacyIndex.push_back(LegacyEntry{ m_moviBytes + 12, m_frameSize });
 
     m_segmentFrames += 1;
     m_fileFrames += 1;
@@ -179,19 +178,19 @@ bool CAviWriter::CloseSegment()
 {
     uint32_t n = static_cast<uint32_t>(m_standardIndex.size());
     int64_t indexPosition = m_file->Position();
-    m_superIndex.push_back(SuperEntry{static_cast<uint64_t>(indexPosition), 32 + 8 * n, m_segmentFrames});
+    m_superIndex.push_back(SuperEntry{ static_cast<uint64_t>(indexPosition), 32 + 8 * n, m_segmentFrames });
 
     CByteBuffer ix(32 + 8 * static_cast<size_t>(n));
     ix.Fcc("ix00");
     ix.U32(24 + 8 * n);
     ix.U16(2);
     ix.U8(0);
-    ix.U8(1); // AVI_INDEX_OF_CHUNKS
+    ix.U8(1);  // AVI_INDEX_OF_CHUNKS
     ix.U32(n);
     ix.Fcc("00db");
     ix.U64(static_cast<uint64_t>(m_moviPosition));
     ix.U32(0);
-    for (const StandardEntry &e : m_standardIndex) {
+    for (const StandardEntry& e : m_standardIndex) {
         ix.U32(e.offset);
         ix.U32(e.size);
     }
@@ -204,9 +203,9 @@ bool CAviWriter::CloseSegment()
         CByteBuffer idx1(8 + 16 * static_cast<size_t>(m));
         idx1.Fcc("idx1");
         idx1.U32(16 * m);
-        for (const LegacyEntry &e : m_legacyIndex) {
+        for (const LegacyEntry& e : m_legacyIndex) {
             idx1.Fcc("00db");
-            idx1.U32(0x10); // AVIIF_KEYFRAME
+            idx1.U32(0x10);  // AVIIF_KEYFRAME
             idx1.U32(e.offset);
             idx1.U32(e.size);
         }
@@ -294,14 +293,14 @@ bool CAviWriter::Finalize()
 
     h.Fcc("avih");
     h.U32(56);
-    h.U32(1000000 / m_framesPerSecond);          // dwMicroSecPerFrame
-    h.U32(static_cast<uint32_t>(maxBytesPerSec)); // dwMaxBytesPerSec
-    h.U32(kBoundary);                             // dwPaddingGranularity
-    h.U32(0x810);                                 // AVIF_HASINDEX | AVIF_TRUSTCKTYPE
-    h.U32(m_firstRiffFrames);                     // dwTotalFrames
-    h.U32(0);                                     // dwInitialFrames
-    h.U32(1);                                     // dwStreams
-    h.U32(m_largestFrame + 8);                    // dwSuggestedBufferSize
+    h.U32(1000000 / m_framesPerSecond);            // dwMicroSecPerFrame
+    h.U32(static_cast<uint32_t>(maxBytesPerSec));  // dwMaxBytesPerSec
+    h.U32(kBoundary);                              // dwPaddingGranularity
+    h.U32(0x810);                                  // AVIF_HASINDEX | AVIF_TRUSTCKTYPE
+    h.U32(m_firstRiffFrames);                      // dwTotalFrames
+    h.U32(0);                                      // dwInitialFrames
+    h.U32(1);                                      // dwStreams
+    h.U32(m_largestFrame + 8);                     // dwSuggestedBufferSize
     h.U32(static_cast<uint32_t>(m_format.biWidth));
     h.U32(static_cast<uint32_t>(m_format.biHeight));
     h.Zeros(16);
@@ -313,18 +312,18 @@ bool CAviWriter::Finalize()
     h.Fcc("strh");
     h.U32(56);
     h.Fcc("vids");
-    h.U32(m_format.biCompression); // fccHandler
-    h.U32(0);                      // dwFlags
-    h.U16(0);                      // wPriority
-    h.U16(0);                      // wLanguage
-    h.U32(0);                      // dwInitialFrames
-    h.U32(1000);                   // dwScale
-    h.U32(m_framesPerSecond * 1000); // dwRate
-    h.U32(0);                      // dwStart
-    h.U32(m_fileFrames);           // dwLength
-    h.U32(m_frameSize);            // dwSuggestedBufferSize
-    h.U32(0xFFFFFFFF);             // dwQuality
-    h.U32(m_frameSize);            // dwSampleSize
+    h.U32(m_format.biCompression);    // fccHandler
+    h.U32(0);                         // dwFlags
+    h.U16(0);                         // wPriority
+    h.U16(0);                         // wLanguage
+    h.U32(0);                         // dwInitialFrames
+    h.U32(1000);                      // dwScale
+    h.U32(m_framesPerSecond * 1000);  // dwRate
+    h.U32(0);                         // dwStart
+    h.U32(m_fileFrames);              // dwLength
+    h.U32(m_frameSize);               // dwSuggestedBufferSize
+    h.U32(0xFFFFFFFF);                // dwQuality
+    h.U32(m_frameSize);               // dwSampleSize
     h.U16(0);
     h.U16(0);
     h.U16(static_cast<uint16_t>(m_format.biWidth));
@@ -338,11 +337,11 @@ bool CAviWriter::Finalize()
     h.U32(24 + 16 * k);
     h.U16(4);
     h.U8(0);
-    h.U8(0); // AVI_INDEX_OF_INDEXES
+    h.U8(0);  // AVI_INDEX_OF_INDEXES
     h.U32(k);
     h.Fcc("00db");
     h.Zeros(12);
-    for (const SuperEntry &e : m_superIndex) {
+    for (const SuperEntry& e : m_superIndex) {
         h.U64(e.offset);
         h.U32(e.size);
         h.U32(e.duration);
@@ -370,7 +369,7 @@ bool CAviWriter::WriteJunk(uint32_t bytes)
     return Write(junk.Data(), junk.Size());
 }
 
-bool CAviWriter::PadToBoundary(uint32_t *written)
+bool CAviWriter::PadToBoundary(uint32_t* written)
 {
     *written = 0;
     uint32_t r = static_cast<uint32_t>(m_file->Position() % kBoundary);

@@ -11,8 +11,7 @@
 
 #include "AviFile.h"
 
-class CAviWriter
-{
+class CAviWriter {
 public:
     // Offset of the first segment's movi list: the header area ends here.
     static const uint32_t kMoviListPosition = 34804;
@@ -22,11 +21,11 @@ public:
     // 16 x (this - frames in the segment), which keeps it under 512 MiB.
     static const uint32_t kSegmentUnits = 0x1FFFFFE;
 
-    explicit CAviWriter(CAviFileFactory *pFactory = NULL);
+    explicit CAviWriter(CAviFileFactory* pFactory = NULL);
     ~CAviWriter();
 
-    bool Open(const wchar_t *fileName, const BITMAPINFOHEADER *format, uint32_t framesPerSecond);
-    bool WriteFrame(const void *data);
+    bool Open(const wchar_t* fileName, const BITMAPINFOHEADER* format, uint32_t framesPerSecond);
+    bool WriteFrame(const void* data);
     void Close();
 
     bool IsOpen() const { return m_file != NULL; }
@@ -57,13 +56,13 @@ private:
     bool Finalize();
     bool CloseSegment();
     bool WriteJunk(uint32_t bytes);
-    bool PadToBoundary(uint32_t *written);
-    bool Write(const void *data, uint32_t bytes);
+    bool PadToBoundary(uint32_t* written);
+    bool Write(const void* data, uint32_t bytes);
     bool Seek(int64_t position);
     void Reset();
 
-    CAviFileFactory *m_pFactory;
-    CAviFile *m_file;
+    CAviFileFactory* m_pFactory;
+    CAviFile* m_file;
     DWORD m_lastError;
     bool m_full;
 

@@ -3,10 +3,10 @@
 #include <new>
 #include <string.h>
 
-CUnknown *WINAPI CFileWriterDX::CreateInstance(LPUNKNOWN pUnk, HRESULT *phr)
+CUnknown* WINAPI CFileWriterDX::CreateInstance(LPUNKNOWN pUnk, HRESULT* phr)
 {
     HRESULT hr = S_OK;
-    CFileWriterDX *pFilter = new (std::nothrow) CFileWriterDX(pUnk, &hr);
+    CFileWriterDX* pFilter = new (std::nothrow) CFileWriterDX(pUnk, &hr);
     if (pFilter == NULL) {
         hr = E_OUTOFMEMORY;
     } else if (FAILED(hr)) {
@@ -18,9 +18,8 @@ CUnknown *WINAPI CFileWriterDX::CreateInstance(LPUNKNOWN pUnk, HRESULT *phr)
     return pFilter;
 }
 
-CFileWriterDX::CFileWriterDX(LPUNKNOWN pUnk, HRESULT *phr)
-    : CBaseFilter(TEXT("ZelFileWriter"), pUnk, &m_filterLock, CLSID_ZelFileWriter), m_pPin(NULL),
-      m_pPosition(NULL)
+CFileWriterDX::CFileWriterDX(LPUNKNOWN pUnk, HRESULT* phr)
+    : CBaseFilter(TEXT("ZelFileWriter"), pUnk, &m_filterLock, CLSID_ZelFileWriter), m_pPin(NULL), m_pPosition(NULL)
 {
     m_fileName[0] = 0;
     m_pPin = new (std::nothrow) CInputPin(this, &m_filterLock, &m_receiveLock, phr);
@@ -34,17 +33,17 @@ CFileWriterDX::~CFileWriterDX()
     delete m_pPosition;
 }
 
-STDMETHODIMP CFileWriterDX::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CFileWriterDX::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     CAutoLock lock(&m_filterLock);
     if (IsEqualIID(riid, IID_IFileSinkFilter))
-        return GetInterface(static_cast<IFileSinkFilter *>(this), ppv);
+        return GetInterface(static_cast<IFileSinkFilter*>(this), ppv);
     if (IsEqualIID(riid, IID_IAMDroppedFrames))
-        return GetInterface(static_cast<IAMDroppedFrames *>(this), ppv);
+        return GetInterface(static_cast<IAMDroppedFrames*>(this), ppv);
     if (IsEqualIID(riid, IID_IFileWriterDXParam))
-        return GetInterface(static_cast<IFileWriterDXParam *>(this), ppv);
+        return GetInterface(static_cast<IFileWriterDXParam*>(this), ppv);
     if (IsEqualIID(riid, IID_IMediaPosition) || IsEqualIID(riid, IID_IMediaSeeking)) {
         if (m_pPosition == NULL) {
             HRESULT hr = S_OK;
@@ -70,7 +69,7 @@ int CFileWriterDX::GetPinCount()
     return m_pPin != NULL ? 1 : 0;
 }
 
-CBasePin *CFileWriterDX::GetPin(int n)
+CBasePin* CFileWriterDX::GetPin(int n)
 {
     return (n == 0) ? m_pPin : NULL;
 }
@@ -82,7 +81,7 @@ STDMETHODIMP CFileWriterDX::Stop()
     return CBaseFilter::Stop();
 }
 
-STDMETHODIMP CFileWriterDX::SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE *)
+STDMETHODIMP CFileWriterDX::SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE*)
 {
     if (pszFileName == NULL)
         return E_POINTER;
@@ -106,7 +105,7 @@ STDMETHODIMP CFileWriterDX::SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TY
     return S_OK;
 }
 
-STDMETHODIMP CFileWriterDX::GetCurFile(LPOLESTR *ppszFileName, AM_MEDIA_TYPE *pmt)
+STDMETHODIMP CFileWriterDX::GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt)
 {
     if (ppszFileName == NULL)
         return E_POINTER;
@@ -121,7 +120,7 @@ STDMETHODIMP CFileWriterDX::GetCurFile(LPOLESTR *ppszFileName, AM_MEDIA_TYPE *pm
     return S_OK;
 }
 
-STDMETHODIMP CFileWriterDX::GetNumDropped(long *plDropped)
+STDMETHODIMP CFileWriterDX::GetNumDropped(long* plDropped)
 {
     if (plDropped == NULL)
         return E_POINTER;
@@ -129,7 +128,7 @@ STDMETHODIMP CFileWriterDX::GetNumDropped(long *plDropped)
     return S_OK;
 }
 
-STDMETHODIMP CFileWriterDX::GetNumNotDropped(long *plNotDropped)
+STDMETHODIMP CFileWriterDX::GetNumNotDropped(long* plNotDropped)
 {
     if (plNotDropped == NULL)
         return E_POINTER;
@@ -137,14 +136,14 @@ STDMETHODIMP CFileWriterDX::GetNumNotDropped(long *plNotDropped)
     return S_OK;
 }
 
-STDMETHODIMP CFileWriterDX::GetDroppedInfo(long, long *, long *plNumCopied)
+STDMETHODIMP CFileWriterDX::GetDroppedInfo(long, long*, long* plNumCopied)
 {
     if (plNumCopied != NULL)
         *plNumCopied = 0;
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP CFileWriterDX::GetAverageFrameSize(long *plAverageSize)
+STDMETHODIMP CFileWriterDX::GetAverageFrameSize(long* plAverageSize)
 {
     if (plAverageSize != NULL)
         *plAverageSize = 0;
@@ -156,7 +155,7 @@ STDMETHODIMP CFileWriterDX::SetBufferCount(LONG frames)
     return m_pPin->SetBufferCount(frames);
 }
 
-STDMETHODIMP CFileWriterDX::GetQueuedCount(LONG *frames)
+STDMETHODIMP CFileWriterDX::GetQueuedCount(LONG* frames)
 {
     if (frames == NULL)
         return E_POINTER;

@@ -17,5 +17,5 @@ public:
     // Ring slots to allocate at the next run's first sample (at least 2).
     virtual HRESULT STDMETHODCALLTYPE SetBufferCount(LONG frames) = 0;
     // Frames waiting in the ring for the writer thread.
-    virtual HRESULT STDMETHODCALLTYPE GetQueuedCount(LONG *frames) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetQueuedCount(LONG * frames) = 0;
 };

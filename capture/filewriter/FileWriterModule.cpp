@@ -8,18 +8,18 @@ namespace {
 
 WCHAR g_inputPinName[] = L"Input";
 
-const AMOVIESETUP_MEDIATYPE g_pinTypes = {&GUID_NULL, &GUID_NULL};
+const AMOVIESETUP_MEDIATYPE g_pinTypes = { &GUID_NULL, &GUID_NULL };
 
 const AMOVIESETUP_PIN g_pins[] = {
-    {g_inputPinName, FALSE, FALSE, FALSE, FALSE, &CLSID_NULL, NULL, 1, &g_pinTypes},
+    { g_inputPinName, FALSE, FALSE, FALSE, FALSE, &CLSID_NULL, NULL, 1, &g_pinTypes },
 };
 
-const AMOVIESETUP_FILTER g_filter = {&CLSID_ZelFileWriter, L"ZelFileWriter", MERIT_DO_NOT_USE, 1, g_pins};
+const AMOVIESETUP_FILTER g_filter = { &CLSID_ZelFileWriter, L"ZelFileWriter", MERIT_DO_NOT_USE, 1, g_pins };
 
-} // namespace
+}  // namespace
 
 CFactoryTemplate g_Templates[] = {
-    {L"ZelFileWriter", &CLSID_ZelFileWriter, CFileWriterDX::CreateInstance, NULL, &g_filter},
+    { L"ZelFileWriter", &CLSID_ZelFileWriter, CFileWriterDX::CreateInstance, NULL, &g_filter },
 };
 int g_cTemplates = sizeof(g_Templates) / sizeof(g_Templates[0]);
 

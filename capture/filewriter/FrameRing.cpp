@@ -2,10 +2,7 @@
 
 #include <string.h>
 
-CFrameRing::CFrameRing()
-    : m_slots(NULL), m_capacity(0), m_slotSize(0), m_readIndex(0), m_writeIndex(0), m_count(0)
-{
-}
+CFrameRing::CFrameRing() : m_slots(NULL), m_capacity(0), m_slotSize(0), m_readIndex(0), m_writeIndex(0), m_count(0) {}
 
 CFrameRing::~CFrameRing()
 {
@@ -33,8 +30,8 @@ HRESULT CFrameRing::Allocate(LONG capacity, uint32_t slotSize)
     uint64_t bytes = static_cast<uint64_t>(capacity) * slotSize;
     if (bytes > static_cast<uint64_t>(SIZE_MAX))
         return E_OUTOFMEMORY;
-    BYTE *slots = static_cast<BYTE *>(
-        VirtualAlloc(NULL, static_cast<SIZE_T>(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+    BYTE* slots =
+        static_cast<BYTE*>(VirtualAlloc(NULL, static_cast<SIZE_T>(bytes), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
     if (slots == NULL)
         return E_OUTOFMEMORY;
     CAutoLock lock(&m_lock);
@@ -44,9 +41,9 @@ HRESULT CFrameRing::Allocate(LONG capacity, uint32_t slotSize)
     return S_OK;
 }
 
-bool CFrameRing::Push(const BYTE *data, uint32_t bytes)
+bool CFrameRing::Push(const BYTE* data, uint32_t bytes)
 {
-    BYTE *slot;
+    BYTE* slot;
     {
         CAutoLock lock(&m_lock);
         if (m_slots == NULL || (m_writeIndex + 1) % m_capacity == m_readIndex)
@@ -66,7 +63,7 @@ bool CFrameRing::Push(const BYTE *data, uint32_t bytes)
     return true;
 }
 
-const BYTE *CFrameRing::Front()
+const BYTE* CFrameRing::Front()
 {
     CAutoLock lock(&m_lock);
     if (m_slots == NULL || m_readIndex == m_writeIndex)

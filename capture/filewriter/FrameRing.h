@@ -10,8 +10,7 @@
 
 #include <wxutil.h>
 
-class CFrameRing
-{
+class CFrameRing {
 public:
     CFrameRing();
     ~CFrameRing();
@@ -23,10 +22,10 @@ public:
 
     // Copies up to one slot of data into the next free slot (the rest of the
     // slot is zeroed); false when the ring is full.
-    bool Push(const BYTE *data, uint32_t bytes);
+    bool Push(const BYTE* data, uint32_t bytes);
     // The oldest frame, or NULL when the ring is empty; it stays in the ring
     // until Pop.
-    const BYTE *Front();
+    const BYTE* Front();
     void Pop();
 
     LONG Count() const { return m_count.load(); }
@@ -35,7 +34,7 @@ public:
 
 private:
     CCritSec m_lock;
-    BYTE *m_slots;
+    BYTE* m_slots;
     LONG m_capacity;
     uint32_t m_slotSize;
     LONG m_readIndex;

@@ -9,21 +9,21 @@ namespace {
 
 // The BITMAPINFOHEADER of a VIDEOINFOHEADER or VIDEOINFOHEADER2 format block,
 // or NULL when the block is of another type or too short to hold it.
-const BITMAPINFOHEADER *FormatHeader(const CMediaType *pmt, REFERENCE_TIME *avgTimePerFrame)
+const BITMAPINFOHEADER* FormatHeader(const CMediaType* pmt, REFERENCE_TIME* avgTimePerFrame)
 {
     if (pmt->Format() == NULL)
         return NULL;
     if (IsEqualGUID(*pmt->FormatType(), FORMAT_VideoInfo)) {
         if (pmt->FormatLength() < sizeof(VIDEOINFOHEADER))
             return NULL;
-        const VIDEOINFOHEADER *vih = reinterpret_cast<const VIDEOINFOHEADER *>(pmt->Format());
+        const VIDEOINFOHEADER* vih = reinterpret_cast<const VIDEOINFOHEADER*>(pmt->Format());
         *avgTimePerFrame = vih->AvgTimePerFrame;
         return &vih->bmiHeader;
     }
     if (IsEqualGUID(*pmt->FormatType(), FORMAT_VideoInfo2)) {
         if (pmt->FormatLength() < sizeof(VIDEOINFOHEADER2))
             return NULL;
-        const VIDEOINFOHEADER2 *vih = reinterpret_cast<const VIDEOINFOHEADER2 *>(pmt->Format());
+        const VIDEOINFOHEADER2* vih = reinterpret_cast<const VIDEOINFOHEADER2*>(pmt->Format());
         *avgTimePerFrame = vih->AvgTimePerFrame;
         return &vih->bmiHeader;
     }
@@ -31,7 +31,7 @@ const BITMAPINFOHEADER *FormatHeader(const CMediaType *pmt, REFERENCE_TIME *avgT
 }
 
 // Bytes of one frame: biSizeImage, or the bitmap size when the header leaves it 0.
-uint64_t FrameBytes(const BITMAPINFOHEADER *bih)
+uint64_t FrameBytes(const BITMAPINFOHEADER* bih)
 {
     if (bih->biSizeImage != 0)
         return bih->biSizeImage;
@@ -53,9 +53,9 @@ HRESULT HresultFromError(DWORD error)
     return error != 0 ? HRESULT_FROM_WIN32(error) : E_FAIL;
 }
 
-} // namespace
+}  // namespace
 
-CInputPin::CInputPin(CFileWriterDX *pFilter, CCritSec *pLock, CCritSec *pReceiveLock, HRESULT *phr)
+CInputPin::CInputPin(CFileWriterDX* pFilter, CCritSec* pLock, CCritSec* pReceiveLock, HRESULT* phr)
     : CRenderedInputPin(TEXT("Input"), pFilter, pLock, phr, L"Input"), m_written(0), m_dropped(0),
       m_pReceiveLock(pReceiveLock), m_pWriterFilter(pFilter), m_stop(false), m_writerThread(NULL), m_lastError(S_OK),
       m_errorReported(false), m_capacity(kDefaultCapacity), m_writer(NULL), m_framesPerSecond(0), m_frameSize(0),
@@ -79,14 +79,14 @@ CInputPin::~CInputPin()
     }
 }
 
-HRESULT CInputPin::CheckMediaType(const CMediaType *pmt)
+HRESULT CInputPin::CheckMediaType(const CMediaType* pmt)
 {
     if (pmt == NULL)
         return E_POINTER;
     CAutoLock lock(m_pReceiveLock);
     if (!IsEqualGUID(*pmt->Type(), MEDIATYPE_Video))
         return VFW_E_INVALIDMEDIATYPE;
-    const GUID &sub = *pmt->Subtype();
+    const GUID& sub = *pmt->Subtype();
     if (!IsEqualGUID(sub, MEDIASUBTYPE_YUY2) && !IsEqualGUID(sub, MEDIASUBTYPE_UYVY) &&
         !IsEqualGUID(sub, MEDIASUBTYPE_RGB24))
         return VFW_E_INVALIDSUBTYPE;
@@ -96,7 +96,7 @@ HRESULT CInputPin::CheckMediaType(const CMediaType *pmt)
     // The format block must hold its header, a frame rate the file can carry
     // (1 to 1000 frames per second) and a frame size a segment can hold.
     REFERENCE_TIME avgTimePerFrame = 0;
-    const BITMAPINFOHEADER *bih = FormatHeader(pmt, &avgTimePerFrame);
+    const BITMAPINFOHEADER* bih = FormatHeader(pmt, &avgTimePerFrame);
     if (bih == NULL)
         return VFW_E_TYPE_NOT_ACCEPTED;
     if (avgTimePerFrame < 10000 || FramesPerSecond(avgTimePerFrame) == 0)
@@ -107,7 +107,7 @@ HRESULT CInputPin::CheckMediaType(const CMediaType *pmt)
     return S_OK;
 }
 
-HRESULT CInputPin::SetMediaType(const CMediaType *pmt)
+HRESULT CInputPin::SetMediaType(const CMediaType* pmt)
 {
     if (pmt == NULL)
         return E_POINTER;
@@ -115,7 +115,7 @@ HRESULT CInputPin::SetMediaType(const CMediaType *pmt)
     if (FAILED(hr))
         return hr;
     REFERENCE_TIME avgTimePerFrame = 0;
-    const BITMAPINFOHEADER *bih = FormatHeader(pmt, &avgTimePerFrame);
+    const BITMAPINFOHEADER* bih = FormatHeader(pmt, &avgTimePerFrame);
     if (bih != NULL && avgTimePerFrame > 0) {
         CAutoLock lock(m_pReceiveLock);
         m_format = *bih;
@@ -135,7 +135,7 @@ HRESULT CInputPin::Run(REFERENCE_TIME tStart)
     {
         CAutoLock lock(m_pReceiveLock);
         if (m_writer == NULL) {
-            CAviWriter *pWriter = new (std::nothrow) CAviWriter(m_pFileFactory);
+            CAviWriter* pWriter = new (std::nothrow) CAviWriter(m_pFileFactory);
             if (pWriter == NULL)
                 return E_OUTOFMEMORY;
             pWriter->SetSegmentUnits(m_segmentUnits);
@@ -166,7 +166,7 @@ HRESULT CInputPin::StartWriterThread()
     return S_OK;
 }
 
-STDMETHODIMP CInputPin::Receive(IMediaSample *pSample)
+STDMETHODIMP CInputPin::Receive(IMediaSample* pSample)
 {
     if (pSample == NULL)
         return E_POINTER;
@@ -174,7 +174,7 @@ STDMETHODIMP CInputPin::Receive(IMediaSample *pSample)
 
     REFERENCE_TIME tStart = 0, tStop = 0;
     pSample->GetTime(&tStart, &tStop);
-    BYTE *pData = NULL;
+    BYTE* pData = NULL;
     HRESULT hr = pSample->GetPointer(&pData);
     if (FAILED(hr))
         return hr;
@@ -239,7 +239,7 @@ void CInputPin::StopWriting()
     }
 }
 
-void CInputPin::SetFileName(const WCHAR *name)
+void CInputPin::SetFileName(const WCHAR* name)
 {
     CAutoLock lock(m_pReceiveLock);
     wcsncpy(m_fileName, name, MAX_PATH - 1);
@@ -257,7 +257,7 @@ HRESULT CInputPin::SetBufferCount(LONG frames)
 
 DWORD WINAPI CInputPin::WriterThreadProc(LPVOID pv)
 {
-    return static_cast<CInputPin *>(pv)->WriterLoop();
+    return static_cast<CInputPin*>(pv)->WriterLoop();
 }
 
 void CInputPin::FailWriter(DWORD error)
@@ -272,7 +272,7 @@ DWORD CInputPin::WriterLoop()
         return 1;
     }
     for (;;) {
-        const BYTE *frame = m_ring.Front();
+        const BYTE* frame = m_ring.Front();
         if (frame != NULL) {
             if (!m_writer->WriteFrame(frame)) {
                 FailWriter(m_writer->LastError());

@@ -16,8 +16,10 @@ bool IsHexDigit(char c)
 bool ParseRegisterValue(const std::string& text, unsigned char out[4])
 {
     size_t first = 0;
-    while (first < text.size() && text[first] == '0') ++first;
-    if (text.size() - first > 8) return false;
+    while (first < text.size() && text[first] == '0')
+        ++first;
+    if (text.size() - first > 8)
+        return false;
     const unsigned int value = ConvertUnsigned(text, 16);
     out[0] = static_cast<unsigned char>(value >> 24);
     out[1] = static_cast<unsigned char>(value >> 16);
@@ -31,28 +33,36 @@ bool ParseDecimal(const std::string& text, long long& value)
 {
     size_t i = 0;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    if (i == text.size()) return false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    if (i == text.size())
+        return false;
     value = 0;
     for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
+        if (text[i] < '0' || text[i] > '9')
+            return false;
         value = value * 10 + (text[i] - '0');
-        if (value > 0x7FFFFFFF) return false;
+        if (value > 0x7FFFFFFF)
+            return false;
     }
-    if (negative) value = -value;
+    if (negative)
+        value = -value;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 unsigned int ParseSlaveField(const std::string& text, int& slave)
 {
     const std::string slaveText = TrimText(text);
-    if (slaveText.empty()) return PANEL_MSG_SLAVE_EMPTY;
-    if (!IsHexText(slaveText, false)) return PANEL_MSG_SLAVE_INVALID;
+    if (slaveText.empty())
+        return PANEL_MSG_SLAVE_EMPTY;
+    if (!IsHexText(slaveText, false))
+        return PANEL_MSG_SLAVE_INVALID;
     const unsigned int value = ConvertUnsigned(slaveText, 16);
     // The bus has 7-bit addresses: a larger number would reach another device.
-    if (value > 0x7F) return PANEL_MSG_SLAVE_INVALID;
+    if (value > 0x7F)
+        return PANEL_MSG_SLAVE_INVALID;
     slave = static_cast<int>(value);
     return 0;
 }
@@ -64,33 +74,39 @@ unsigned int BuildPanelWrite(const CPanelFields& fields, int addressWidth, CPane
     write.reg = 0;
     write.width = addressWidth;
     unsigned int id = ParseSlaveField(fields.slave, write.slave);
-    if (id) return id;
+    if (id)
+        return id;
 
     const std::string sub = TrimText(fields.sub);
     const bool noSub = sub.empty();
     if (!noSub) {
-        if (!IsHexText(sub, false)) return PANEL_MSG_WRITE_SUB;
+        if (!IsHexText(sub, false))
+            return PANEL_MSG_WRITE_SUB;
         write.reg = ConvertUnsigned(sub, 16);
     }
 
     const std::string value = TrimText(fields.value);
-    if (value.empty()) return PANEL_MSG_WRITE_VALUE_EMPTY;
+    if (value.empty())
+        return PANEL_MSG_WRITE_VALUE_EMPTY;
     if (value == "none") {
         write.send = true;
         return 0;
     }
-    if (!IsHexText(value, true)) return PANEL_MSG_WRITE_VALUE;
+    if (!IsHexText(value, true))
+        return PANEL_MSG_WRITE_VALUE;
 
     if (write.slave == PANEL_SLAVE_CONTROLLER || write.slave == PANEL_SLAVE_FPGA) {
         write.width = 0;
         if (value.find(',') != std::string::npos) {
             std::vector<unsigned char> bytes;
             ParseValueList(value, bytes);
-            if (bytes.size() < 4) return 0;
+            if (bytes.size() < 4)
+                return 0;
             write.data.assign(bytes.begin(), bytes.begin() + 4);
         } else {
             unsigned char bytes[4];
-            if (!ParseRegisterValue(value, bytes)) return PANEL_MSG_WRITE_VALUE;
+            if (!ParseRegisterValue(value, bytes))
+                return PANEL_MSG_WRITE_VALUE;
             write.data.assign(bytes, bytes + 4);
         }
         write.send = true;
@@ -100,7 +116,8 @@ unsigned int BuildPanelWrite(const CPanelFields& fields, int addressWidth, CPane
     std::vector<unsigned char> bytes;
     ParseValueList(value, bytes);
     if (noSub) {
-        if (bytes.empty()) return 0;
+        if (bytes.empty())
+            return 0;
         write.reg = bytes[0];
         write.data.assign(bytes.begin() + 1, bytes.end());
         write.width = 0;
@@ -116,17 +133,23 @@ unsigned int BuildPanelRead(const CPanelFields& fields, CPanelRead& read)
     read.reg = 0;
     read.count = 0;
     unsigned int id = ParseSlaveField(fields.slave, read.slave);
-    if (id) return id;
+    if (id)
+        return id;
 
     const std::string sub = TrimText(fields.sub);
-    if (!IsHexText(sub, false)) return PANEL_MSG_READ_SUB;
+    if (!IsHexText(sub, false))
+        return PANEL_MSG_READ_SUB;
     read.noSub = sub.empty();
-    if (!read.noSub) read.reg = ConvertUnsigned(sub, 16);
+    if (!read.noSub)
+        read.reg = ConvertUnsigned(sub, 16);
 
     long long count = 0;
-    if (!ParseDecimal(TrimText(fields.count), count)) return PANEL_MSG_READ_COUNT;
-    if (count <= 0) return PANEL_MSG_READ_COUNT_RANGE;
-    if (count > PANEL_MAX_READ_COUNT) return PANEL_MSG_READ_COUNT;
+    if (!ParseDecimal(TrimText(fields.count), count))
+        return PANEL_MSG_READ_COUNT;
+    if (count <= 0)
+        return PANEL_MSG_READ_COUNT_RANGE;
+    if (count > PANEL_MAX_READ_COUNT)
+        return PANEL_MSG_READ_COUNT;
     read.count = static_cast<int>(count);
     return 0;
 }
@@ -134,16 +157,19 @@ unsigned int BuildPanelRead(const CPanelFields& fields, CPanelRead& read)
 bool ParseValueList(const std::string& text, std::vector<unsigned char>& bytes)
 {
     bytes.clear();
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
 
     // Lines starting with '#' or ';' are dropped; the others are joined.
     std::string joined;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         const std::string line = text.substr(start, end - start);
-        if (!line.empty() && line[0] != '#' && line[0] != ';') joined += line + ",";
+        if (!line.empty() && line[0] != '#' && line[0] != ';')
+            joined += line + ",";
         start = end + 1;
     }
 
@@ -153,12 +179,15 @@ bool ParseValueList(const std::string& text, std::vector<unsigned char>& bytes)
         const size_t stop = end == std::string::npos ? joined.size() : end;
         std::string token = joined.substr(i, stop - i);
         i = stop + 1;
-        if (token.empty()) continue;
+        if (token.empty())
+            continue;
         if (token.size() > 2) {
             size_t cut = 0;
-            while (cut < token.size() && IsHexDigit(token[cut])) ++cut;
+            while (cut < token.size() && IsHexDigit(token[cut]))
+                ++cut;
             token.resize(cut);
-            if (token.size() < 2) break;
+            if (token.size() < 2)
+                break;
         }
         bytes.push_back(static_cast<unsigned char>(ConvertUnsigned(token, 16) & 0xFF));
     }
@@ -170,7 +199,8 @@ std::string FormatReadResult(const unsigned char* data, size_t count)
     std::string text;
     char item[4];
     for (size_t i = 0; i < count; ++i) {
-        if (i > 0) text += (i % 16 == 0) ? ",\r\n" : ",";
+        if (i > 0)
+            text += (i % 16 == 0) ? ",\r\n" : ",";
         std::snprintf(item, sizeof(item), "%02X", data[i]);
         text += item;
     }

@@ -23,17 +23,17 @@ enum {
 
 const int PANEL_SLAVE_CONTROLLER = 0;
 const int PANEL_SLAVE_FPGA = 8;
-const int PANEL_MAX_READ_COUNT = 0x10000;   // the library's longest read
+const int PANEL_MAX_READ_COUNT = 0x10000;  // the library's longest read
 
 struct CPanelFields {
-    std::string slave;   // edit 1000
-    std::string sub;     // edit 1010
-    std::string value;   // edit 1011
-    std::string count;   // edit 1012
+    std::string slave;  // edit 1000
+    std::string sub;    // edit 1010
+    std::string value;  // edit 1011
+    std::string count;  // edit 1012
 };
 
 struct CPanelWrite {
-    bool send;                        // false: nothing to write, nothing to report
+    bool send;  // false: nothing to write, nothing to report
     int slave;
     unsigned int reg;
     std::vector<unsigned char> data;  // empty: an address-only write
@@ -43,7 +43,7 @@ struct CPanelWrite {
 struct CPanelRead {
     int slave;
     unsigned int reg;
-    bool noSub;      // empty sub field: a plain read without register phase
+    bool noSub;  // empty sub field: a plain read without register phase
     int count;
 };
 

@@ -17,19 +17,18 @@ bool StartsWith(const std::string& token, const char* keyword)
 
 bool IsSkippedLine(const char* text, size_t length)
 {
-    if (length == 0) return true;
+    if (length == 0)
+        return true;
     const char c = text[0];
     return c == '\0' || c == '#' || c == '/' || c == ';';
 }
 
-} // namespace
+}  // namespace
 
 CSettingFileInterpreter::CSettingFileInterpreter(CSettingFileTarget& target, SettingFileDialect dialect)
-    : m_target(target), m_dialect(dialect), m_slave(0), m_width(0), m_radix(16),
-      m_radixPending(false), m_delayPending(false), m_slavePending(false),
-      m_readLine(false), m_ignoreFailures(false)
-{
-}
+    : m_target(target), m_dialect(dialect), m_slave(0), m_width(0), m_radix(16), m_radixPending(false),
+      m_delayPending(false), m_slavePending(false), m_readLine(false), m_ignoreFailures(false)
+{}
 
 void CSettingFileInterpreter::Run(const std::string& path)
 {
@@ -75,7 +74,8 @@ void CSettingFileInterpreter::RunWith(const std::string* path, const std::string
     }
 
     for (const CLine& line : lines) {
-        if (!ProcessLine(line)) break;
+        if (!ProcessLine(line))
+            break;
     }
     Finish();
 }
@@ -108,11 +108,13 @@ bool CSettingFileInterpreter::LoadFile(const std::string& path, std::string& byt
 #else
     FILE* file = std::fopen(path.c_str(), "rb");
 #endif
-    if (!file) return false;
+    if (!file)
+        return false;
     bytes.clear();
     char chunk[65536];
     size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) bytes.append(chunk, got);
+    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        bytes.append(chunk, got);
     const bool ok = !std::ferror(file);
     std::fclose(file);
     return ok;
@@ -133,30 +135,36 @@ bool CSettingFileInterpreter::SplitLines(const std::string& bytes, std::vector<C
         // CR LF, a lone CR, LF and NUL end a line; the appended NUL ends the last one.
         while (i < size) {
             const size_t start = i;
-            while (data[i] != '\r' && data[i] != '\n' && data[i] != '\0') ++i;
-            lines.push_back(CLine{data + start, i - start, ++number});
-            if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n') i += 2;
-            else i += 1;
+            while (data[i] != '\r' && data[i] != '\n' && data[i] != '\0')
+                ++i;
+            lines.push_back(CLine{ data + start, i - start, ++number });
+            if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
+                i += 2;
+            else
+                i += 1;
         }
     } else {
         // Only CR LF ends a line; the text after the last one is the last line.
         const size_t end = size - 1;
         while (true) {
             size_t pos = i;
-            while (pos + 1 < end && !(data[pos] == '\r' && data[pos + 1] == '\n')) ++pos;
+            while (pos + 1 < end && !(data[pos] == '\r' && data[pos + 1] == '\n'))
+                ++pos;
             if (pos + 1 < end) {
-                lines.push_back(CLine{data + i, pos - i, ++number});
+                lines.push_back(CLine{ data + i, pos - i, ++number });
                 i = pos + 2;
             } else {
-                lines.push_back(CLine{data + i, end - i, ++number});
+                lines.push_back(CLine{ data + i, end - i, ++number });
                 break;
             }
         }
     }
 
     for (const CLine& line : lines) {
-        if (line.length > maxLine) return false;
-        if (!IsSkippedLine(line.text, line.length) && !TokensFit(line)) return false;
+        if (line.length > maxLine)
+            return false;
+        if (!IsSkippedLine(line.text, line.length) && !TokensFit(line))
+            return false;
     }
     return true;
 }
@@ -173,8 +181,10 @@ bool CSettingFileInterpreter::TokensFit(const CLine& line) const
     for (size_t j = 0; j <= line.length; ++j) {
         bool endsLine = true;
         if (j == line.length || IsTokenEnd(line.text[j], endsLine)) {
-            if (j - start > SETTING_MAX_TOKEN) return false;
-            if (endsLine) break;
+            if (j - start > SETTING_MAX_TOKEN)
+                return false;
+            if (endsLine)
+                break;
             start = j + 1;
         }
     }
@@ -183,14 +193,17 @@ bool CSettingFileInterpreter::TokensFit(const CLine& line) const
 
 bool CSettingFileInterpreter::ProcessLine(const CLine& line)
 {
-    if (IsSkippedLine(line.text, line.length)) return true;
+    if (IsSkippedLine(line.text, line.length))
+        return true;
     m_numbers.clear();
     size_t start = 0;
     for (size_t j = 0; j <= line.length; ++j) {
         bool endsLine = true;
         if (j == line.length || IsTokenEnd(line.text[j], endsLine)) {
-            if (!HandleToken(std::string(line.text + start, j - start))) return false;
-            if (endsLine) break;
+            if (!HandleToken(std::string(line.text + start, j - start)))
+                return false;
+            if (endsLine)
+                break;
             start = j + 1;
         }
     }
@@ -250,8 +263,10 @@ bool CSettingFileInterpreter::HandleValue(const std::string& token)
         m_numbers.push_back(ConvertUnsigned(token, m_numbers.size() == 1 ? 10 : m_radix));
         return true;
     }
-    if (token.empty()) return true;
-    if (m_dialect == SETTING_DIALECT_UPDATER && m_numbers.size() >= SETTING_MAX_NUMBERS_UPDATER) return true;
+    if (token.empty())
+        return true;
+    if (m_dialect == SETTING_DIALECT_UPDATER && m_numbers.size() >= SETTING_MAX_NUMBERS_UPDATER)
+        return true;
     m_numbers.push_back(ConvertUnsigned(token, m_radix));
     return true;
 }
@@ -272,10 +287,10 @@ bool CSettingFileInterpreter::EndLine(const CLine& line)
             bool ok = false;
             if (readCount <= SETTING_MAX_READ_COUNT) {
                 std::vector<unsigned char> buffer(readCount);
-                ok = m_target.ReadNoOpen(m_slave, m_numbers[0], buffer.data(), static_cast<int>(readCount),
-                                         m_width, 1);
+                ok = m_target.ReadNoOpen(m_slave, m_numbers[0], buffer.data(), static_cast<int>(readCount), m_width, 1);
             }
-            if (!ok) caption = "I2C Read Error";
+            if (!ok)
+                caption = "I2C Read Error";
         }
         if (caption) {
             m_target.ShowMessage(LineMessage("Line %d: ", line), caption);
@@ -286,20 +301,24 @@ bool CSettingFileInterpreter::EndLine(const CLine& line)
     }
 
     const size_t least = m_dialect == SETTING_DIALECT_CONTROL ? 2 : 1;
-    if (count < least) return true;
+    if (count < least)
+        return true;
 
     std::vector<unsigned char> data;
-    for (size_t i = 1; i < count; ++i) data.push_back(static_cast<unsigned char>(m_numbers[i] & 0xFF));
+    for (size_t i = 1; i < count; ++i)
+        data.push_back(static_cast<unsigned char>(m_numbers[i] & 0xFF));
     const bool ok = m_target.WriteNoOpen(m_slave, m_numbers[0], data.empty() ? nullptr : data.data(),
                                          static_cast<int>(data.size()), m_width);
-    if (ok) return true;
+    if (ok)
+        return true;
 
     if (m_dialect == SETTING_DIALECT_UPDATER) {
         m_target.ShowMessage(LineMessage("Line %d: ", line), "Error");
         m_target.ReportError(SETTING_MSG_INIT_FAILED);
         return false;
     }
-    if (m_ignoreFailures) return true;
+    if (m_ignoreFailures)
+        return true;
     m_target.ReportErrorText(LineMessage("Error: Send failed.\r\nLine %d: ", line));
     m_target.ReportError(SETTING_MSG_INIT_FAILED);
     return false;
@@ -313,9 +332,11 @@ std::string CSettingFileInterpreter::LineMessage(const char* prefixFormat, const
     std::snprintf(prefix, sizeof(prefix), prefixFormat, line.number);
     std::string message(prefix);
     size_t length = 0;
-    while (length < line.length && line.text[length] != '\0') ++length;
+    while (length < line.length && line.text[length] != '\0')
+        ++length;
     message.append(line.text, length);
-    if (message.size() > SETTING_MESSAGE_MAX) message.resize(SETTING_MESSAGE_MAX);
+    if (message.size() > SETTING_MESSAGE_MAX)
+        message.resize(SETTING_MESSAGE_MAX);
     return message;
 }
 
@@ -324,6 +345,7 @@ void CSettingFileInterpreter::Finish()
     m_target.NotifyRunEnd();
     for (int tries = 1; !m_target.Close(); ++tries) {
         m_target.ReportError(SETTING_MSG_BOARD_NOT_FOUND);
-        if (tries >= SETTING_CLOSE_TRIES) break;
+        if (tries >= SETTING_CLOSE_TRIES)
+            break;
     }
 }

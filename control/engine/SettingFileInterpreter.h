@@ -10,8 +10,8 @@
 #include <vector>
 
 enum SettingFileDialect {
-    SETTING_DIALECT_CONTROL,   // full language: READ, IGNORE, DWORD; CR, LF, CR LF, NUL end lines
-    SETTING_DIALECT_UPDATER    // reduced: only CR LF ends a line, at most 200 numbers per line
+    SETTING_DIALECT_CONTROL,  // full language: READ, IGNORE, DWORD; CR, LF, CR LF, NUL end lines
+    SETTING_DIALECT_UPDATER   // reduced: only CR LF ends a line, at most 200 numbers per line
 };
 
 // String-table texts the interpreter reports.
@@ -25,13 +25,13 @@ enum {
 };
 
 // Limits of the language.
-const size_t SETTING_MAX_LINE = 16383;          // control dialect
-const size_t SETTING_MAX_LINE_UPDATER = 2559;   // updater dialect
+const size_t SETTING_MAX_LINE = 16383;         // control dialect
+const size_t SETTING_MAX_LINE_UPDATER = 2559;  // updater dialect
 const size_t SETTING_MAX_TOKEN = 2559;
 const size_t SETTING_MAX_NUMBERS_UPDATER = 200;
-const uint32_t SETTING_MAX_READ_COUNT = 0x10000; // the library's longest I2C read
-const size_t SETTING_MESSAGE_MAX = 511;          // message texts keep within a 512-byte buffer
-const int SETTING_CLOSE_TRIES = 5;               // releases of the board before giving up
+const uint32_t SETTING_MAX_READ_COUNT = 0x10000;  // the library's longest I2C read
+const size_t SETTING_MESSAGE_MAX = 511;           // message texts keep within a 512-byte buffer
+const int SETTING_CLOSE_TRIES = 5;                // releases of the board before giving up
 
 class CSettingFileInterpreter {
 public:

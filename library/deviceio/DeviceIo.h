@@ -23,10 +23,10 @@ BOOL DevIo_SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, PSP_DEVICE_INTERFACE_D
 BOOL DevIo_SetupDiDestroyDeviceInfoList(HDEVINFO set);
 BOOL DevIo_SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, PSP_DEVINFO_DATA devInfo);
 BOOL DevIo_SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA devInfo, DWORD property,
-                                             PDWORD propertyRegDataType, PBYTE propertyBuffer,
-                                             DWORD propertyBufferSize, PDWORD requiredSize);
-HANDLE DevIo_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                         DWORD disposition, DWORD flags, HANDLE templateFile);
+                                             PDWORD propertyRegDataType, PBYTE propertyBuffer, DWORD propertyBufferSize,
+                                             PDWORD requiredSize);
+HANDLE DevIo_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                         DWORD flags, HANDLE templateFile);
 BOOL DevIo_DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                            LPDWORD returned, LPOVERLAPPED overlapped);
 BOOL DevIo_GetOverlappedResult(HANDLE device, LPOVERLAPPED overlapped, LPDWORD transferred, BOOL wait);

@@ -30,15 +30,15 @@ BOOL DevIo_SetupDiEnumDeviceInfo(HDEVINFO set, DWORD memberIndex, PSP_DEVINFO_DA
 }
 
 BOOL DevIo_SetupDiGetDeviceRegistryPropertyA(HDEVINFO set, PSP_DEVINFO_DATA devInfo, DWORD property,
-                                             PDWORD propertyRegDataType, PBYTE propertyBuffer,
-                                             DWORD propertyBufferSize, PDWORD requiredSize)
+                                             PDWORD propertyRegDataType, PBYTE propertyBuffer, DWORD propertyBufferSize,
+                                             PDWORD requiredSize)
 {
     return SetupDiGetDeviceRegistryPropertyA(set, devInfo, property, propertyRegDataType, propertyBuffer,
                                              propertyBufferSize, requiredSize);
 }
 
-HANDLE DevIo_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                         DWORD disposition, DWORD flags, HANDLE templateFile)
+HANDLE DevIo_CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                         DWORD flags, HANDLE templateFile)
 {
     return CreateFileA(name, access, share, security, disposition, flags, templateFile);
 }

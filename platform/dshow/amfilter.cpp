@@ -8,19 +8,19 @@
 
 namespace {
 
-WCHAR *CopyName(LPCWSTR pName)
+WCHAR* CopyName(LPCWSTR pName)
 {
     if (pName == NULL)
         return NULL;
     size_t len = wcslen(pName) + 1;
-    WCHAR *p = new (std::nothrow) WCHAR[len];
+    WCHAR* p = new (std::nothrow) WCHAR[len];
     if (p != NULL)
         memcpy(p, pName, len * sizeof(WCHAR));
     return p;
 }
 
 // Copies a name into a fixed array of the interface, cut to fit.
-void CopyNameTo(WCHAR *dest, size_t destChars, LPCWSTR src)
+void CopyNameTo(WCHAR* dest, size_t destChars, LPCWSTR src)
 {
     if (destChars == 0)
         return;
@@ -32,20 +32,18 @@ void CopyNameTo(WCHAR *dest, size_t destChars, LPCWSTR src)
     dest[i] = 0;
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------- CBaseFilter
 
-CBaseFilter::CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec *pLock, REFCLSID clsid)
-    : CUnknown(pName, pUnk), m_State(State_Stopped), m_pClock(NULL), m_tStart(0), m_clsid(clsid),
-      m_pLock(pLock), m_pName(NULL), m_pGraph(NULL), m_pSink(NULL), m_PinVersion(1)
-{
-}
+CBaseFilter::CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec* pLock, REFCLSID clsid)
+    : CUnknown(pName, pUnk), m_State(State_Stopped), m_pClock(NULL), m_tStart(0), m_clsid(clsid), m_pLock(pLock),
+      m_pName(NULL), m_pGraph(NULL), m_pSink(NULL), m_PinVersion(1)
+{}
 
-CBaseFilter::CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec *pLock, REFCLSID clsid, HRESULT *)
+CBaseFilter::CBaseFilter(LPCTSTR pName, LPUNKNOWN pUnk, CCritSec* pLock, REFCLSID clsid, HRESULT*)
     : CBaseFilter(pName, pUnk, pLock, clsid)
-{
-}
+{}
 
 CBaseFilter::~CBaseFilter()
 {
@@ -54,16 +52,16 @@ CBaseFilter::~CBaseFilter()
         m_pClock->Release();
 }
 
-STDMETHODIMP CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CBaseFilter::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IBaseFilter) || IsEqualIID(riid, IID_IMediaFilter) || IsEqualIID(riid, IID_IPersist))
-        return GetInterface(static_cast<IBaseFilter *>(this), ppv);
+        return GetInterface(static_cast<IBaseFilter*>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
-STDMETHODIMP CBaseFilter::GetClassID(CLSID *pClsID)
+STDMETHODIMP CBaseFilter::GetClassID(CLSID* pClsID)
 {
     if (pClsID == NULL)
         return E_POINTER;
@@ -78,7 +76,7 @@ STDMETHODIMP CBaseFilter::Stop()
     if (m_State != State_Stopped) {
         int count = GetPinCount();
         for (int i = 0; i < count; i++) {
-            CBasePin *pPin = GetPin(i);
+            CBasePin* pPin = GetPin(i);
             if (pPin != NULL && pPin->IsConnected()) {
                 HRESULT hrPin = pPin->Inactive();
                 if (FAILED(hrPin) && SUCCEEDED(hr))
@@ -96,7 +94,7 @@ STDMETHODIMP CBaseFilter::Pause()
     if (m_State == State_Stopped) {
         int count = GetPinCount();
         for (int i = 0; i < count; i++) {
-            CBasePin *pPin = GetPin(i);
+            CBasePin* pPin = GetPin(i);
             if (pPin != NULL && pPin->IsConnected()) {
                 HRESULT hr = pPin->Active();
                 if (FAILED(hr))
@@ -120,7 +118,7 @@ STDMETHODIMP CBaseFilter::Run(REFERENCE_TIME tStart)
     if (m_State != State_Running) {
         int count = GetPinCount();
         for (int i = 0; i < count; i++) {
-            CBasePin *pPin = GetPin(i);
+            CBasePin* pPin = GetPin(i);
             if (pPin != NULL && pPin->IsConnected()) {
                 HRESULT hr = pPin->Run(tStart);
                 if (FAILED(hr))
@@ -132,7 +130,7 @@ STDMETHODIMP CBaseFilter::Run(REFERENCE_TIME tStart)
     return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::GetState(DWORD, FILTER_STATE *State)
+STDMETHODIMP CBaseFilter::GetState(DWORD, FILTER_STATE* State)
 {
     if (State == NULL)
         return E_POINTER;
@@ -140,7 +138,7 @@ STDMETHODIMP CBaseFilter::GetState(DWORD, FILTER_STATE *State)
     return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::SetSyncSource(IReferenceClock *pClock)
+STDMETHODIMP CBaseFilter::SetSyncSource(IReferenceClock* pClock)
 {
     CAutoLock lock(m_pLock);
     if (pClock != NULL)
@@ -151,7 +149,7 @@ STDMETHODIMP CBaseFilter::SetSyncSource(IReferenceClock *pClock)
     return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::GetSyncSource(IReferenceClock **pClock)
+STDMETHODIMP CBaseFilter::GetSyncSource(IReferenceClock** pClock)
 {
     if (pClock == NULL)
         return E_POINTER;
@@ -162,11 +160,11 @@ STDMETHODIMP CBaseFilter::GetSyncSource(IReferenceClock **pClock)
     return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::EnumPins(IEnumPins **ppEnum)
+STDMETHODIMP CBaseFilter::EnumPins(IEnumPins** ppEnum)
 {
     if (ppEnum == NULL)
         return E_POINTER;
-    CEnumPins *pEnum = new (std::nothrow) CEnumPins(this, NULL);
+    CEnumPins* pEnum = new (std::nothrow) CEnumPins(this, NULL);
     *ppEnum = pEnum;
     if (pEnum == NULL)
         return E_OUTOFMEMORY;
@@ -174,14 +172,14 @@ STDMETHODIMP CBaseFilter::EnumPins(IEnumPins **ppEnum)
     return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::FindPin(LPCWSTR Id, IPin **ppPin)
+STDMETHODIMP CBaseFilter::FindPin(LPCWSTR Id, IPin** ppPin)
 {
     if (Id == NULL || ppPin == NULL)
         return E_POINTER;
     CAutoLock lock(m_pLock);
     int count = GetPinCount();
     for (int i = 0; i < count; i++) {
-        CBasePin *pPin = GetPin(i);
+        CBasePin* pPin = GetPin(i);
         if (pPin != NULL && pPin->Name() != NULL && wcscmp(pPin->Name(), Id) == 0) {
             *ppPin = pPin;
             pPin->AddRef();
@@ -192,7 +190,7 @@ STDMETHODIMP CBaseFilter::FindPin(LPCWSTR Id, IPin **ppPin)
     return VFW_E_NOT_FOUND;
 }
 
-STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO *pInfo)
+STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO* pInfo)
 {
     if (pInfo == NULL)
         return E_POINTER;
@@ -203,14 +201,14 @@ STDMETHODIMP CBaseFilter::QueryFilterInfo(FILTER_INFO *pInfo)
     return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph *pGraph, LPCWSTR pName)
+STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName)
 {
     CAutoLock lock(m_pLock);
     m_pGraph = pGraph;
     m_pSink = NULL;
     if (pGraph != NULL) {
-        IMediaEventSink *pSink = NULL;
-        if (SUCCEEDED(pGraph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void **>(&pSink)))) {
+        IMediaEventSink* pSink = NULL;
+        if (SUCCEEDED(pGraph->QueryInterface(IID_IMediaEventSink, reinterpret_cast<void**>(&pSink)))) {
             // Held without a reference: the graph holds the filter.
             m_pSink = pSink;
             pSink->Release();
@@ -221,7 +219,7 @@ STDMETHODIMP CBaseFilter::JoinFilterGraph(IFilterGraph *pGraph, LPCWSTR pName)
     return S_OK;
 }
 
-STDMETHODIMP CBaseFilter::QueryVendorInfo(LPWSTR *pVendorInfo)
+STDMETHODIMP CBaseFilter::QueryVendorInfo(LPWSTR* pVendorInfo)
 {
     if (pVendorInfo != NULL)
         *pVendorInfo = NULL;
@@ -234,7 +232,7 @@ BOOL CBaseFilter::IsActive()
     return m_State == State_Paused || m_State == State_Running;
 }
 
-HRESULT CBaseFilter::StreamTime(REFERENCE_TIME &rtStream)
+HRESULT CBaseFilter::StreamTime(REFERENCE_TIME& rtStream)
 {
     if (m_pClock == NULL)
         return VFW_E_NO_CLOCK;
@@ -247,23 +245,22 @@ HRESULT CBaseFilter::StreamTime(REFERENCE_TIME &rtStream)
 
 HRESULT CBaseFilter::NotifyEvent(long EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2)
 {
-    IMediaEventSink *pSink = m_pSink;
+    IMediaEventSink* pSink = m_pSink;
     if (pSink == NULL)
         return E_NOTIMPL;
     if (EventCode == EC_COMPLETE && EventParam2 == 0)
-        EventParam2 = reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter *>(this));
+        EventParam2 = reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(this));
     return pSink->Notify(EventCode, EventParam1, EventParam2);
 }
 
 // ------------------------------------------------------------------- CBasePin
 
-CBasePin::CBasePin(LPCTSTR pObjectName, CBaseFilter *pFilter, CCritSec *pLock, HRESULT *, LPCWSTR pName,
+CBasePin::CBasePin(LPCTSTR pObjectName, CBaseFilter* pFilter, CCritSec* pLock, HRESULT*, LPCWSTR pName,
                    PIN_DIRECTION dir)
     : CUnknown(pObjectName, NULL), m_pName(CopyName(pName)), m_Connected(NULL), m_dir(dir), m_pLock(pLock),
       m_bRunTimeError(false), m_bCanReconnectWhenActive(false), m_bTryMyTypesFirst(false), m_pFilter(pFilter),
       m_pQSink(NULL), m_TypeVersion(1), m_tStart(0), m_tStop(MAXLONGLONG), m_dRate(1.0)
-{
-}
+{}
 
 CBasePin::~CBasePin()
 {
@@ -272,14 +269,14 @@ CBasePin::~CBasePin()
         m_Connected->Release();
 }
 
-STDMETHODIMP CBasePin::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CBasePin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IPin))
-        return GetInterface(static_cast<IPin *>(this), ppv);
+        return GetInterface(static_cast<IPin*>(this), ppv);
     if (IsEqualIID(riid, IID_IQualityControl))
-        return GetInterface(static_cast<IQualityControl *>(this), ppv);
+        return GetInterface(static_cast<IQualityControl*>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
@@ -293,7 +290,7 @@ STDMETHODIMP_(ULONG) CBasePin::NonDelegatingRelease()
     return m_pFilter->Release();
 }
 
-STDMETHODIMP CBasePin::Connect(IPin *pReceivePin, const AM_MEDIA_TYPE *pmt)
+STDMETHODIMP CBasePin::Connect(IPin* pReceivePin, const AM_MEDIA_TYPE* pmt)
 {
     if (pReceivePin == NULL)
         return E_POINTER;
@@ -302,19 +299,18 @@ STDMETHODIMP CBasePin::Connect(IPin *pReceivePin, const AM_MEDIA_TYPE *pmt)
         return VFW_E_ALREADY_CONNECTED;
     if (!IsStopped() && !m_bCanReconnectWhenActive)
         return VFW_E_NOT_STOPPED;
-    return AgreeMediaType(pReceivePin, static_cast<const CMediaType *>(pmt));
+    return AgreeMediaType(pReceivePin, static_cast<const CMediaType*>(pmt));
 }
 
-HRESULT CBasePin::AgreeMediaType(IPin *pReceivePin, const CMediaType *pmt)
+HRESULT CBasePin::AgreeMediaType(IPin* pReceivePin, const CMediaType* pmt)
 {
     if (pmt != NULL && !pmt->IsPartiallySpecified())
         return AttemptConnection(pReceivePin, pmt);
 
     HRESULT hrFailure = VFW_E_NO_ACCEPTABLE_TYPES;
     for (int i = 0; i < 2; i++) {
-        IEnumMediaTypes *pEnum = NULL;
-        HRESULT hr = (i == (m_bTryMyTypesFirst ? 1 : 0)) ? pReceivePin->EnumMediaTypes(&pEnum)
-                                                          : EnumMediaTypes(&pEnum);
+        IEnumMediaTypes* pEnum = NULL;
+        HRESULT hr = (i == (m_bTryMyTypesFirst ? 1 : 0)) ? pReceivePin->EnumMediaTypes(&pEnum) : EnumMediaTypes(&pEnum);
         if (SUCCEEDED(hr) && pEnum != NULL) {
             hr = TryMediaTypes(pReceivePin, pmt, pEnum);
             pEnum->Release();
@@ -327,19 +323,19 @@ HRESULT CBasePin::AgreeMediaType(IPin *pReceivePin, const CMediaType *pmt)
     return hrFailure;
 }
 
-HRESULT CBasePin::TryMediaTypes(IPin *pReceivePin, const CMediaType *pmt, IEnumMediaTypes *pEnum)
+HRESULT CBasePin::TryMediaTypes(IPin* pReceivePin, const CMediaType* pmt, IEnumMediaTypes* pEnum)
 {
     HRESULT hr = pEnum->Reset();
     if (FAILED(hr))
         return hr;
     HRESULT hrFailure = VFW_E_NO_ACCEPTABLE_TYPES;
     for (;;) {
-        AM_MEDIA_TYPE *pMediaType = NULL;
+        AM_MEDIA_TYPE* pMediaType = NULL;
         ULONG fetched = 0;
         hr = pEnum->Next(1, &pMediaType, &fetched);
         if (hr != S_OK || fetched != 1 || pMediaType == NULL)
             return hrFailure;
-        const CMediaType *pCandidate = static_cast<const CMediaType *>(pMediaType);
+        const CMediaType* pCandidate = static_cast<const CMediaType*>(pMediaType);
         if (pmt == NULL || pCandidate->MatchesPartial(pmt)) {
             hr = AttemptConnection(pReceivePin, pCandidate);
             if (SUCCEEDED(hr)) {
@@ -353,7 +349,7 @@ HRESULT CBasePin::TryMediaTypes(IPin *pReceivePin, const CMediaType *pmt, IEnumM
     }
 }
 
-HRESULT CBasePin::AttemptConnection(IPin *pReceivePin, const CMediaType *pmt)
+HRESULT CBasePin::AttemptConnection(IPin* pReceivePin, const CMediaType* pmt)
 {
     HRESULT hr = CheckConnect(pReceivePin);
     if (FAILED(hr)) {
@@ -366,7 +362,7 @@ HRESULT CBasePin::AttemptConnection(IPin *pReceivePin, const CMediaType *pmt)
         m_Connected->AddRef();
         hr = SetMediaType(pmt);
         if (SUCCEEDED(hr)) {
-            hr = pReceivePin->ReceiveConnection(static_cast<IPin *>(this), pmt);
+            hr = pReceivePin->ReceiveConnection(static_cast<IPin*>(this), pmt);
             if (SUCCEEDED(hr)) {
                 hr = CompleteConnect(pReceivePin);
                 if (SUCCEEDED(hr))
@@ -385,7 +381,7 @@ HRESULT CBasePin::AttemptConnection(IPin *pReceivePin, const CMediaType *pmt)
     return hr;
 }
 
-STDMETHODIMP CBasePin::ReceiveConnection(IPin *pConnector, const AM_MEDIA_TYPE *pmt)
+STDMETHODIMP CBasePin::ReceiveConnection(IPin* pConnector, const AM_MEDIA_TYPE* pmt)
 {
     if (pConnector == NULL || pmt == NULL)
         return E_POINTER;
@@ -400,7 +396,7 @@ STDMETHODIMP CBasePin::ReceiveConnection(IPin *pConnector, const AM_MEDIA_TYPE *
         BreakConnect();
         return hr;
     }
-    const CMediaType *pcmt = static_cast<const CMediaType *>(pmt);
+    const CMediaType* pcmt = static_cast<const CMediaType*>(pmt);
     hr = CheckMediaType(pcmt);
     if (hr != S_OK) {
         BreakConnect();
@@ -442,11 +438,11 @@ HRESULT CBasePin::DisconnectInternal()
     return S_OK;
 }
 
-STDMETHODIMP CBasePin::ConnectedTo(IPin **pPin)
+STDMETHODIMP CBasePin::ConnectedTo(IPin** pPin)
 {
     if (pPin == NULL)
         return E_POINTER;
-    IPin *pConnected = m_Connected;
+    IPin* pConnected = m_Connected;
     *pPin = pConnected;
     if (pConnected == NULL)
         return VFW_E_NOT_CONNECTED;
@@ -454,7 +450,7 @@ STDMETHODIMP CBasePin::ConnectedTo(IPin **pPin)
     return S_OK;
 }
 
-STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE *pmt)
+STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE* pmt)
 {
     if (pmt == NULL)
         return E_POINTER;
@@ -466,7 +462,7 @@ STDMETHODIMP CBasePin::ConnectionMediaType(AM_MEDIA_TYPE *pmt)
     return CopyMediaType(pmt, &m_mt);
 }
 
-STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO *pInfo)
+STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO* pInfo)
 {
     if (pInfo == NULL)
         return E_POINTER;
@@ -478,7 +474,7 @@ STDMETHODIMP CBasePin::QueryPinInfo(PIN_INFO *pInfo)
     return S_OK;
 }
 
-STDMETHODIMP CBasePin::QueryDirection(PIN_DIRECTION *pPinDir)
+STDMETHODIMP CBasePin::QueryDirection(PIN_DIRECTION* pPinDir)
 {
     if (pPinDir == NULL)
         return E_POINTER;
@@ -486,7 +482,7 @@ STDMETHODIMP CBasePin::QueryDirection(PIN_DIRECTION *pPinDir)
     return S_OK;
 }
 
-STDMETHODIMP CBasePin::QueryId(LPWSTR *Id)
+STDMETHODIMP CBasePin::QueryId(LPWSTR* Id)
 {
     if (Id == NULL)
         return E_POINTER;
@@ -499,19 +495,19 @@ STDMETHODIMP CBasePin::QueryId(LPWSTR *Id)
     return S_OK;
 }
 
-STDMETHODIMP CBasePin::QueryAccept(const AM_MEDIA_TYPE *pmt)
+STDMETHODIMP CBasePin::QueryAccept(const AM_MEDIA_TYPE* pmt)
 {
     if (pmt == NULL)
         return E_POINTER;
-    HRESULT hr = CheckMediaType(static_cast<const CMediaType *>(pmt));
+    HRESULT hr = CheckMediaType(static_cast<const CMediaType*>(pmt));
     return FAILED(hr) ? S_FALSE : hr;
 }
 
-STDMETHODIMP CBasePin::EnumMediaTypes(IEnumMediaTypes **ppEnum)
+STDMETHODIMP CBasePin::EnumMediaTypes(IEnumMediaTypes** ppEnum)
 {
     if (ppEnum == NULL)
         return E_POINTER;
-    CEnumMediaTypes *pEnum = new (std::nothrow) CEnumMediaTypes(this, NULL);
+    CEnumMediaTypes* pEnum = new (std::nothrow) CEnumMediaTypes(this, NULL);
     *ppEnum = pEnum;
     if (pEnum == NULL)
         return E_OUTOFMEMORY;
@@ -519,7 +515,7 @@ STDMETHODIMP CBasePin::EnumMediaTypes(IEnumMediaTypes **ppEnum)
     return S_OK;
 }
 
-STDMETHODIMP CBasePin::QueryInternalConnections(IPin **, ULONG *)
+STDMETHODIMP CBasePin::QueryInternalConnections(IPin**, ULONG*)
 {
     return E_NOTIMPL;
 }
@@ -537,24 +533,24 @@ STDMETHODIMP CBasePin::NewSegment(REFERENCE_TIME tStart, REFERENCE_TIME tStop, d
     return S_OK;
 }
 
-STDMETHODIMP CBasePin::Notify(IBaseFilter *, Quality)
+STDMETHODIMP CBasePin::Notify(IBaseFilter*, Quality)
 {
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CBasePin::SetSink(IQualityControl *piqc)
+STDMETHODIMP CBasePin::SetSink(IQualityControl* piqc)
 {
     CAutoLock lock(m_pLock);
     m_pQSink = piqc;
     return S_OK;
 }
 
-HRESULT CBasePin::SetMediaType(const CMediaType *pmt)
+HRESULT CBasePin::SetMediaType(const CMediaType* pmt)
 {
     return m_mt.Set(*pmt);
 }
 
-HRESULT CBasePin::CheckConnect(IPin *pPin)
+HRESULT CBasePin::CheckConnect(IPin* pPin)
 {
     PIN_DIRECTION pd;
     HRESULT hr = pPin->QueryDirection(&pd);
@@ -568,12 +564,12 @@ HRESULT CBasePin::BreakConnect()
     return S_OK;
 }
 
-HRESULT CBasePin::CompleteConnect(IPin *)
+HRESULT CBasePin::CompleteConnect(IPin*)
 {
     return S_OK;
 }
 
-HRESULT CBasePin::GetMediaType(int, CMediaType *)
+HRESULT CBasePin::GetMediaType(int, CMediaType*)
 {
     return E_UNEXPECTED;
 }
@@ -585,7 +581,7 @@ HRESULT CBasePin::Run(REFERENCE_TIME)
 
 // ------------------------------------------------------------------ CEnumPins
 
-CEnumPins::CEnumPins(CBaseFilter *pFilter, const CEnumPins *pEnumPins)
+CEnumPins::CEnumPins(CBaseFilter* pFilter, const CEnumPins* pEnumPins)
     : m_cRef(0), m_Position(pEnumPins != NULL ? pEnumPins->m_Position : 0),
       m_Version(pEnumPins != NULL ? pEnumPins->m_Version : pFilter->GetPinVersion()), m_pFilter(pFilter)
 {
@@ -597,12 +593,12 @@ CEnumPins::~CEnumPins()
     m_pFilter->Release();
 }
 
-STDMETHODIMP CEnumPins::QueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CEnumPins::QueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IEnumPins) || IsEqualIID(riid, IID_IUnknown))
-        return GetInterface(static_cast<IEnumPins *>(this), ppv);
+        return GetInterface(static_cast<IEnumPins*>(this), ppv);
     *ppv = NULL;
     return E_NOINTERFACE;
 }
@@ -620,7 +616,7 @@ STDMETHODIMP_(ULONG) CEnumPins::Release()
     return static_cast<ULONG>(ref);
 }
 
-STDMETHODIMP CEnumPins::Next(ULONG cPins, IPin **ppPins, ULONG *pcFetched)
+STDMETHODIMP CEnumPins::Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched)
 {
     if (ppPins == NULL)
         return E_POINTER;
@@ -631,7 +627,7 @@ STDMETHODIMP CEnumPins::Next(ULONG cPins, IPin **ppPins, ULONG *pcFetched)
     ULONG fetched = 0;
     int count = m_pFilter->GetPinCount();
     while (fetched < cPins && m_Position < count) {
-        CBasePin *pPin = m_pFilter->GetPin(m_Position++);
+        CBasePin* pPin = m_pFilter->GetPin(m_Position++);
         if (pPin == NULL)
             continue;
         ppPins[fetched] = pPin;
@@ -663,11 +659,11 @@ STDMETHODIMP CEnumPins::Reset()
     return S_OK;
 }
 
-STDMETHODIMP CEnumPins::Clone(IEnumPins **ppEnum)
+STDMETHODIMP CEnumPins::Clone(IEnumPins** ppEnum)
 {
     if (ppEnum == NULL)
         return E_POINTER;
-    CEnumPins *pEnum = new (std::nothrow) CEnumPins(m_pFilter, this);
+    CEnumPins* pEnum = new (std::nothrow) CEnumPins(m_pFilter, this);
     *ppEnum = pEnum;
     if (pEnum == NULL)
         return E_OUTOFMEMORY;
@@ -677,7 +673,7 @@ STDMETHODIMP CEnumPins::Clone(IEnumPins **ppEnum)
 
 // ------------------------------------------------------------ CEnumMediaTypes
 
-CEnumMediaTypes::CEnumMediaTypes(CBasePin *pPin, const CEnumMediaTypes *pEnumMediaTypes)
+CEnumMediaTypes::CEnumMediaTypes(CBasePin* pPin, const CEnumMediaTypes* pEnumMediaTypes)
     : m_cRef(0), m_Position(pEnumMediaTypes != NULL ? pEnumMediaTypes->m_Position : 0),
       m_Version(pEnumMediaTypes != NULL ? pEnumMediaTypes->m_Version : pPin->GetMediaTypeVersion()), m_pPin(pPin)
 {
@@ -689,12 +685,12 @@ CEnumMediaTypes::~CEnumMediaTypes()
     m_pPin->Release();
 }
 
-STDMETHODIMP CEnumMediaTypes::QueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CEnumMediaTypes::QueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IEnumMediaTypes) || IsEqualIID(riid, IID_IUnknown))
-        return GetInterface(static_cast<IEnumMediaTypes *>(this), ppv);
+        return GetInterface(static_cast<IEnumMediaTypes*>(this), ppv);
     *ppv = NULL;
     return E_NOINTERFACE;
 }
@@ -712,7 +708,7 @@ STDMETHODIMP_(ULONG) CEnumMediaTypes::Release()
     return static_cast<ULONG>(ref);
 }
 
-STDMETHODIMP CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE **ppMediaTypes, ULONG *pcFetched)
+STDMETHODIMP CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE** ppMediaTypes, ULONG* pcFetched)
 {
     if (ppMediaTypes == NULL)
         return E_POINTER;
@@ -726,7 +722,7 @@ STDMETHODIMP CEnumMediaTypes::Next(ULONG cMediaTypes, AM_MEDIA_TYPE **ppMediaTyp
         if (m_pPin->GetMediaType(m_Position, &cmt) != S_OK)
             break;
         m_Position++;
-        AM_MEDIA_TYPE *pmt = CreateMediaType(&cmt);
+        AM_MEDIA_TYPE* pmt = CreateMediaType(&cmt);
         if (pmt == NULL)
             break;
         ppMediaTypes[fetched++] = pmt;
@@ -757,11 +753,11 @@ STDMETHODIMP CEnumMediaTypes::Reset()
     return S_OK;
 }
 
-STDMETHODIMP CEnumMediaTypes::Clone(IEnumMediaTypes **ppEnum)
+STDMETHODIMP CEnumMediaTypes::Clone(IEnumMediaTypes** ppEnum)
 {
     if (ppEnum == NULL)
         return E_POINTER;
-    CEnumMediaTypes *pEnum = new (std::nothrow) CEnumMediaTypes(m_pPin, this);
+    CEnumMediaTypes* pEnum = new (std::nothrow) CEnumMediaTypes(m_pPin, this);
     *ppEnum = pEnum;
     if (pEnum == NULL)
         return E_OUTOFMEMORY;
@@ -771,12 +767,10 @@ STDMETHODIMP CEnumMediaTypes::Clone(IEnumMediaTypes **ppEnum)
 
 // -------------------------------------------------------------- CBaseInputPin
 
-CBaseInputPin::CBaseInputPin(LPCTSTR pObjectName, CBaseFilter *pFilter, CCritSec *pLock, HRESULT *phr,
-                             LPCWSTR pName)
+CBaseInputPin::CBaseInputPin(LPCTSTR pObjectName, CBaseFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR pName)
     : CBasePin(pObjectName, pFilter, pLock, phr, pName, PINDIR_INPUT), m_pAllocator(NULL), m_bReadOnly(FALSE),
       m_bFlushing(FALSE)
-{
-}
+{}
 
 CBaseInputPin::~CBaseInputPin()
 {
@@ -784,23 +778,23 @@ CBaseInputPin::~CBaseInputPin()
         m_pAllocator->Release();
 }
 
-STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CBaseInputPin::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IMemInputPin))
-        return GetInterface(static_cast<IMemInputPin *>(this), ppv);
+        return GetInterface(static_cast<IMemInputPin*>(this), ppv);
     return CBasePin::NonDelegatingQueryInterface(riid, ppv);
 }
 
-STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator **ppAllocator)
+STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator** ppAllocator)
 {
     if (ppAllocator == NULL)
         return E_POINTER;
     CAutoLock lock(m_pLock);
     if (m_pAllocator == NULL) {
         HRESULT hr = CoCreateInstance(CLSID_MemoryAllocator, NULL, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                                      reinterpret_cast<void **>(&m_pAllocator));
+                                      reinterpret_cast<void**>(&m_pAllocator));
         if (FAILED(hr)) {
             m_pAllocator = NULL;
             *ppAllocator = NULL;
@@ -812,7 +806,7 @@ STDMETHODIMP CBaseInputPin::GetAllocator(IMemAllocator **ppAllocator)
     return S_OK;
 }
 
-STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator *pAllocator, BOOL bReadOnly)
+STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator* pAllocator, BOOL bReadOnly)
 {
     if (pAllocator == NULL)
         return E_POINTER;
@@ -825,19 +819,19 @@ STDMETHODIMP CBaseInputPin::NotifyAllocator(IMemAllocator *pAllocator, BOOL bRea
     return S_OK;
 }
 
-STDMETHODIMP CBaseInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES *)
+STDMETHODIMP CBaseInputPin::GetAllocatorRequirements(ALLOCATOR_PROPERTIES*)
 {
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CBaseInputPin::Receive(IMediaSample *pSample)
+STDMETHODIMP CBaseInputPin::Receive(IMediaSample* pSample)
 {
     if (pSample == NULL)
         return E_POINTER;
     return CheckStreaming();
 }
 
-STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample **pSamples, long nSamples, long *nSamplesProcessed)
+STDMETHODIMP CBaseInputPin::ReceiveMultiple(IMediaSample** pSamples, long nSamples, long* nSamplesProcessed)
 {
     if (pSamples == NULL || nSamplesProcessed == NULL)
         return E_POINTER;
@@ -906,11 +900,10 @@ HRESULT CBaseInputPin::CheckStreaming()
 
 // ---------------------------------------------------------- CRenderedInputPin
 
-CRenderedInputPin::CRenderedInputPin(LPCTSTR pObjectName, CBaseFilter *pFilter, CCritSec *pLock, HRESULT *phr,
+CRenderedInputPin::CRenderedInputPin(LPCTSTR pObjectName, CBaseFilter* pFilter, CCritSec* pLock, HRESULT* phr,
                                      LPCWSTR pName)
     : CBaseInputPin(pObjectName, pFilter, pLock, phr, pName), m_bAtEndOfStream(FALSE), m_bCompleteNotified(FALSE)
-{
-}
+{}
 
 STDMETHODIMP CRenderedInputPin::EndOfStream()
 {
@@ -950,17 +943,15 @@ void CRenderedInputPin::DoCompleteHandling()
 {
     if (!m_bCompleteNotified) {
         m_bCompleteNotified = TRUE;
-        m_pFilter->NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter *>(m_pFilter)));
+        m_pFilter->NotifyEvent(EC_COMPLETE, S_OK, reinterpret_cast<LONG_PTR>(static_cast<IBaseFilter*>(m_pFilter)));
     }
 }
 
 // ------------------------------------------------------------- CBaseOutputPin
 
-CBaseOutputPin::CBaseOutputPin(LPCTSTR pObjectName, CBaseFilter *pFilter, CCritSec *pLock, HRESULT *phr,
-                               LPCWSTR pName)
+CBaseOutputPin::CBaseOutputPin(LPCTSTR pObjectName, CBaseFilter* pFilter, CCritSec* pLock, HRESULT* phr, LPCWSTR pName)
     : CBasePin(pObjectName, pFilter, pLock, phr, pName, PINDIR_OUTPUT), m_pAllocator(NULL), m_pInputPin(NULL)
-{
-}
+{}
 
 CBaseOutputPin::~CBaseOutputPin()
 {
@@ -970,12 +961,12 @@ CBaseOutputPin::~CBaseOutputPin()
         m_pInputPin->Release();
 }
 
-HRESULT CBaseOutputPin::CompleteConnect(IPin *)
+HRESULT CBaseOutputPin::CompleteConnect(IPin*)
 {
     return DecideAllocator(m_pInputPin, &m_pAllocator);
 }
 
-HRESULT CBaseOutputPin::CheckConnect(IPin *pPin)
+HRESULT CBaseOutputPin::CheckConnect(IPin* pPin)
 {
     HRESULT hr = CBasePin::CheckConnect(pPin);
     if (FAILED(hr))
@@ -984,7 +975,7 @@ HRESULT CBaseOutputPin::CheckConnect(IPin *pPin)
         m_pInputPin->Release();
         m_pInputPin = NULL;
     }
-    hr = pPin->QueryInterface(IID_IMemInputPin, reinterpret_cast<void **>(&m_pInputPin));
+    hr = pPin->QueryInterface(IID_IMemInputPin, reinterpret_cast<void**>(&m_pInputPin));
     if (FAILED(hr)) {
         m_pInputPin = NULL;
         return E_NOINTERFACE;
@@ -1021,7 +1012,7 @@ HRESULT CBaseOutputPin::Inactive()
     return m_pAllocator->Decommit();
 }
 
-HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin *pPin, IMemAllocator **ppAlloc)
+HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin* pPin, IMemAllocator** ppAlloc)
 {
     if (pPin == NULL || ppAlloc == NULL)
         return E_POINTER;
@@ -1061,21 +1052,21 @@ HRESULT CBaseOutputPin::DecideAllocator(IMemInputPin *pPin, IMemAllocator **ppAl
     return hr;
 }
 
-HRESULT CBaseOutputPin::InitAllocator(IMemAllocator **ppAlloc)
+HRESULT CBaseOutputPin::InitAllocator(IMemAllocator** ppAlloc)
 {
     return CoCreateInstance(CLSID_MemoryAllocator, NULL, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                            reinterpret_cast<void **>(ppAlloc));
+                            reinterpret_cast<void**>(ppAlloc));
 }
 
-HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample **ppSample, REFERENCE_TIME *pStartTime,
-                                          REFERENCE_TIME *pEndTime, DWORD dwFlags)
+HRESULT CBaseOutputPin::GetDeliveryBuffer(IMediaSample** ppSample, REFERENCE_TIME* pStartTime, REFERENCE_TIME* pEndTime,
+                                          DWORD dwFlags)
 {
     if (m_pAllocator == NULL)
         return VFW_E_NO_ALLOCATOR;
     return m_pAllocator->GetBuffer(ppSample, pStartTime, pEndTime, dwFlags);
 }
 
-HRESULT CBaseOutputPin::Deliver(IMediaSample *pSample)
+HRESULT CBaseOutputPin::Deliver(IMediaSample* pSample)
 {
     if (m_pInputPin == NULL)
         return VFW_E_NOT_CONNECTED;

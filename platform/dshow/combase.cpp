@@ -20,15 +20,11 @@ LONG CBaseObject::ObjectsActive()
 CUnknown::CUnknown(LPCTSTR pName, LPUNKNOWN pUnk)
     : CBaseObject(pName), m_cRef(0),
       m_pUnknown(pUnk != NULL ? pUnk : reinterpret_cast<LPUNKNOWN>(static_cast<PNDUNKNOWN>(this)))
-{
-}
+{}
 
-CUnknown::CUnknown(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *)
-    : CUnknown(pName, pUnk)
-{
-}
+CUnknown::CUnknown(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT*) : CUnknown(pName, pUnk) {}
 
-HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+HRESULT STDMETHODCALLTYPE CUnknown::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
@@ -56,7 +52,7 @@ ULONG STDMETHODCALLTYPE CUnknown::NonDelegatingRelease()
     return static_cast<ULONG>(ref > 0 ? ref : 1);
 }
 
-HRESULT GetInterface(LPUNKNOWN pUnk, void **ppv)
+HRESULT GetInterface(LPUNKNOWN pUnk, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;

@@ -1,23 +1,19 @@
 #include "ctlutil.h"
 
-CMediaPosition::CMediaPosition(LPCTSTR pName, LPUNKNOWN pUnk) : CUnknown(pName, pUnk)
-{
-}
+CMediaPosition::CMediaPosition(LPCTSTR pName, LPUNKNOWN pUnk) : CUnknown(pName, pUnk) {}
 
-CMediaPosition::CMediaPosition(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *) : CUnknown(pName, pUnk)
-{
-}
+CMediaPosition::CMediaPosition(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT*) : CUnknown(pName, pUnk) {}
 
-STDMETHODIMP CMediaPosition::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CMediaPosition::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IMediaPosition) || IsEqualIID(riid, IID_IDispatch))
-        return GetInterface(static_cast<IMediaPosition *>(this), ppv);
+        return GetInterface(static_cast<IMediaPosition*>(this), ppv);
     return CUnknown::NonDelegatingQueryInterface(riid, ppv);
 }
 
-STDMETHODIMP CMediaPosition::GetTypeInfoCount(UINT *pctinfo)
+STDMETHODIMP CMediaPosition::GetTypeInfoCount(UINT* pctinfo)
 {
     if (pctinfo == NULL)
         return E_POINTER;
@@ -25,49 +21,49 @@ STDMETHODIMP CMediaPosition::GetTypeInfoCount(UINT *pctinfo)
     return S_OK;
 }
 
-STDMETHODIMP CMediaPosition::GetTypeInfo(UINT, LCID, ITypeInfo **pptinfo)
+STDMETHODIMP CMediaPosition::GetTypeInfo(UINT, LCID, ITypeInfo** pptinfo)
 {
     if (pptinfo != NULL)
         *pptinfo = NULL;
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CMediaPosition::GetIDsOfNames(REFIID, LPOLESTR *, UINT, LCID, DISPID *)
+STDMETHODIMP CMediaPosition::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
 {
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CMediaPosition::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS *, VARIANT *, EXCEPINFO *, UINT *)
+STDMETHODIMP CMediaPosition::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
 {
     return E_NOTIMPL;
 }
 
-CPosPassThru::CPosPassThru(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT *phr, IPin *pPin)
+CPosPassThru::CPosPassThru(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT* phr, IPin* pPin)
     : CMediaPosition(pName, pUnk), m_pPin(pPin)
 {
     if (pPin == NULL && phr != NULL)
         *phr = E_POINTER;
 }
 
-STDMETHODIMP CPosPassThru::NonDelegatingQueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CPosPassThru::NonDelegatingQueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IMediaSeeking))
-        return GetInterface(static_cast<IMediaSeeking *>(this), ppv);
+        return GetInterface(static_cast<IMediaSeeking*>(this), ppv);
     return CMediaPosition::NonDelegatingQueryInterface(riid, ppv);
 }
 
-HRESULT CPosPassThru::SetPin(IPin *pPin)
+HRESULT CPosPassThru::SetPin(IPin* pPin)
 {
     m_pPin = pPin;
     return S_OK;
 }
 
-HRESULT CPosPassThru::GetPeerInterface(REFIID riid, void **ppv)
+HRESULT CPosPassThru::GetPeerInterface(REFIID riid, void** ppv)
 {
     *ppv = NULL;
-    IPin *pConnected = NULL;
+    IPin* pConnected = NULL;
     if (m_pPin == NULL || FAILED(m_pPin->ConnectedTo(&pConnected)) || pConnected == NULL)
         return E_NOTIMPL;
     HRESULT hr = pConnected->QueryInterface(riid, ppv);
@@ -79,19 +75,19 @@ HRESULT CPosPassThru::GetPeerInterface(REFIID riid, void **ppv)
     return S_OK;
 }
 
-HRESULT CPosPassThru::GetPeer(IMediaPosition **ppMP)
+HRESULT CPosPassThru::GetPeer(IMediaPosition** ppMP)
 {
-    return GetPeerInterface(IID_IMediaPosition, reinterpret_cast<void **>(ppMP));
+    return GetPeerInterface(IID_IMediaPosition, reinterpret_cast<void**>(ppMP));
 }
 
-HRESULT CPosPassThru::GetPeerSeeking(IMediaSeeking **ppMS)
+HRESULT CPosPassThru::GetPeerSeeking(IMediaSeeking** ppMS)
 {
-    return GetPeerInterface(IID_IMediaSeeking, reinterpret_cast<void **>(ppMS));
+    return GetPeerInterface(IID_IMediaSeeking, reinterpret_cast<void**>(ppMS));
 }
 
-STDMETHODIMP CPosPassThru::GetCapabilities(DWORD *pCapabilities)
+STDMETHODIMP CPosPassThru::GetCapabilities(DWORD* pCapabilities)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -100,9 +96,9 @@ STDMETHODIMP CPosPassThru::GetCapabilities(DWORD *pCapabilities)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::CheckCapabilities(DWORD *pCapabilities)
+STDMETHODIMP CPosPassThru::CheckCapabilities(DWORD* pCapabilities)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -111,9 +107,9 @@ STDMETHODIMP CPosPassThru::CheckCapabilities(DWORD *pCapabilities)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::IsFormatSupported(const GUID *pFormat)
+STDMETHODIMP CPosPassThru::IsFormatSupported(const GUID* pFormat)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -122,9 +118,9 @@ STDMETHODIMP CPosPassThru::IsFormatSupported(const GUID *pFormat)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::QueryPreferredFormat(GUID *pFormat)
+STDMETHODIMP CPosPassThru::QueryPreferredFormat(GUID* pFormat)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -133,9 +129,9 @@ STDMETHODIMP CPosPassThru::QueryPreferredFormat(GUID *pFormat)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetTimeFormat(GUID *pFormat)
+STDMETHODIMP CPosPassThru::GetTimeFormat(GUID* pFormat)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -144,9 +140,9 @@ STDMETHODIMP CPosPassThru::GetTimeFormat(GUID *pFormat)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::IsUsingTimeFormat(const GUID *pFormat)
+STDMETHODIMP CPosPassThru::IsUsingTimeFormat(const GUID* pFormat)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -155,9 +151,9 @@ STDMETHODIMP CPosPassThru::IsUsingTimeFormat(const GUID *pFormat)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::SetTimeFormat(const GUID *pFormat)
+STDMETHODIMP CPosPassThru::SetTimeFormat(const GUID* pFormat)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -166,9 +162,9 @@ STDMETHODIMP CPosPassThru::SetTimeFormat(const GUID *pFormat)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetDuration(LONGLONG *pDuration)
+STDMETHODIMP CPosPassThru::GetDuration(LONGLONG* pDuration)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -177,9 +173,9 @@ STDMETHODIMP CPosPassThru::GetDuration(LONGLONG *pDuration)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetStopPosition(LONGLONG *pStop)
+STDMETHODIMP CPosPassThru::GetStopPosition(LONGLONG* pStop)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -188,9 +184,9 @@ STDMETHODIMP CPosPassThru::GetStopPosition(LONGLONG *pStop)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetCurrentPosition(LONGLONG *pCurrent)
+STDMETHODIMP CPosPassThru::GetCurrentPosition(LONGLONG* pCurrent)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -199,9 +195,10 @@ STDMETHODIMP CPosPassThru::GetCurrentPosition(LONGLONG *pCurrent)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::ConvertTimeFormat(LONGLONG *pTarget, const GUID *pTargetFormat, LONGLONG Source, const GUID *pSourceFormat)
+STDMETHODIMP CPosPassThru::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                                             const GUID* pSourceFormat)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -210,9 +207,9 @@ STDMETHODIMP CPosPassThru::ConvertTimeFormat(LONGLONG *pTarget, const GUID *pTar
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::SetPositions(LONGLONG *pCurrent, DWORD dwCurrentFlags, LONGLONG *pStop, DWORD dwStopFlags)
+STDMETHODIMP CPosPassThru::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -221,9 +218,9 @@ STDMETHODIMP CPosPassThru::SetPositions(LONGLONG *pCurrent, DWORD dwCurrentFlags
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetPositions(LONGLONG *pCurrent, LONGLONG *pStop)
+STDMETHODIMP CPosPassThru::GetPositions(LONGLONG* pCurrent, LONGLONG* pStop)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -232,9 +229,9 @@ STDMETHODIMP CPosPassThru::GetPositions(LONGLONG *pCurrent, LONGLONG *pStop)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetAvailable(LONGLONG *pEarliest, LONGLONG *pLatest)
+STDMETHODIMP CPosPassThru::GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -245,7 +242,7 @@ STDMETHODIMP CPosPassThru::GetAvailable(LONGLONG *pEarliest, LONGLONG *pLatest)
 
 STDMETHODIMP CPosPassThru::SetRate(double dRate)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -254,9 +251,9 @@ STDMETHODIMP CPosPassThru::SetRate(double dRate)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetRate(double *pdRate)
+STDMETHODIMP CPosPassThru::GetRate(double* pdRate)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -265,9 +262,9 @@ STDMETHODIMP CPosPassThru::GetRate(double *pdRate)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::GetPreroll(LONGLONG *pllPreroll)
+STDMETHODIMP CPosPassThru::GetPreroll(LONGLONG* pllPreroll)
 {
-    IMediaSeeking *pMS = NULL;
+    IMediaSeeking* pMS = NULL;
     HRESULT hr = GetPeerSeeking(&pMS);
     if (FAILED(hr))
         return hr;
@@ -276,9 +273,9 @@ STDMETHODIMP CPosPassThru::GetPreroll(LONGLONG *pllPreroll)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::get_Duration(REFTIME *plength)
+STDMETHODIMP CPosPassThru::get_Duration(REFTIME* plength)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -289,7 +286,7 @@ STDMETHODIMP CPosPassThru::get_Duration(REFTIME *plength)
 
 STDMETHODIMP CPosPassThru::put_CurrentPosition(REFTIME llTime)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -298,9 +295,9 @@ STDMETHODIMP CPosPassThru::put_CurrentPosition(REFTIME llTime)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::get_CurrentPosition(REFTIME *pllTime)
+STDMETHODIMP CPosPassThru::get_CurrentPosition(REFTIME* pllTime)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -309,9 +306,9 @@ STDMETHODIMP CPosPassThru::get_CurrentPosition(REFTIME *pllTime)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::get_StopTime(REFTIME *pllTime)
+STDMETHODIMP CPosPassThru::get_StopTime(REFTIME* pllTime)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -322,7 +319,7 @@ STDMETHODIMP CPosPassThru::get_StopTime(REFTIME *pllTime)
 
 STDMETHODIMP CPosPassThru::put_StopTime(REFTIME llTime)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -331,9 +328,9 @@ STDMETHODIMP CPosPassThru::put_StopTime(REFTIME llTime)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::get_PrerollTime(REFTIME *pllTime)
+STDMETHODIMP CPosPassThru::get_PrerollTime(REFTIME* pllTime)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -344,7 +341,7 @@ STDMETHODIMP CPosPassThru::get_PrerollTime(REFTIME *pllTime)
 
 STDMETHODIMP CPosPassThru::put_PrerollTime(REFTIME llTime)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -355,7 +352,7 @@ STDMETHODIMP CPosPassThru::put_PrerollTime(REFTIME llTime)
 
 STDMETHODIMP CPosPassThru::put_Rate(double dRate)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -364,9 +361,9 @@ STDMETHODIMP CPosPassThru::put_Rate(double dRate)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::get_Rate(double *pdRate)
+STDMETHODIMP CPosPassThru::get_Rate(double* pdRate)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -375,9 +372,9 @@ STDMETHODIMP CPosPassThru::get_Rate(double *pdRate)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::CanSeekForward(LONG *pCanSeekForward)
+STDMETHODIMP CPosPassThru::CanSeekForward(LONG* pCanSeekForward)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;
@@ -386,9 +383,9 @@ STDMETHODIMP CPosPassThru::CanSeekForward(LONG *pCanSeekForward)
     return hr;
 }
 
-STDMETHODIMP CPosPassThru::CanSeekBackward(LONG *pCanSeekBackward)
+STDMETHODIMP CPosPassThru::CanSeekBackward(LONG* pCanSeekBackward)
 {
-    IMediaPosition *pMP = NULL;
+    IMediaPosition* pMP = NULL;
     HRESULT hr = GetPeer(&pMP);
     if (FAILED(hr))
         return hr;

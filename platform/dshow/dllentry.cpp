@@ -10,30 +10,25 @@ namespace {
 
 volatile LONG g_cServerLocks = 0;
 
-class CClassFactory : public IClassFactory, public CBaseObject
-{
+class CClassFactory : public IClassFactory, public CBaseObject {
 public:
-    explicit CClassFactory(const CFactoryTemplate *pTemplate)
+    explicit CClassFactory(const CFactoryTemplate* pTemplate)
         : CBaseObject(TEXT("Class factory")), m_cRef(0), m_pTemplate(pTemplate)
-    {
-    }
+    {}
 
-    STDMETHODIMP QueryInterface(REFIID riid, void **ppv) override
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
     {
         if (ppv == NULL)
             return E_POINTER;
         *ppv = NULL;
         if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IClassFactory)) {
-            *ppv = static_cast<IClassFactory *>(this);
+            *ppv = static_cast<IClassFactory*>(this);
             AddRef();
             return S_OK;
         }
         return E_NOINTERFACE;
     }
-    STDMETHODIMP_(ULONG) AddRef() override
-    {
-        return static_cast<ULONG>(InterlockedIncrement(&m_cRef));
-    }
+    STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_cRef)); }
     STDMETHODIMP_(ULONG) Release() override
     {
         LONG ref = InterlockedDecrement(&m_cRef);
@@ -42,7 +37,7 @@ public:
         return static_cast<ULONG>(ref);
     }
 
-    STDMETHODIMP CreateInstance(LPUNKNOWN pUnkOuter, REFIID riid, void **ppv) override
+    STDMETHODIMP CreateInstance(LPUNKNOWN pUnkOuter, REFIID riid, void** ppv) override
     {
         if (ppv == NULL)
             return E_POINTER;
@@ -52,7 +47,7 @@ public:
             return CLASS_E_NOAGGREGATION;
 
         HRESULT hr = S_OK;
-        CUnknown *pObj = m_pTemplate->CreateInstance(pUnkOuter, &hr);
+        CUnknown* pObj = m_pTemplate->CreateInstance(pUnkOuter, &hr);
         if (pObj == NULL)
             return FAILED(hr) ? hr : E_OUTOFMEMORY;
         if (FAILED(hr)) {
@@ -75,12 +70,12 @@ public:
 
 private:
     volatile LONG m_cRef;
-    const CFactoryTemplate *m_pTemplate;
+    const CFactoryTemplate* m_pTemplate;
 };
 
-} // namespace
+}  // namespace
 
-STDAPI DllGetClassObject(REFCLSID rClsID, REFIID riid, void **pv)
+STDAPI DllGetClassObject(REFCLSID rClsID, REFIID riid, void** pv)
 {
     if (pv == NULL)
         return E_POINTER;
@@ -89,13 +84,13 @@ STDAPI DllGetClassObject(REFCLSID rClsID, REFIID riid, void **pv)
         return E_NOINTERFACE;
 
     for (int i = 0; i < g_cTemplates; i++) {
-        const CFactoryTemplate *pT = &g_Templates[i];
+        const CFactoryTemplate* pT = &g_Templates[i];
         if (pT->m_lpfnNew != NULL && pT->IsClassID(rClsID)) {
-            CClassFactory *pFactory = new (std::nothrow) CClassFactory(pT);
+            CClassFactory* pFactory = new (std::nothrow) CClassFactory(pT);
             if (pFactory == NULL)
                 return E_OUTOFMEMORY;
             pFactory->AddRef();
-            *pv = static_cast<IClassFactory *>(pFactory);
+            *pv = static_cast<IClassFactory*>(pFactory);
             return S_OK;
         }
     }
@@ -124,8 +119,7 @@ extern "C" BOOL WINAPI DllEntryPoint(HINSTANCE hInstance, ULONG ulReason, LPVOID
                 g_Templates[i].m_lpfnInit(FALSE, g_Templates[i].m_ClsID);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return TRUE;
 }

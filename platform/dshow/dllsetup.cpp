@@ -7,7 +7,7 @@
 
 namespace {
 
-HRESULT ClsidKeyName(REFCLSID clsid, WCHAR *name, size_t chars)
+HRESULT ClsidKeyName(REFCLSID clsid, WCHAR* name, size_t chars)
 {
     WCHAR text[40];
     if (StringFromGUID2(clsid, text, 40) == 0)
@@ -20,14 +20,14 @@ HRESULT ClsidKeyName(REFCLSID clsid, WCHAR *name, size_t chars)
 HRESULT SetStringValue(HKEY key, LPCWSTR valueName, LPCWSTR value)
 {
     DWORD bytes = static_cast<DWORD>((wcslen(value) + 1) * sizeof(WCHAR));
-    LONG rc = RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE *>(value), bytes);
+    LONG rc = RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), bytes);
     return HRESULT_FROM_WIN32(rc);
 }
 
-} // namespace
+}  // namespace
 
-STDAPI AMovieSetupRegisterServer(CLSID clsServer, LPCWSTR szDescription, LPCWSTR szFileName,
-                                 LPCWSTR szThreadingModel, LPCWSTR szServerType)
+STDAPI AMovieSetupRegisterServer(CLSID clsServer, LPCWSTR szDescription, LPCWSTR szFileName, LPCWSTR szThreadingModel,
+                                 LPCWSTR szServerType)
 {
     WCHAR keyName[64];
     HRESULT hr = ClsidKeyName(clsServer, keyName, 64);
@@ -81,12 +81,12 @@ STDAPI AMovieDllRegisterServer2(BOOL bRegister)
     }
 
     if (SUCCEEDED(hr)) {
-        IFilterMapper2 *pFm2 = NULL;
+        IFilterMapper2* pFm2 = NULL;
         hr = CoCreateInstance(CLSID_FilterMapper2, NULL, CLSCTX_INPROC_SERVER, IID_IFilterMapper2,
-                              reinterpret_cast<void **>(&pFm2));
+                              reinterpret_cast<void**>(&pFm2));
         if (SUCCEEDED(hr)) {
             for (int i = 0; i < g_cTemplates && SUCCEEDED(hr); i++) {
-                const AMOVIESETUP_FILTER *pSetup = g_Templates[i].m_pAMovieSetup_Filter;
+                const AMOVIESETUP_FILTER* pSetup = g_Templates[i].m_pAMovieSetup_Filter;
                 if (pSetup == NULL)
                     continue;
                 if (bRegister) {

@@ -8,13 +8,12 @@
 typedef REGPINTYPES AMOVIESETUP_MEDIATYPE;
 typedef REGFILTERPINS AMOVIESETUP_PIN;
 
-typedef struct AMOVIESETUP_FILTER_
-{
-    const CLSID *clsID;
-    const WCHAR *strName;
+typedef struct AMOVIESETUP_FILTER_ {
+    const CLSID* clsID;
+    const WCHAR* strName;
     DWORD dwMerit;
     UINT nPins;
-    const AMOVIESETUP_PIN *lpPin;
+    const AMOVIESETUP_PIN* lpPin;
 } AMOVIESETUP_FILTER;
 
 // Registers (or unregisters) every class of the module's template table.

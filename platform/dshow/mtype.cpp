@@ -7,13 +7,13 @@ CMediaType::CMediaType()
     InitMediaType();
 }
 
-CMediaType::CMediaType(const GUID *type)
+CMediaType::CMediaType(const GUID* type)
 {
     InitMediaType();
     majortype = *type;
 }
 
-CMediaType::CMediaType(const AM_MEDIA_TYPE &rt, HRESULT *phr)
+CMediaType::CMediaType(const AM_MEDIA_TYPE& rt, HRESULT* phr)
 {
     InitMediaType();
     HRESULT hr = Set(rt);
@@ -21,8 +21,7 @@ CMediaType::CMediaType(const AM_MEDIA_TYPE &rt, HRESULT *phr)
         *phr = hr;
 }
 
-CMediaType::CMediaType(const CMediaType &rt, HRESULT *phr)
-    : AM_MEDIA_TYPE()
+CMediaType::CMediaType(const CMediaType& rt, HRESULT* phr) : AM_MEDIA_TYPE()
 {
     InitMediaType();
     HRESULT hr = Set(rt);
@@ -35,31 +34,31 @@ CMediaType::~CMediaType()
     FreeMediaType(*this);
 }
 
-CMediaType &CMediaType::operator=(const CMediaType &rt)
+CMediaType& CMediaType::operator=(const CMediaType& rt)
 {
     Set(rt);
     return *this;
 }
 
-CMediaType &CMediaType::operator=(const AM_MEDIA_TYPE &rt)
+CMediaType& CMediaType::operator=(const AM_MEDIA_TYPE& rt)
 {
     Set(rt);
     return *this;
 }
 
-bool CMediaType::operator==(const CMediaType &rt) const
+bool CMediaType::operator==(const CMediaType& rt) const
 {
     return IsEqualGUID(majortype, rt.majortype) && IsEqualGUID(subtype, rt.subtype) &&
            IsEqualGUID(formattype, rt.formattype) && cbFormat == rt.cbFormat &&
            (cbFormat == 0 || memcmp(pbFormat, rt.pbFormat, cbFormat) == 0);
 }
 
-HRESULT CMediaType::Set(const CMediaType &rt)
+HRESULT CMediaType::Set(const CMediaType& rt)
 {
-    return Set(static_cast<const AM_MEDIA_TYPE &>(rt));
+    return Set(static_cast<const AM_MEDIA_TYPE&>(rt));
 }
 
-HRESULT CMediaType::Set(const AM_MEDIA_TYPE &rt)
+HRESULT CMediaType::Set(const AM_MEDIA_TYPE& rt)
 {
     if (&rt == this)
         return S_OK;
@@ -80,7 +79,7 @@ void CMediaType::SetSampleSize(ULONG sz)
     }
 }
 
-BOOL CMediaType::SetFormat(const BYTE *pformat, ULONG length)
+BOOL CMediaType::SetFormat(const BYTE* pformat, ULONG length)
 {
     if (AllocFormatBuffer(length) == NULL)
         return FALSE;
@@ -97,11 +96,11 @@ void CMediaType::ResetFormatBuffer()
     pbFormat = NULL;
 }
 
-BYTE *CMediaType::AllocFormatBuffer(ULONG length)
+BYTE* CMediaType::AllocFormatBuffer(ULONG length)
 {
     if (cbFormat == length && pbFormat != NULL)
         return pbFormat;
-    BYTE *pNew = static_cast<BYTE *>(CoTaskMemAlloc(length != 0 ? length : 1));
+    BYTE* pNew = static_cast<BYTE*>(CoTaskMemAlloc(length != 0 ? length : 1));
     if (pNew == NULL)
         return NULL;
     ResetFormatBuffer();
@@ -110,9 +109,9 @@ BYTE *CMediaType::AllocFormatBuffer(ULONG length)
     return pbFormat;
 }
 
-BYTE *CMediaType::ReallocFormatBuffer(ULONG length)
+BYTE* CMediaType::ReallocFormatBuffer(ULONG length)
 {
-    BYTE *pNew = static_cast<BYTE *>(CoTaskMemAlloc(length != 0 ? length : 1));
+    BYTE* pNew = static_cast<BYTE*>(CoTaskMemAlloc(length != 0 ? length : 1));
     if (pNew == NULL)
         return NULL;
     if (cbFormat != 0 && pbFormat != NULL)
@@ -125,12 +124,12 @@ BYTE *CMediaType::ReallocFormatBuffer(ULONG length)
 
 void CMediaType::InitMediaType()
 {
-    memset(static_cast<AM_MEDIA_TYPE *>(this), 0, sizeof(AM_MEDIA_TYPE));
+    memset(static_cast<AM_MEDIA_TYPE*>(this), 0, sizeof(AM_MEDIA_TYPE));
     lSampleSize = 1;
     bFixedSizeSamples = TRUE;
 }
 
-BOOL CMediaType::MatchesPartial(const CMediaType *ppartial) const
+BOOL CMediaType::MatchesPartial(const CMediaType* ppartial) const
 {
     if (!IsEqualGUID(ppartial->majortype, GUID_NULL) && !IsEqualGUID(majortype, ppartial->majortype))
         return FALSE;
@@ -152,7 +151,7 @@ BOOL CMediaType::IsPartiallySpecified() const
     return IsEqualGUID(majortype, GUID_NULL) || IsEqualGUID(formattype, GUID_NULL);
 }
 
-void WINAPI FreeMediaType(AM_MEDIA_TYPE &mt)
+void WINAPI FreeMediaType(AM_MEDIA_TYPE& mt)
 {
     if (mt.cbFormat != 0 || mt.pbFormat != NULL) {
         CoTaskMemFree(mt.pbFormat);
@@ -165,7 +164,7 @@ void WINAPI FreeMediaType(AM_MEDIA_TYPE &mt)
     }
 }
 
-void WINAPI DeleteMediaType(AM_MEDIA_TYPE *pmt)
+void WINAPI DeleteMediaType(AM_MEDIA_TYPE* pmt)
 {
     if (pmt == NULL)
         return;
@@ -173,11 +172,11 @@ void WINAPI DeleteMediaType(AM_MEDIA_TYPE *pmt)
     CoTaskMemFree(pmt);
 }
 
-HRESULT WINAPI CopyMediaType(AM_MEDIA_TYPE *pmtTarget, const AM_MEDIA_TYPE *pmtSource)
+HRESULT WINAPI CopyMediaType(AM_MEDIA_TYPE* pmtTarget, const AM_MEDIA_TYPE* pmtSource)
 {
     *pmtTarget = *pmtSource;
     if (pmtSource->cbFormat != 0 && pmtSource->pbFormat != NULL) {
-        pmtTarget->pbFormat = static_cast<BYTE *>(CoTaskMemAlloc(pmtSource->cbFormat));
+        pmtTarget->pbFormat = static_cast<BYTE*>(CoTaskMemAlloc(pmtSource->cbFormat));
         if (pmtTarget->pbFormat == NULL) {
             pmtTarget->cbFormat = 0;
             pmtTarget->pUnk = NULL;
@@ -193,9 +192,9 @@ HRESULT WINAPI CopyMediaType(AM_MEDIA_TYPE *pmtTarget, const AM_MEDIA_TYPE *pmtS
     return S_OK;
 }
 
-AM_MEDIA_TYPE *WINAPI CreateMediaType(const AM_MEDIA_TYPE *pSrc)
+AM_MEDIA_TYPE* WINAPI CreateMediaType(const AM_MEDIA_TYPE* pSrc)
 {
-    AM_MEDIA_TYPE *pmt = static_cast<AM_MEDIA_TYPE *>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
+    AM_MEDIA_TYPE* pmt = static_cast<AM_MEDIA_TYPE*>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
     if (pmt == NULL)
         return NULL;
     if (pSrc == NULL) {

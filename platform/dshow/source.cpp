@@ -8,15 +8,11 @@
 
 // -------------------------------------------------------------------- CSource
 
-CSource::CSource(LPCTSTR pName, LPUNKNOWN lpunk, CLSID clsid, HRESULT *)
-    : CSource(pName, lpunk, clsid)
-{
-}
+CSource::CSource(LPCTSTR pName, LPUNKNOWN lpunk, CLSID clsid, HRESULT*) : CSource(pName, lpunk, clsid) {}
 
 CSource::CSource(LPCTSTR pName, LPUNKNOWN lpunk, CLSID clsid)
     : CBaseFilter(pName, lpunk, &m_cStateLock, clsid), m_iPins(0), m_paStreams(NULL)
-{
-}
+{}
 
 CSource::~CSource()
 {
@@ -26,10 +22,10 @@ CSource::~CSource()
     delete[] m_paStreams;
 }
 
-HRESULT CSource::AddPin(CSourceStream *pStream)
+HRESULT CSource::AddPin(CSourceStream* pStream)
 {
     CAutoLock lock(&m_cStateLock);
-    CSourceStream **paStreams = new (std::nothrow) CSourceStream *[m_iPins + 1];
+    CSourceStream** paStreams = new (std::nothrow) CSourceStream*[m_iPins + 1];
     if (paStreams == NULL)
         return E_OUTOFMEMORY;
     for (int i = 0; i < m_iPins; i++)
@@ -42,7 +38,7 @@ HRESULT CSource::AddPin(CSourceStream *pStream)
     return S_OK;
 }
 
-HRESULT CSource::RemovePin(CSourceStream *pStream)
+HRESULT CSource::RemovePin(CSourceStream* pStream)
 {
     CAutoLock lock(&m_cStateLock);
     for (int i = 0; i < m_iPins; i++) {
@@ -67,7 +63,7 @@ int CSource::GetPinCount()
     return m_iPins;
 }
 
-CBasePin *CSource::GetPin(int n)
+CBasePin* CSource::GetPin(int n)
 {
     CAutoLock lock(&m_cStateLock);
     if (n >= 0 && n < m_iPins)
@@ -75,13 +71,13 @@ CBasePin *CSource::GetPin(int n)
     return NULL;
 }
 
-STDMETHODIMP CSource::FindPin(LPCWSTR Id, IPin **ppPin)
+STDMETHODIMP CSource::FindPin(LPCWSTR Id, IPin** ppPin)
 {
     if (Id == NULL || ppPin == NULL)
         return E_POINTER;
     // Pin ids are their numbers from 1, as QueryId gives them.
     int n = _wtoi(Id);
-    CBasePin *pPin = (n >= 1) ? GetPin(n - 1) : NULL;
+    CBasePin* pPin = (n >= 1) ? GetPin(n - 1) : NULL;
     if (pPin == NULL) {
         *ppPin = NULL;
         return VFW_E_NOT_FOUND;
@@ -91,11 +87,11 @@ STDMETHODIMP CSource::FindPin(LPCWSTR Id, IPin **ppPin)
     return S_OK;
 }
 
-int CSource::FindPinNumber(IPin *iPin)
+int CSource::FindPinNumber(IPin* iPin)
 {
     CAutoLock lock(&m_cStateLock);
     for (int i = 0; i < m_iPins; i++) {
-        if (static_cast<IPin *>(m_paStreams[i]) == iPin)
+        if (static_cast<IPin*>(m_paStreams[i]) == iPin)
             return i;
     }
     return -1;
@@ -103,7 +99,7 @@ int CSource::FindPinNumber(IPin *iPin)
 
 // -------------------------------------------------------------- CSourceStream
 
-CSourceStream::CSourceStream(LPCTSTR pObjectName, HRESULT *phr, CSource *pms, LPCWSTR pName)
+CSourceStream::CSourceStream(LPCTSTR pObjectName, HRESULT* phr, CSource* pms, LPCWSTR pName)
     : CAMThread(phr), CBaseOutputPin(pObjectName, pms, pms->pStateLock(), phr, pName), m_pFilter(pms)
 {
     HRESULT hr = m_pFilter->AddPin(this);
@@ -116,7 +112,7 @@ CSourceStream::~CSourceStream()
     m_pFilter->RemovePin(this);
 }
 
-STDMETHODIMP CSourceStream::QueryId(LPWSTR *Id)
+STDMETHODIMP CSourceStream::QueryId(LPWSTR* Id)
 {
     if (Id == NULL)
         return E_POINTER;
@@ -164,7 +160,7 @@ HRESULT CSourceStream::Inactive()
     return hr;
 }
 
-BOOL CSourceStream::CheckRequest(Command *pCom)
+BOOL CSourceStream::CheckRequest(Command* pCom)
 {
     DWORD param = 0;
     BOOL got = CAMThread::CheckRequest(&param);
@@ -194,17 +190,13 @@ DWORD CSourceStream::ThreadProc()
         com = GetRequest();
         switch (com) {
         case CMD_EXIT:
-        case CMD_STOP:
-            Reply(S_OK);
-            break;
+        case CMD_STOP: Reply(S_OK); break;
         case CMD_RUN:
         case CMD_PAUSE:
             Reply(S_OK);
             DoBufferProcessingLoop();
             break;
-        default:
-            Reply(static_cast<DWORD>(E_NOTIMPL));
-            break;
+        default: Reply(static_cast<DWORD>(E_NOTIMPL)); break;
         }
     } while (com != CMD_EXIT);
 
@@ -218,7 +210,7 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
     Command com;
     do {
         while (!CheckRequest(&com)) {
-            IMediaSample *pSample = NULL;
+            IMediaSample* pSample = NULL;
             HRESULT hr = GetDeliveryBuffer(&pSample, NULL, NULL, 0);
             if (FAILED(hr)) {
                 Sleep(1);
@@ -229,7 +221,7 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
                 hr = Deliver(pSample);
                 pSample->Release();
                 if (hr != S_OK)
-                    return S_OK; // downstream refused: stop pushing
+                    return S_OK;  // downstream refused: stop pushing
             } else if (hr == S_FALSE) {
                 pSample->Release();
                 DeliverEndOfStream();
@@ -249,7 +241,7 @@ HRESULT CSourceStream::DoBufferProcessingLoop()
     return S_FALSE;
 }
 
-HRESULT CSourceStream::CheckMediaType(const CMediaType *pMediaType)
+HRESULT CSourceStream::CheckMediaType(const CMediaType* pMediaType)
 {
     CAutoLock lock(m_pFilter->pStateLock());
     CMediaType mt;
@@ -258,7 +250,7 @@ HRESULT CSourceStream::CheckMediaType(const CMediaType *pMediaType)
     return (mt == *pMediaType) ? S_OK : E_FAIL;
 }
 
-HRESULT CSourceStream::GetMediaType(int iPosition, CMediaType *pMediaType)
+HRESULT CSourceStream::GetMediaType(int iPosition, CMediaType* pMediaType)
 {
     if (iPosition < 0)
         return E_INVALIDARG;
@@ -267,7 +259,7 @@ HRESULT CSourceStream::GetMediaType(int iPosition, CMediaType *pMediaType)
     return GetMediaType(pMediaType);
 }
 
-HRESULT CSourceStream::GetMediaType(CMediaType *)
+HRESULT CSourceStream::GetMediaType(CMediaType*)
 {
     return E_UNEXPECTED;
 }

@@ -1,6 +1,6 @@
 #include "wxutil.h"
 
-CAMEvent::CAMEvent(BOOL fManualReset, HRESULT *phr)
+CAMEvent::CAMEvent(BOOL fManualReset, HRESULT* phr)
 {
     m_hEvent = CreateEventW(NULL, fManualReset, FALSE, NULL);
     if (m_hEvent == NULL && phr != NULL)
@@ -13,10 +13,9 @@ CAMEvent::~CAMEvent()
         CloseHandle(m_hEvent);
 }
 
-CAMThread::CAMThread(HRESULT *phr)
+CAMThread::CAMThread(HRESULT* phr)
     : m_EventSend(TRUE, phr), m_EventComplete(FALSE, phr), m_dwParam(0), m_dwReturnVal(0), m_hThread(NULL)
-{
-}
+{}
 
 CAMThread::~CAMThread()
 {
@@ -25,7 +24,7 @@ CAMThread::~CAMThread()
 
 DWORD WINAPI CAMThread::InitialThreadProc(LPVOID pv)
 {
-    return static_cast<CAMThread *>(pv)->ThreadProc();
+    return static_cast<CAMThread*>(pv)->ThreadProc();
 }
 
 BOOL CAMThread::Create()
@@ -64,7 +63,7 @@ DWORD CAMThread::GetRequest()
     return m_dwParam;
 }
 
-BOOL CAMThread::CheckRequest(DWORD *pParam)
+BOOL CAMThread::CheckRequest(DWORD* pParam)
 {
     if (!m_EventSend.Check())
         return FALSE;

@@ -4,8 +4,7 @@
 
 #include <windows.h>
 
-class CCritSec
-{
+class CCritSec {
 public:
     CCritSec() { InitializeCriticalSection(&m_CritSec); }
     ~CCritSec() { DeleteCriticalSection(&m_CritSec); }
@@ -13,27 +12,25 @@ public:
     void Unlock() { LeaveCriticalSection(&m_CritSec); }
 
 private:
-    CCritSec(const CCritSec &);
-    CCritSec &operator=(const CCritSec &);
+    CCritSec(const CCritSec&);
+    CCritSec& operator=(const CCritSec&);
     CRITICAL_SECTION m_CritSec;
 };
 
-class CAutoLock
-{
+class CAutoLock {
 public:
-    explicit CAutoLock(CCritSec *plock) : m_pLock(plock) { m_pLock->Lock(); }
+    explicit CAutoLock(CCritSec* plock) : m_pLock(plock) { m_pLock->Lock(); }
     ~CAutoLock() { m_pLock->Unlock(); }
 
 private:
-    CAutoLock(const CAutoLock &);
-    CAutoLock &operator=(const CAutoLock &);
-    CCritSec *m_pLock;
+    CAutoLock(const CAutoLock&);
+    CAutoLock& operator=(const CAutoLock&);
+    CCritSec* m_pLock;
 };
 
-class CAMEvent
-{
+class CAMEvent {
 public:
-    explicit CAMEvent(BOOL fManualReset = FALSE, HRESULT *phr = NULL);
+    explicit CAMEvent(BOOL fManualReset = FALSE, HRESULT* phr = NULL);
     ~CAMEvent();
     operator HANDLE() const { return m_hEvent; }
     void Set() { SetEvent(m_hEvent); }
@@ -42,17 +39,16 @@ public:
     BOOL Check() { return Wait(0); }
 
 private:
-    CAMEvent(const CAMEvent &);
-    CAMEvent &operator=(const CAMEvent &);
+    CAMEvent(const CAMEvent&);
+    CAMEvent& operator=(const CAMEvent&);
     HANDLE m_hEvent;
 };
 
 // A worker thread that serves one request at a time: the owner calls
 // CallWorker, the thread answers with Reply.
-class CAMThread
-{
+class CAMThread {
 public:
-    CAMThread(HRESULT *phr = NULL);
+    CAMThread(HRESULT* phr = NULL);
     virtual ~CAMThread();
 
     BOOL Create();
@@ -62,14 +58,14 @@ public:
     HANDLE GetRequestHandle() const { return m_EventSend; }
     DWORD GetRequestParam() const { return m_dwParam; }
 
-    CCritSec m_AccessLock; // serialises the owner's calls
-    CCritSec m_WorkerLock; // held by the worker while it serves a request
+    CCritSec m_AccessLock;  // serialises the owner's calls
+    CCritSec m_WorkerLock;  // held by the worker while it serves a request
 
 protected:
     virtual DWORD ThreadProc() = 0;
 
     DWORD GetRequest();
-    BOOL CheckRequest(DWORD *pParam);
+    BOOL CheckRequest(DWORD* pParam);
     void Reply(DWORD dw);
 
 private:

@@ -7,9 +7,18 @@
 #include <stdio.h>
 #include <string.h>
 
-static uint32_t Get16(const uint8_t* p) { return ((uint32_t)p[0] << 8) | p[1]; }
-static uint32_t Get24(const uint8_t* p) { return ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2]; }
-static uint32_t Get32(const uint8_t* p) { return ((uint32_t)p[0] << 24) | Get24(p + 1); }
+static uint32_t Get16(const uint8_t* p)
+{
+    return ((uint32_t)p[0] << 8) | p[1];
+}
+static uint32_t Get24(const uint8_t* p)
+{
+    return ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
+}
+static uint32_t Get32(const uint8_t* p)
+{
+    return ((uint32_t)p[0] << 24) | Get24(p + 1);
+}
 
 enum { SpaceFpga = 1, SpaceCtrl = 2, SpaceFx10 = 3 };
 
@@ -267,16 +276,17 @@ std::map<uint32_t, uint8_t>* CBoard::RegisterSpace(int opcode, uint8_t* status)
 {
     *status = SIM_STATUS_OK;
     switch (opcode) {
-    case CMD_FPGA_READ: case CMD_FPGA_WRITE: return &m_fpga;
-    case CMD_CTRL_READ: case CMD_CTRL_WRITE: return &m_ctrl;
-    case CMD_FX10_READ: case CMD_FX10_WRITE:
+    case CMD_FPGA_READ:
+    case CMD_FPGA_WRITE: return &m_fpga;
+    case CMD_CTRL_READ:
+    case CMD_CTRL_WRITE: return &m_ctrl;
+    case CMD_FX10_READ:
+    case CMD_FX10_WRITE:
         if (m_profile.fx10)
             return &m_fx10;
         *status = SIM_STATUS_UNKNOWN;
         return NULL;
-    default:
-        *status = SIM_STATUS_UNKNOWN;
-        return NULL;
+    default: *status = SIM_STATUS_UNKNOWN; return NULL;
     }
 }
 
@@ -369,8 +379,14 @@ void CBoard::Execute(const uint8_t* command, size_t length)
 
     switch (opcode) {
     case CMD_FLASH_READ: {
-        if (length < 7) { QueueStatus(SIM_STATUS_MALFORMED); return; }
-        if (command[1] != DEV_FLASH) { QueueStatus(SIM_STATUS_BAD_TARGET); return; }
+        if (length < 7) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
+        if (command[1] != DEV_FLASH) {
+            QueueStatus(SIM_STATUS_BAD_TARGET);
+            return;
+        }
         uint32_t address = Get24(command + 2);
         uint32_t count = Get16(command + 5);
         std::vector<uint8_t> data(count);
@@ -379,18 +395,30 @@ void CBoard::Execute(const uint8_t* command, size_t length)
         return;
     }
     case CMD_FLASH_WRITE: {
-        if (length < 8) { QueueStatus(SIM_STATUS_MALFORMED); return; }
-        if (command[1] != DEV_FLASH) { QueueStatus(SIM_STATUS_BAD_TARGET); return; }
+        if (length < 8) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
+        if (command[1] != DEV_FLASH) {
+            QueueStatus(SIM_STATUS_BAD_TARGET);
+            return;
+        }
         uint32_t address = Get24(command + 2);
         uint32_t count = Get24(command + 5);
-        if (length - 8 != count) { QueueStatus(SIM_STATUS_MALFORMED); return; }
+        if (length - 8 != count) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
         QueueStatus(m_flash.Write(address, command + 8, count) ? SIM_STATUS_OK : SIM_STATUS_RANGE);
         return;
     }
     case CMD_BOOTMEM_WRITE:
     case CMD_ROM_WRITE:
     case CMD_I2C_WRITE_LONG: {
-        if (length < 8) { QueueStatus(SIM_STATUS_MALFORMED); return; }
+        if (length < 8) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
         m_phase = DataPhase();
         m_phase.active = true;
         m_phase.opcode = opcode;
@@ -417,7 +445,10 @@ void CBoard::Execute(const uint8_t* command, size_t length)
     }
     case CMD_BOOTMEM_READ:
     case CMD_ROM_READ: {
-        if (length < 8) { QueueStatus(SIM_STATUS_MALFORMED); return; }
+        if (length < 8) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
         uint32_t address = Get24(command + 2);
         uint32_t count = Get24(command + 5);
         CBoardMemory* memory = opcode == CMD_BOOTMEM_READ ? &m_flash : (m_profile.fx10 ? &m_rom : NULL);
@@ -435,11 +466,20 @@ void CBoard::Execute(const uint8_t* command, size_t length)
     case CMD_FPGA_READ:
     case CMD_CTRL_READ:
     case CMD_FX10_READ: {
-        if (length < 8) { QueueStatus(SIM_STATUS_MALFORMED); return; }
-        if (command[1] != DEV_FPGA) { QueueStatus(SIM_STATUS_BAD_TARGET); return; }
+        if (length < 8) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
+        if (command[1] != DEV_FPGA) {
+            QueueStatus(SIM_STATUS_BAD_TARGET);
+            return;
+        }
         uint8_t status = SIM_STATUS_OK;
         std::map<uint32_t, uint8_t>* space = RegisterSpace(opcode, &status);
-        if (space == NULL) { QueueStatus(status); return; }
+        if (space == NULL) {
+            QueueStatus(status);
+            return;
+        }
         uint32_t address = Get32(command + 2);
         uint32_t count = Get16(command + 6);
         std::vector<uint8_t> data(count, 0);
@@ -453,14 +493,26 @@ void CBoard::Execute(const uint8_t* command, size_t length)
     case CMD_FPGA_WRITE:
     case CMD_CTRL_WRITE:
     case CMD_FX10_WRITE: {
-        if (length < 9) { QueueStatus(SIM_STATUS_MALFORMED); return; }
-        if (command[1] != DEV_FPGA) { QueueStatus(SIM_STATUS_BAD_TARGET); return; }
+        if (length < 9) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
+        if (command[1] != DEV_FPGA) {
+            QueueStatus(SIM_STATUS_BAD_TARGET);
+            return;
+        }
         uint8_t status = SIM_STATUS_OK;
         std::map<uint32_t, uint8_t>* space = RegisterSpace(opcode, &status);
-        if (space == NULL) { QueueStatus(status); return; }
+        if (space == NULL) {
+            QueueStatus(status);
+            return;
+        }
         uint32_t address = Get32(command + 2);
         uint32_t count = Get24(command + 6);
-        if (length - 9 != count) { QueueStatus(SIM_STATUS_MALFORMED); return; }
+        if (length - 9 != count) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
         for (uint32_t i = 0; i < count; ++i)
             (*space)[address + i] = command[9 + i];
         QueueStatus(SIM_STATUS_OK);
@@ -472,9 +524,15 @@ void CBoard::Execute(const uint8_t* command, size_t length)
     case CMD_I2C_READ16:
     case CMD_I2C_READ32: {
         size_t header = opcode == CMD_I2C_READ ? 4 : opcode == CMD_I2C_READ16 ? 5 : 7;
-        if (length < header) { QueueStatus(SIM_STATUS_MALFORMED); return; }
+        if (length < header) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
         SimI2cDevice* device = I2cDevice(command[1] >> 1);
-        if (device == NULL) { QueueStatus(SIM_STATUS_I2C_NACK); return; }
+        if (device == NULL) {
+            QueueStatus(SIM_STATUS_I2C_NACK);
+            return;
+        }
         uint32_t count = command[header - 1];
         if (opcode == CMD_I2C_READ && (command[1] & 1) == 0)
             I2cSetPointer(device, command[2]);
@@ -488,15 +546,24 @@ void CBoard::Execute(const uint8_t* command, size_t length)
         return;
     }
     case CMD_I2C_WRITE: {
-        if (length < 2) { QueueStatus(SIM_STATUS_MALFORMED); return; }
+        if (length < 2) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
         SimI2cDevice* device = I2cDevice(command[1] >> 1);
-        if (device == NULL) { QueueStatus(SIM_STATUS_I2C_NACK); return; }
+        if (device == NULL) {
+            QueueStatus(SIM_STATUS_I2C_NACK);
+            return;
+        }
         I2cWrite(device, command + 2, length - 2, true);
         QueueStatus(SIM_STATUS_OK);
         return;
     }
     case CMD_I2C_READ_LONG: {
-        if (length < 8) { QueueStatus(SIM_STATUS_MALFORMED); return; }
+        if (length < 8) {
+            QueueStatus(SIM_STATUS_MALFORMED);
+            return;
+        }
         uint32_t count = Get24(command + 5);
         SimI2cDevice* device = I2cDevice(command[1] >> 1);
         std::vector<uint8_t> data(count, 0xFF);
@@ -518,9 +585,7 @@ void CBoard::Execute(const uint8_t* command, size_t length)
         QueueRead(SIM_STATUS_OK, data.data(), count);
         return;
     }
-    default:
-        QueueStatus(SIM_STATUS_UNKNOWN);
-        return;
+    default: QueueStatus(SIM_STATUS_UNKNOWN); return;
     }
 }
 
@@ -553,12 +618,31 @@ void CBoard::FinishDataPhase()
 
 static bool ParseSpace(const std::string& space, int* kind, uint8_t* i2cAddress)
 {
-    if (space == "flash") { *kind = 10; return true; }
-    if (space == "rom") { *kind = 11; return true; }
-    if (space == "fpga") { *kind = SpaceFpga; return true; }
-    if (space == "ctrl") { *kind = SpaceCtrl; return true; }
-    if (space == "fx10") { *kind = SpaceFx10; return true; }
-    if (space == "eeprom") { *kind = 12; *i2cAddress = 0x51; return true; }
+    if (space == "flash") {
+        *kind = 10;
+        return true;
+    }
+    if (space == "rom") {
+        *kind = 11;
+        return true;
+    }
+    if (space == "fpga") {
+        *kind = SpaceFpga;
+        return true;
+    }
+    if (space == "ctrl") {
+        *kind = SpaceCtrl;
+        return true;
+    }
+    if (space == "fx10") {
+        *kind = SpaceFx10;
+        return true;
+    }
+    if (space == "eeprom") {
+        *kind = 12;
+        *i2cAddress = 0x51;
+        return true;
+    }
     if (space.compare(0, 4, "i2c:") == 0) {
         unsigned long long address = 0;
         if (!ParseNumber(space.substr(4), &address) || address > 0x7F)

@@ -13,15 +13,15 @@
 #include <vector>
 
 // Status bytes the simulated firmware answers with.
-#define SIM_STATUS_OK            0x00
-#define SIM_STATUS_UNKNOWN       0x01  // unknown opcode, or a space the board lacks
-#define SIM_STATUS_I2C_NACK      0x02  // no I2C device at the address
-#define SIM_STATUS_RANGE         0x03  // address or length outside the memory
-#define SIM_STATUS_MALFORMED     0x04  // command shorter than its header, or a length that does not match
-#define SIM_STATUS_BAD_TARGET    0x05  // target byte is not DEV_FLASH / DEV_FPGA as the opcode needs
+#define SIM_STATUS_OK         0x00
+#define SIM_STATUS_UNKNOWN    0x01  // unknown opcode, or a space the board lacks
+#define SIM_STATUS_I2C_NACK   0x02  // no I2C device at the address
+#define SIM_STATUS_RANGE      0x03  // address or length outside the memory
+#define SIM_STATUS_MALFORMED  0x04  // command shorter than its header, or a length that does not match
+#define SIM_STATUS_BAD_TARGET 0x05  // target byte is not DEV_FLASH / DEV_FPGA as the opcode needs
 
-#define SIM_ROM_BASE 0x10000000u
-#define SIM_ROM_SIZE 0x00200000u
+#define SIM_ROM_BASE       0x10000000u
+#define SIM_ROM_SIZE       0x00200000u
 #define SIM_WIRE_LOG_LIMIT 20000
 #define SIM_WIRE_LOG_BYTES 64
 
@@ -29,7 +29,7 @@ enum SimFaultKind { SimFaultNone, SimFaultStatus, SimFaultNoReply, SimFaultShort
 
 struct SimFault {
     SimFaultKind kind = SimFaultNone;
-    uint32_t value = 0;   // status byte, or the length of a short reply
+    uint32_t value = 0;  // status byte, or the length of a short reply
 };
 
 struct SimI2cDevice {
@@ -103,7 +103,7 @@ private:
     struct DataPhase {
         bool active = false;
         uint8_t opcode = 0;
-        uint8_t status = 0;       // non-zero: answer this instead of storing
+        uint8_t status = 0;  // non-zero: answer this instead of storing
         uint32_t address = 0;
         uint32_t expected = 0;
         uint8_t i2cAddress = 0;

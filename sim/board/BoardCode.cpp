@@ -1,9 +1,18 @@
 // BoardCode.cpp - board letters to board code, and the restart sequence of each board set.
 #include "BoardCode.h"
 
-static bool IsU(uint8_t c) { return c == 'U' || c == 'u'; }
-static bool IsM(uint8_t c) { return c == 'M' || c == 'm'; }
-static bool IsO(uint8_t c) { return c == 'O' || c == 'o'; }
+static bool IsU(uint8_t c)
+{
+    return c == 'U' || c == 'u';
+}
+static bool IsM(uint8_t c)
+{
+    return c == 'M' || c == 'm';
+}
+static bool IsO(uint8_t c)
+{
+    return c == 'O' || c == 'o';
+}
 
 static int MainTableCode(uint8_t l0, uint8_t l1, int subFlag)
 {
@@ -13,16 +22,20 @@ static int MainTableCode(uint8_t l0, uint8_t l1, int subFlag)
     case 'D': return IsU(l1) ? 31 : IsM(l1) ? 32 : IsO(l1) ? 27 : 33;
     case 'E': return IsU(l1) ? 41 : IsM(l1) ? 42 : IsO(l1) ? 28 : l1 == 'P' ? 29 : 43;
     case 'K': return l1 == 'R' ? 11 : l1 == 'b' ? 24 : 10;
-    case 'R': case 'S': case 'T':
-        return IsU(l1) ? 1 : l1 == 'O' ? 21 : l1 == 'H' ? 23 : l1 == 'b' ? 22 : 0;
+    case 'R':
+    case 'S':
+    case 'T': return IsU(l1) ? 1 : l1 == 'O' ? 21 : l1 == 'H' ? 23 : l1 == 'b' ? 22 : 0;
     case 'U':
         return l1 == 'b' ? 36 : IsU(l1) ? 15 : l1 == 'O' ? 25 : l1 == 'v' ? 34 : l1 == 'R' ? 35 : l1 == 'P' ? 30 : 16;
     case 'X': return 1;
     case 'w': return subFlag == 1 ? 38 : 39;
     default:
-        if (l1 == 'W') return 4;
-        if (IsU(l1)) return 1;
-        if (l0 == 'O') return l1 == 'V' ? 1 : l1 == 'H' ? 26 : 20;
+        if (l1 == 'W')
+            return 4;
+        if (IsU(l1))
+            return 1;
+        if (l0 == 'O')
+            return l1 == 'V' ? 1 : l1 == 'H' ? 26 : 20;
         return l1 == 'M' ? 0 : -1;
     }
 }
@@ -56,10 +69,26 @@ SimRestartKind SimRestartKindOf(int code)
     if ((code >= 50 && code <= 55) || (code >= 60 && code <= 65))
         return SimRestartFx10;
     switch (code) {
-    case 10: case 11: case 15: case 16: case 17: case 21: case 22: case 23: case 24: case 25: case 27:
-    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 38: case 39:
-        return SimRestartFpgaF8;
-    default:
-        return SimRestartFpga8C;
+    case 10:
+    case 11:
+    case 15:
+    case 16:
+    case 17:
+    case 21:
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    case 27:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 34:
+    case 35:
+    case 36:
+    case 38:
+    case 39: return SimRestartFpgaF8;
+    default: return SimRestartFpga8C;
     }
 }

@@ -16,10 +16,7 @@ public:
     uint32_t Size() const { return m_size; }
     bool Read(uint32_t address, uint8_t* data, uint32_t length) const;
     bool Write(uint32_t address, const uint8_t* data, uint32_t length);
-    bool Fits(uint32_t address, uint32_t length) const
-    {
-        return address <= m_size && length <= m_size - address;
-    }
+    bool Fits(uint32_t address, uint32_t length) const { return address <= m_size && length <= m_size - address; }
 
 private:
     void Close();

@@ -46,11 +46,11 @@ struct BoardProfile {
     bool remoteWake = true;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
-    uint16_t bcdUsb = 0;       // 0: by speed
+    uint16_t bcdUsb = 0;  // 0: by speed
     std::vector<uint8_t> i2cDevices = { 0x10 };
     bool attached = true;
     uint32_t restartDelayMs = 300;
-    std::vector<uint8_t> port;   // empty: the first free root-hub port
+    std::vector<uint8_t> port;  // empty: the first free root-hub port
     bool noVendorInterface = false;
     bool noEndpoint84 = false;
 };

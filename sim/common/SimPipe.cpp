@@ -41,8 +41,8 @@ bool CSimPipe::Connect(const std::string& path, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();
     for (;;) {
-        HANDLE pipe = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED, NULL);
+        HANDLE pipe =
+            CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
         if (pipe != INVALID_HANDLE_VALUE) {
             m_pipe = pipe;
             return true;

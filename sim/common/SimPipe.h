@@ -10,20 +10,20 @@
 #include <vector>
 
 // Pipe name: argument, else the environment variable, else the default.
-#define SIM_PIPE_ENV "KRX_SIM_PIPE"
+#define SIM_PIPE_ENV     "KRX_SIM_PIPE"
 #define SIM_PIPE_DEFAULT "krxsim"
 std::string SimPipeName(const char* chosen);
 std::string SimPipePath(const std::string& name);
 
 // Message types (first byte of every frame).
-#define SIM_MSG_ENUM        'E'  // client: interface GUID (16 bytes)
-#define SIM_MSG_ENUM_REPLY  'e'  // host: u32 count, then per path u16 length + bytes
-#define SIM_MSG_OPEN        'O'  // client: device path
-#define SIM_MSG_OPEN_REPLY  'o'  // host: u32 Win32 error (0: opened)
-#define SIM_MSG_IOCTL       'I'  // client: u32 id, u32 code, u32 inLen, u32 outLen, input
-#define SIM_MSG_IOCTL_REPLY 'i'  // host: u32 id, u32 NTSTATUS, u64 information, u32 dataLen, data
-#define SIM_MSG_CONTROL     'C'  // client: one command line
-#define SIM_MSG_CONTROL_REPLY 'c' // host: the answer text
+#define SIM_MSG_ENUM          'E'  // client: interface GUID (16 bytes)
+#define SIM_MSG_ENUM_REPLY    'e'  // host: u32 count, then per path u16 length + bytes
+#define SIM_MSG_OPEN          'O'  // client: device path
+#define SIM_MSG_OPEN_REPLY    'o'  // host: u32 Win32 error (0: opened)
+#define SIM_MSG_IOCTL         'I'  // client: u32 id, u32 code, u32 inLen, u32 outLen, input
+#define SIM_MSG_IOCTL_REPLY   'i'  // host: u32 id, u32 NTSTATUS, u64 information, u32 dataLen, data
+#define SIM_MSG_CONTROL       'C'  // client: one command line
+#define SIM_MSG_CONTROL_REPLY 'c'  // host: the answer text
 
 // Largest frame: a 16 MiB boot-memory image plus headers.
 #define SIM_MAX_FRAME (32u * 1024u * 1024u)

@@ -38,21 +38,15 @@ struct PendingRequest {
     OVERLAPPED* overlapped;
     void* output;
     DWORD outputSize;
-    HANDLE done;           // synchronous callers wait on this
+    HANDLE done;  // synchronous callers wait on this
     NTSTATUS status;
     ULONG_PTR information;
 };
 
 class CSimDeviceHandle {
 public:
-    CSimDeviceHandle() : m_nextId(1)
-    {
-        InitializeCriticalSection(&m_lock);
-    }
-    ~CSimDeviceHandle()
-    {
-        DeleteCriticalSection(&m_lock);
-    }
+    CSimDeviceHandle() : m_nextId(1) { InitializeCriticalSection(&m_lock); }
+    ~CSimDeviceHandle() { DeleteCriticalSection(&m_lock); }
 
     bool Open(const std::string& path, DWORD* error)
     {
@@ -311,8 +305,8 @@ HDEVINFO DevIo_SetupDiGetClassDevsA(const GUID* classGuid, PCSTR, HWND, DWORD fl
     return reinterpret_cast<HDEVINFO>(set);
 }
 
-BOOL DevIo_SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA, const GUID* interfaceGuid,
-                                       DWORD memberIndex, PSP_DEVICE_INTERFACE_DATA interfaceData)
+BOOL DevIo_SetupDiEnumDeviceInterfaces(HDEVINFO handle, PSP_DEVINFO_DATA, const GUID* interfaceGuid, DWORD memberIndex,
+                                       PSP_DEVICE_INTERFACE_DATA interfaceData)
 {
     SimDeviceInfoSet* set = FindSet(handle);
     if (set == NULL) {

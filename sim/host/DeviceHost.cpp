@@ -15,9 +15,7 @@ static void TraceToStderr(const char* line, void*)
     fprintf(stderr, "KrxU3drv %s\n", line);
 }
 
-CDeviceHost::CDeviceHost()
-{
-}
+CDeviceHost::CDeviceHost() {}
 
 static std::string FolderOf(const std::string& path)
 {
@@ -186,7 +184,8 @@ std::vector<std::pair<std::string, std::string>> CDeviceHost::InterfacePaths(con
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (CBoardSlot* slot : m_order) {
         if (slot->device != nullptr && m_framework->HasDeviceInterface(slot->device, guid))
-            paths.push_back(std::make_pair(slot->path, std::string("KR Series board (") + slot->board->Profile().model + ")"));
+            paths.push_back(
+                std::make_pair(slot->path, std::string("KR Series board (") + slot->board->Profile().model + ")"));
     }
     return paths;
 }
@@ -241,8 +240,8 @@ std::string CDeviceHost::Describe(CBoardSlot* slot, int index)
 {
     const BoardProfile& profile = slot->board->Profile();
     char text[512];
-    snprintf(text, sizeof(text), "%s model=%s state=%s index=%d path=%s", profile.name.c_str(),
-             profile.model.c_str(), slot->state.c_str(), index, slot->path.empty() ? "-" : slot->path.c_str());
+    snprintf(text, sizeof(text), "%s model=%s state=%s index=%d path=%s", profile.name.c_str(), profile.model.c_str(),
+             slot->state.c_str(), index, slot->path.empty() ? "-" : slot->path.c_str());
     return text;
 }
 

@@ -28,8 +28,8 @@ public:
     CDeviceHost();
     // Loads the driver (its traces filtered by level and flags), runs DriverEntry
     // and attaches the profile's boards.
-    bool Start(const std::string& profilePath, const std::string& driverPath, unsigned traceLevel,
-               unsigned traceFlags, std::string* error);
+    bool Start(const std::string& profilePath, const std::string& driverPath, unsigned traceLevel, unsigned traceFlags,
+               std::string* error);
     IWdfHostFramework* Framework() { return m_framework; }
     size_t BoardCount();
 
@@ -41,8 +41,8 @@ public:
     // The USB tree node a path opens (host controller or hub); false for other paths.
     bool FindUsbNode(const std::string& path, std::string* node);
     // One request on a USB tree node, against the boards on the bus now.
-    NTSTATUS UsbNodeRequest(const std::string& node, ULONG code, const std::vector<uint8_t>& input,
-                            ULONG outputLength, std::vector<uint8_t>* output);
+    NTSTATUS UsbNodeRequest(const std::string& node, ULONG code, const std::vector<uint8_t>& input, ULONG outputLength,
+                            std::vector<uint8_t>* output);
 
     // One control-channel command; sets *quit for "quit".
     std::string Control(const std::string& line, bool* quit);

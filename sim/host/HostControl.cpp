@@ -39,7 +39,8 @@ static const char* Usage()
 {
     return "commands: ping | list | attach NAME [key=value...] | detach NAME |\n"
            "  fault NAME status OPCODE BYTE | fault NAME noreply OPCODE | fault NAME short OPCODE LENGTH |\n"
-           "  fault NAME corrupt OPCODE | fault NAME novendor|noep84|nowake on|off | fault NAME clear | fault NAME list |\n"
+           "  fault NAME corrupt OPCODE | fault NAME novendor|noep84|nowake on|off | fault NAME clear | fault NAME "
+           "list |\n"
            "  read NAME SPACE ADDRESS COUNT | write NAME SPACE ADDRESS HEX | fill NAME SPACE ADDRESS COUNT BYTE |\n"
            "  log NAME [clear] | bench NAME COUNT HEX | policy NAME | trace LEVEL FLAGS | quit\n"
            "spaces: flash rom fpga ctrl fx10 eeprom i2c:ADDRESS; OPCODE: 0x01.. or all";
@@ -201,8 +202,9 @@ std::string CDeviceHost::Control(const std::string& line, bool* quit)
         auto start = std::chrono::steady_clock::now();
         if (!board->WriteSpace(words[2], (uint32_t)address, data, &problem))
             return Error(problem);
-        long long us = (long long)std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - start).count();
+        long long us =
+            (long long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         return verb == "fill" ? "ok elapsed_us=" + std::to_string(us) : std::string("ok");
     }
     if (verb == "log") {
@@ -228,8 +230,7 @@ std::string CDeviceHost::Control(const std::string& line, bool* quit)
         for (unsigned long long i = 0; i < count; ++i) {
             board->OutTransfer(0x04, 0, command.data(), command.size());
             uint32_t given = 0;
-            while (board->InTransfer(0x84, reply.data(), (uint32_t)reply.size(), &given)) {
-            }
+            while (board->InTransfer(0x84, reply.data(), (uint32_t)reply.size(), &given)) {}
         }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         char text[128];

@@ -7,10 +7,7 @@ static uint32_t TimeoutSeconds(LONGLONG timeout)
     return (uint32_t)(units / 10000000ULL);
 }
 
-CSimUsbStack::CSimUsbStack(CBoard* board, std::function<void()> onRestart)
-    : m_board(board), m_onRestart(onRestart)
-{
-}
+CSimUsbStack::CSimUsbStack(CBoard* board, std::function<void()> onRestart) : m_board(board), m_onRestart(onRestart) {}
 
 void CSimUsbStack::Plug()
 {
@@ -124,8 +121,7 @@ void CSimUsbStack::Cancel(WdfUsbTransfer* transfer)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_pendingIn.begin();
-        for (; it != m_pendingIn.end() && *it != transfer; ++it) {
-        }
+        for (; it != m_pendingIn.end() && *it != transfer; ++it) {}
         if (it == m_pendingIn.end())
             return;
         m_pendingIn.erase(it);

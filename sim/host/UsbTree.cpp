@@ -152,8 +152,8 @@ bool CUsbTree::NodeOfPath(const std::string& path, std::string* node) const
     return false;
 }
 
-NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vector<uint8_t>& input,
-                           ULONG outputLength, std::vector<uint8_t>* output) const
+NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vector<uint8_t>& input, ULONG outputLength,
+                           std::vector<uint8_t>* output) const
 {
     output->clear();
     if (node == "hc") {
@@ -168,7 +168,8 @@ NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vecto
     std::string text = node.substr(4);
     for (size_t start = 0; start < text.size();) {
         size_t dot = text.find('.', start);
-        hub.push_back((uint8_t)atoi(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start).c_str()));
+        hub.push_back(
+            (uint8_t)atoi(text.substr(start, dot == std::string::npos ? std::string::npos : dot - start).c_str()));
         if (dot == std::string::npos)
             break;
         start = dot + 1;
@@ -177,17 +178,17 @@ NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vecto
         if (outputLength < 76)
             return STATUS_BUFFER_TOO_SMALL;
         std::vector<uint8_t> reply(76, 0);
-        Put32(reply, 0, 0);       // NodeType: UsbHub
-        reply[4] = 12;            // bDescriptorLength
-        reply[5] = 0x2A;          // SuperSpeed hub descriptor
-        reply[6] = SIM_HUB_PORTS; // bNumberOfPorts
+        Put32(reply, 0, 0);        // NodeType: UsbHub
+        reply[4] = 12;             // bDescriptorLength
+        reply[5] = 0x2A;           // SuperSpeed hub descriptor
+        reply[6] = SIM_HUB_PORTS;  // bNumberOfPorts
         *output = reply;
         return STATUS_SUCCESS;
     }
     if (input.size() < 4)
         return STATUS_INVALID_PARAMETER;
-    uint32_t port = (uint32_t)input[0] | ((uint32_t)input[1] << 8) | ((uint32_t)input[2] << 16) |
-                    ((uint32_t)input[3] << 24);
+    uint32_t port =
+        (uint32_t)input[0] | ((uint32_t)input[1] << 8) | ((uint32_t)input[2] << 16) | ((uint32_t)input[3] << 24);
     if (port < 1 || port > SIM_HUB_PORTS)
         return STATUS_INVALID_PARAMETER;
     std::vector<uint8_t> route = hub;
@@ -217,21 +218,21 @@ NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vecto
     Put32(reply, 0, port);
     if (device != nullptr || isHub) {
         uint16_t bcd = isHub ? 0x0300 : device->bcdUsb;
-        reply[4] = 18;                                  // bLength
-        reply[5] = 1;                                   // device descriptor
-        Put16(reply, 6, bcd);                           // bcdUSB
-        reply[8] = isHub ? 9 : 0xEF;                    // class
+        reply[4] = 18;                                     // bLength
+        reply[5] = 1;                                      // device descriptor
+        Put16(reply, 6, bcd);                              // bcdUSB
+        reply[8] = isHub ? 9 : 0xEF;                       // class
         reply[11] = isHub || device->superSpeed ? 9 : 64;  // bMaxPacketSize0 (exponent at SuperSpeed)
         Put16(reply, 12, isHub ? kHubVendor : device->vendorId);
         Put16(reply, 14, isHub ? kHubProduct : device->productId);
-        Put16(reply, 16, 0x0100);                       // bcdDevice
-        reply[21] = 1;                                  // bNumConfigurations
-        reply[22] = 1;                                  // CurrentConfigurationValue
-        reply[23] = isHub || device->superSpeed ? 3 : 2;  // Speed: UsbSuperSpeed / UsbHighSpeed
-        reply[24] = isHub ? 1 : 0;                      // DeviceIsHub
+        Put16(reply, 16, 0x0100);                               // bcdDevice
+        reply[21] = 1;                                          // bNumConfigurations
+        reply[22] = 1;                                          // CurrentConfigurationValue
+        reply[23] = isHub || device->superSpeed ? 3 : 2;        // Speed: UsbSuperSpeed / UsbHighSpeed
+        reply[24] = isHub ? 1 : 0;                              // DeviceIsHub
         Put16(reply, 25, (uint16_t)(route.size() * 8 + port));  // DeviceAddress
-        Put32(reply, 27, (uint32_t)pipes);              // NumberOfOpenPipes
-        Put32(reply, 31, 1);                            // DeviceConnected
+        Put32(reply, 27, (uint32_t)pipes);                      // NumberOfOpenPipes
+        Put32(reply, 31, 1);                                    // DeviceConnected
         for (size_t i = 0; i < pipes; ++i) {
             size_t at = fixed + i * 11;
             reply[at] = 7;

@@ -45,9 +45,11 @@ int main(int argc, char** argv)
             traceLevel = strtoul(argv[++i], NULL, 0);
             traceFlags = strtoul(argv[++i], NULL, 0);
         } else {
-            fprintf(stderr, "usage: krxdevhost [--profile FILE] [--pipe NAME] [--driver DLL] [--trace LEVEL FLAGS]\n"
-                            "                  [--parent PID]\n"
-                            "The pipe name defaults to %%%s%% or \"%s\".\n", SIM_PIPE_ENV, SIM_PIPE_DEFAULT);
+            fprintf(stderr,
+                    "usage: krxdevhost [--profile FILE] [--pipe NAME] [--driver DLL] [--trace LEVEL FLAGS]\n"
+                    "                  [--parent PID]\n"
+                    "The pipe name defaults to %%%s%% or \"%s\".\n",
+                    SIM_PIPE_ENV, SIM_PIPE_DEFAULT);
             return 2;
         }
     }

@@ -25,9 +25,7 @@ bool SimControl(const std::string& pipeName, const std::string& line, std::strin
     return true;
 }
 
-CSimHostProcess::CSimHostProcess() : m_process(NULL)
-{
-}
+CSimHostProcess::CSimHostProcess() : m_process(NULL) {}
 
 CSimHostProcess::~CSimHostProcess()
 {
@@ -38,8 +36,8 @@ bool CSimHostProcess::Start(const std::string& profilePath, const std::string& p
 {
     m_pipeName = pipeName;
     SetEnvironmentVariableA(SIM_PIPE_ENV, pipeName.c_str());
-    std::string command = "\"" + SimProgramFolder() + "\\krxdevhost.exe\" --profile \"" + profilePath +
-                          "\" --pipe " + pipeName + " --parent " + std::to_string(GetCurrentProcessId());
+    std::string command = "\"" + SimProgramFolder() + "\\krxdevhost.exe\" --profile \"" + profilePath + "\" --pipe " +
+                          pipeName + " --parent " + std::to_string(GetCurrentProcessId());
     STARTUPINFOA startup;
     memset(&startup, 0, sizeof(startup));
     startup.cb = sizeof(startup);

@@ -22,7 +22,7 @@ std::vector<std::string> SplitWords(const char* line)
 {
     std::vector<std::string> words;
     std::string word;
-    for (const char* p = line; ; ++p) {
+    for (const char* p = line;; ++p) {
         if (*p == ' ' || *p == '\0') {
             if (!word.empty())
                 words.push_back(word);
@@ -48,7 +48,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CCopyDataDialog, CMsgDialog)
-    ON_MESSAGE(WM_COPYDATA, &CCopyDataDialog::OnCopyData)
+ON_MESSAGE(WM_COPYDATA, &CCopyDataDialog::OnCopyData)
 END_MESSAGE_MAP()
 
 class CDialogHostApp : public CWinApp {

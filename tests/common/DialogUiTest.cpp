@@ -64,7 +64,7 @@ TEST(FrameworkUi, HandlerResultReachesTheSender)
     HWND dlg = WaitForMsgDialog(host);
     ASSERT_NE(dlg, (HWND)NULL);
     char payload[] = "request";
-    COPYDATASTRUCT data = {103, sizeof(payload), payload};
+    COPYDATASTRUCT data = { 103, sizeof(payload), payload };
     EXPECT_EQ(SendMessageA(dlg, WM_COPYDATA, 0, (LPARAM)&data), 104);
     PostMessageA(dlg, WM_CLOSE, 0, 0);
     EXPECT_EQ(host.Wait(kWait), IDCANCEL);
@@ -76,7 +76,7 @@ TEST(SelBoardDlgUi, ListsNamesAndReturnsThePickedBoard)
     ASSERT_TRUE(host.Start("selboard 0:KRB-03W 1:KRB-06(HDMI) 2:KRD-06-UVC"));
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
     ASSERT_NE(dlg, (HWND)NULL);
-    std::vector<std::string> expected = {"0:KRB-03W", "1:KRB-06(HDMI)", "2:KRD-06-UVC"};
+    std::vector<std::string> expected = { "0:KRB-03W", "1:KRB-06(HDMI)", "2:KRD-06-UVC" };
     EXPECT_EQ(GetComboEntries(dlg, IDC_BOARD_COMBO), expected);
     EXPECT_EQ(GetComboSelection(dlg, IDC_BOARD_COMBO), 0);
 
@@ -111,9 +111,9 @@ TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
 {
     // The cursor is where it is (other programs may move it); the monitor
     // nearest to it is the one the dialog must be centred on.
-    POINT cursor = {0, 0};
+    POINT cursor = { 0, 0 };
     GetCursorPos(&cursor);
-    MONITORINFO info = {sizeof(info), {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+    MONITORINFO info = { sizeof(info), { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, 0 };
     ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
 
     HostProcess host;
@@ -140,7 +140,7 @@ TEST(FrameworkUi, MessageBoxIsReadAndAnswered)
     std::vector<int> ids;
     for (const auto& b : box.buttons)
         ids.push_back(b.first);
-    EXPECT_EQ(ids, (std::vector<int>{IDYES, IDNO}));
+    EXPECT_EQ(ids, (std::vector<int>{ IDYES, IDNO }));
     ASSERT_TRUE(AnswerMessageBox(box, IDNO));
     EXPECT_EQ(host.Wait(kWait), IDNO);
 }
@@ -158,7 +158,7 @@ TEST(FrameworkUi, FileDialogIsFilledAndConfirmed)
     ASSERT_TRUE(FillFileDialog(dlg, target));
     EXPECT_EQ(host.Wait(kWait), IDOK);
 
-    char chosen[MAX_PATH + 1] = {0};
+    char chosen[MAX_PATH + 1] = { 0 };
     FILE* out = fopen((host.Directory() + "\\chosen.txt").c_str(), "rb");
     ASSERT_NE(out, (FILE*)NULL);
     size_t n = fread(chosen, 1, MAX_PATH, out);

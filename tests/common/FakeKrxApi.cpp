@@ -78,15 +78,31 @@ unsigned Record(const char* name, long long a, long long b, unsigned address, un
 
 extern "C" {
 
-void* KRX05API_Init(void) { Record("KRX05API_Init", -1, -1, 0, 0); return (void*)1; }
-void KRX05API_End(void) { Record("KRX05API_End", -1, -1, 0, 0); }
+void* KRX05API_Init(void)
+{
+    Record("KRX05API_Init", -1, -1, 0, 0);
+    return (void*)1;
+}
+void KRX05API_End(void)
+{
+    Record("KRX05API_End", -1, -1, 0, 0);
+}
 unsigned int KRX05API_OpenEx(int mode, int index, int driverType)
 {
     return Record("KRX05API_OpenEx", mode, index, (unsigned)driverType, 0);
 }
-unsigned int KRX05API_Open(int mode, int index) { return Record("KRX05API_Open", mode, index, 0, 0); }
-unsigned int KRX05API_Close(int mode) { return Record("KRX05API_Close", mode, -1, 0, 0); }
-unsigned int KRX05API_GetVersion(char* buf) { return Record("KRX05API_GetVersion", -1, -1, 0, 256, nullptr, 0, (unsigned char*)buf, 256); }
+unsigned int KRX05API_Open(int mode, int index)
+{
+    return Record("KRX05API_Open", mode, index, 0, 0);
+}
+unsigned int KRX05API_Close(int mode)
+{
+    return Record("KRX05API_Close", mode, -1, 0, 0);
+}
+unsigned int KRX05API_GetVersion(char* buf)
+{
+    return Record("KRX05API_GetVersion", -1, -1, 0, 256, nullptr, 0, (unsigned char*)buf, 256);
+}
 
 unsigned int KRX05API_I2CBlockRead(unsigned int addr7, unsigned int reg, unsigned int count, unsigned char* buf,
                                    unsigned int regWidth)
@@ -110,12 +126,13 @@ unsigned int KRX05API_I2COneBlockWrite(unsigned int addr7, unsigned int len, int
 {
     return Record("KRX05API_I2COneBlockWrite", addr7, flags, 0, len, data, len);
 }
-unsigned int KRX05API_I2CBlockReadLong(unsigned int addr, unsigned int reg, unsigned int count, unsigned char* buf, int reg16)
+unsigned int KRX05API_I2CBlockReadLong(unsigned int addr, unsigned int reg, unsigned int count, unsigned char* buf,
+                                       int reg16)
 {
     return Record("KRX05API_I2CBlockReadLong", addr, reg16, reg, count, nullptr, 0, buf, count);
 }
-unsigned int KRX05API_I2CBlockWriteLong(unsigned int addr, unsigned int reg, unsigned int len, const unsigned char* data,
-                                        int reg16)
+unsigned int KRX05API_I2CBlockWriteLong(unsigned int addr, unsigned int reg, unsigned int len,
+                                        const unsigned char* data, int reg16)
 {
     return Record("KRX05API_I2CBlockWriteLong", addr, reg16, reg, len, data, len);
 }
@@ -145,37 +162,58 @@ unsigned int KRX05API_KRBSPIBootMemRead(int selector, unsigned int address, unsi
 {
     return Record("KRX05API_KRBSPIBootMemRead", selector, -1, address, len, nullptr, 0, buf, len);
 }
-unsigned int KRX05API_KRB03UFPGAUpdate(int len, const unsigned char*) { return Record("KRX05API_KRB03UFPGAUpdate", -1, -1, 0, (unsigned)len); }
+unsigned int KRX05API_KRB03UFPGAUpdate(int len, const unsigned char*)
+{
+    return Record("KRX05API_KRB03UFPGAUpdate", -1, -1, 0, (unsigned)len);
+}
 unsigned int KRX05API_KRB03UFPGABootMemRead(int len, unsigned char* buf)
 {
     return Record("KRX05API_KRB03UFPGABootMemRead", -1, -1, 0, (unsigned)len, nullptr, 0, buf, (unsigned)len);
 }
-unsigned int KRX05API_KRB03UFX3Update(int len, const unsigned char*) { return Record("KRX05API_KRB03UFX3Update", -1, -1, 0, (unsigned)len); }
+unsigned int KRX05API_KRB03UFX3Update(int len, const unsigned char*)
+{
+    return Record("KRX05API_KRB03UFX3Update", -1, -1, 0, (unsigned)len);
+}
 unsigned int KRX05API_KRB03UFX3BootMemRead(int len, unsigned char* buf)
 {
     return Record("KRX05API_KRB03UFX3BootMemRead", -1, -1, 0, (unsigned)len, nullptr, 0, buf, (unsigned)len);
 }
-unsigned int KRX05API_KRBFX3Update(int len, const unsigned char*) { return Record("KRX05API_KRBFX3Update", -1, -1, 0, (unsigned)len); }
+unsigned int KRX05API_KRBFX3Update(int len, const unsigned char*)
+{
+    return Record("KRX05API_KRBFX3Update", -1, -1, 0, (unsigned)len);
+}
 unsigned int KRX05API_KRBFX3BootMemRead(int len, unsigned char* buf)
 {
     return Record("KRX05API_KRBFX3BootMemRead", -1, -1, 0, (unsigned)len, nullptr, 0, buf, (unsigned)len);
 }
-unsigned int KRX05API_KRBFPGAUpdate(unsigned int len, const unsigned char*) { return Record("KRX05API_KRBFPGAUpdate", -1, -1, 0, len); }
+unsigned int KRX05API_KRBFPGAUpdate(unsigned int len, const unsigned char*)
+{
+    return Record("KRX05API_KRBFPGAUpdate", -1, -1, 0, len);
+}
 unsigned int KRX05API_KRBFPGABootMemRead(unsigned int len, unsigned char* buf)
 {
     return Record("KRX05API_KRBFPGABootMemRead", -1, -1, 0, len, nullptr, 0, buf, len);
 }
-unsigned int KRX05API_Update(unsigned int address, int len, const unsigned char*) { return Record("KRX05API_Update", -1, -1, address, (unsigned)len); }
+unsigned int KRX05API_Update(unsigned int address, int len, const unsigned char*)
+{
+    return Record("KRX05API_Update", -1, -1, address, (unsigned)len);
+}
 unsigned int KRX05API_KRB03USettingRead(int len, unsigned char* buf)
 {
     return Record("KRX05API_KRB03USettingRead", -1, -1, 0, (unsigned)len, nullptr, 0, buf, (unsigned)len);
 }
-unsigned int KRX05API_KRB03USettingWrite(int len, const unsigned char*) { return Record("KRX05API_KRB03USettingWrite", -1, -1, 0, (unsigned)len); }
+unsigned int KRX05API_KRB03USettingWrite(int len, const unsigned char*)
+{
+    return Record("KRX05API_KRB03USettingWrite", -1, -1, 0, (unsigned)len);
+}
 unsigned int KRX05API_KRBSettingRead(int len, unsigned char* buf)
 {
     return Record("KRX05API_KRBSettingRead", -1, -1, 0, (unsigned)len, nullptr, 0, buf, (unsigned)len);
 }
-unsigned int KRX05API_KRBSettingWrite(int len, const unsigned char*) { return Record("KRX05API_KRBSettingWrite", -1, -1, 0, (unsigned)len); }
+unsigned int KRX05API_KRBSettingWrite(int len, const unsigned char*)
+{
+    return Record("KRX05API_KRBSettingWrite", -1, -1, 0, (unsigned)len);
+}
 
 unsigned int KRX05API_KRBVersionInfo(unsigned int n, unsigned char* buf)
 {
@@ -197,13 +235,16 @@ unsigned int KRX05API_GetBoardInfo(int driverType, int index, char* name, size_t
         *boardNumber = 0;
     return Record("KRX05API_GetBoardInfo", driverType, index, 0, (unsigned)nameSize);
 }
-unsigned int KRX05API_RestartKRB(void) { return Record("KRX05API_RestartKRB", -1, -1, 0, 0); }
+unsigned int KRX05API_RestartKRB(void)
+{
+    return Record("KRX05API_RestartKRB", -1, -1, 0, 0);
+}
 
 }  // extern "C"
 
 // Import pointers: what code compiled against the DLL's header calls through.
-#define KR_FAKE_IMPORT(name) \
-    extern "C" void* __imp_##name; \
+#define KR_FAKE_IMPORT(name)                                                                                           \
+    extern "C" void* __imp_##name;                                                                                     \
     void* __imp_##name = (void*)&name;
 
 KR_FAKE_IMPORT(KRX05API_Init)

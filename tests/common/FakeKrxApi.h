@@ -11,10 +11,10 @@
 
 struct ApiCall {
     std::string name;
-    long long a = -1;           // first integer argument (mode, cmd, selector, slave ...)
-    long long b = -1;           // second integer argument (index, dev, register ...)
-    unsigned address = 0;       // address or register where the export has one
-    unsigned size = 0;          // length or count
+    long long a = -1;                 // first integer argument (mode, cmd, selector, slave ...)
+    long long b = -1;                 // second integer argument (index, dev, register ...)
+    unsigned address = 0;             // address or register where the export has one
+    unsigned size = 0;                // length or count
     std::vector<unsigned char> data;  // bytes written
 };
 

@@ -46,13 +46,16 @@ using namespace fakeusb;
 
 namespace {
 
-const GUID kHostControllerGuid = {0x3ABF6F2D, 0x71C4, 0x462A, {0x8A, 0x92, 0x1E, 0x68, 0x61, 0xE6, 0xAF, 0x27}};
+const GUID kHostControllerGuid = { 0x3ABF6F2D, 0x71C4, 0x462A, { 0x8A, 0x92, 0x1E, 0x68, 0x61, 0xE6, 0xAF, 0x27 } };
 const HDEVINFO kList = (HDEVINFO)(ULONG_PTR)0x5E70;
 
 // Handles: 0x1000 + controller index, 0x2000 + hub number.
 std::vector<std::string> g_hubHandles;
 
-HANDLE ControllerHandle(size_t i) { return (HANDLE)(ULONG_PTR)(0x1000 + i); }
+HANDLE ControllerHandle(size_t i)
+{
+    return (HANDLE)(ULONG_PTR)(0x1000 + i);
+}
 
 bool IsController(HANDLE h, size_t& index)
 {
@@ -72,8 +75,15 @@ bool IsHub(HANDLE h, std::string& name)
     return true;
 }
 
-void Put32(BYTE* p, ULONG v) { memcpy(p, &v, 4); }
-void Put16(BYTE* p, unsigned v) { p[0] = (BYTE)v; p[1] = (BYTE)(v >> 8); }
+void Put32(BYTE* p, ULONG v)
+{
+    memcpy(p, &v, 4);
+}
+void Put16(BYTE* p, unsigned v)
+{
+    p[0] = (BYTE)v;
+    p[1] = (BYTE)(v >> 8);
+}
 
 // Answers a name request: header of `header` bytes, ActualLength at lengthOffset,
 // the UTF-16 name from nameOffset.

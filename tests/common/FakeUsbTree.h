@@ -9,7 +9,7 @@
 #include <vector>
 
 struct FakePort {
-    bool answers = true;         // the connection-information request succeeds
+    bool answers = true;  // the connection-information request succeeds
     unsigned vendor = 0, product = 0, bcdUsb = 0;
     std::string hub;             // name of the external hub on this port, if any
     unsigned hubNameLength = 0;  // reported ActualLength of the hub name (0: the real length)
@@ -25,11 +25,11 @@ struct FakeController {
 
 namespace fakeusb {
 
-extern bool listFails;                            // SetupDiGetClassDevs fails
+extern bool listFails;  // SetupDiGetClassDevs fails
 extern std::vector<FakeController> controllers;
-extern std::map<std::string, std::vector<FakePort>> hubs;   // hub name -> ports 1..n
-extern int openHandles;                           // handles not closed yet
-extern int openLists;                             // device lists not destroyed yet
+extern std::map<std::string, std::vector<FakePort>> hubs;  // hub name -> ports 1..n
+extern int openHandles;                                    // handles not closed yet
+extern int openLists;                                      // device lists not destroyed yet
 
 void Reset();
 // A board (or any device) on a port.

@@ -62,8 +62,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CEventDialog, CDialog)
-    ON_EN_CHANGE(100, &CEventDialog::OnValueChange)
-    ON_WM_TIMER()
+ON_EN_CHANGE(100, &CEventDialog::OnValueChange)
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 HWND WaitForTestDialog()
@@ -114,8 +114,7 @@ TEST(Framework, DataExchangeValidatesAndKeepsTheDialogOpen)
     if (GetForegroundWindow() == window) {
         EXPECT_EQ(FocusOf(window), GetDlgItem(window, 100));
     }
-    EXPECT_EQ(EnterValueAndExpectMessage(window, "300"),
-              "framework_test|Please enter an integer between 1 and 255.");
+    EXPECT_EQ(EnterValueAndExpectMessage(window, "300"), "framework_test|Please enter an integer between 1 and 255.");
     EXPECT_TRUE(IsWindow(window));
 
     SetEditText(window, 100, " 42 ");
@@ -234,7 +233,7 @@ TEST(Framework, StringsArraysAndFiles)
     CFileException error;
     EXPECT_FALSE(second.Open(path, CFile::modeRead, &error));  // exclusive sharing
     EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
-    char buffer[8] = {0};
+    char buffer[8] = { 0 };
     file.Seek(2, CFile::begin);
     EXPECT_EQ(file.Read(buffer, sizeof(buffer)), 4u);
     EXPECT_STREQ(buffer, "cdef");
@@ -292,7 +291,7 @@ TEST(Framework, UsableFromADll)
     typedef int (*Describe)(char*, int, char*, int);
     Describe describe = (Describe)(void*)GetProcAddress(dll, "DescribeFramework");
     ASSERT_NE(describe, nullptr);
-    char name[64] = {0}, text[64] = {0};
+    char name[64] = { 0 }, text[64] = { 0 };
     EXPECT_EQ(describe(name, sizeof(name), text, sizeof(text)), 1);
     EXPECT_STREQ(name, "framework_test_dll");
     EXPECT_STREQ(text, "Loaded from the DLL");

@@ -38,13 +38,13 @@ TEST_F(GetUSBVersionTest, NoListNoBoard)
     EXPECT_EQ(Version(1), -2);
     fakeusb::listFails = false;
     EXPECT_EQ(Version(1), -1);
-    RootHub({Device(0x046D, 0xC52B, 0x0200)});
+    RootHub({ Device(0x046D, 0xC52B, 0x0200) });
     EXPECT_EQ(Version(1), -1);
 }
 
 TEST_F(GetUSBVersionTest, AveragesTheBoards)
 {
-    RootHub({Device(BOARD_VENDOR_ID, 0x0200, 0x0300)});
+    RootHub({ Device(BOARD_VENDOR_ID, 0x0200, 0x0300) });
     EXPECT_EQ(Version(1), 0x0300);
     fakeusb::hubs["USB#ROOT_HUB30#1"].push_back(Device(BOARD_VENDOR_ID, 0x0210, 0x0200));
     EXPECT_EQ(Version(1), 0x0280);
@@ -52,15 +52,15 @@ TEST_F(GetUSBVersionTest, AveragesTheBoards)
 
 TEST_F(GetUSBVersionTest, AboveUsb3CountsOnlyInTheUpdater)
 {
-    RootHub({Device(BOARD_VENDOR_ID, 0x0200, 0x0320)});
+    RootHub({ Device(BOARD_VENDOR_ID, 0x0200, 0x0320) });
     EXPECT_EQ(Version(1), AppVariant::kUpdater ? 0x0320 : -1);
 }
 
 TEST_F(GetUSBVersionTest, BoardBehindTwoHubs)
 {
-    RootHub({Device(0x046D, 0xC52B, 0x0200), Hub("HUB_A")});
-    fakeusb::hubs["HUB_A"] = {Hub("HUB_B")};
-    fakeusb::hubs["HUB_B"] = {FakePort(), Device(0x04B4, 0xA112, 0x0210)};
+    RootHub({ Device(0x046D, 0xC52B, 0x0200), Hub("HUB_A") });
+    fakeusb::hubs["HUB_A"] = { Hub("HUB_B") };
+    fakeusb::hubs["HUB_B"] = { FakePort(), Device(0x04B4, 0xA112, 0x0210) };
     EXPECT_EQ(Version(2), 0x0210);
 }
 
@@ -68,7 +68,7 @@ TEST_F(GetUSBVersionTest, FailedPortDoesNotEndTheHub)
 {
     FakePort broken = Device(BOARD_VENDOR_ID, 0x0200, 0x0200);
     broken.answers = false;
-    RootHub({broken, Device(BOARD_VENDOR_ID, 0x0201, 0x0300)});
+    RootHub({ broken, Device(BOARD_VENDOR_ID, 0x0201, 0x0300) });
     EXPECT_EQ(Version(1), 0x0300);
 }
 
@@ -84,9 +84,9 @@ TEST_F(GetUSBVersionTest, ControllersThatCannotBeUsedAreSkipped)
     FakeController good;
     good.path = "\\\\?\\pci#third";
     good.rootHub = "ROOT_C";
-    fakeusb::controllers = {noDescription, noRoot, good};
-    fakeusb::hubs["ROOT_A"] = {Device(BOARD_VENDOR_ID, 0x0200, 0x0200)};
-    fakeusb::hubs["ROOT_C"] = {Device(BOARD_VENDOR_ID, 0x0200, 0x0300)};
+    fakeusb::controllers = { noDescription, noRoot, good };
+    fakeusb::hubs["ROOT_A"] = { Device(BOARD_VENDOR_ID, 0x0200, 0x0200) };
+    fakeusb::hubs["ROOT_C"] = { Device(BOARD_VENDOR_ID, 0x0200, 0x0300) };
     EXPECT_EQ(Version(1), 0x0300);
 }
 
@@ -96,10 +96,10 @@ TEST_F(GetUSBVersionTest, HubNamesAreBounded)
     lying.hubNameLength = 0x7FFFFFF0;  // a length no buffer should be made for
     FakePort shortName = Hub("HUB_Y");
     shortName.hubNameLength = 8 + 2 * 3;  // only "HUB" lies within the reported length
-    RootHub({lying, shortName});
-    fakeusb::hubs["HUB_X"] = {Device(BOARD_VENDOR_ID, 0x0200, 0x0300)};
-    fakeusb::hubs["HUB_Y"] = {Device(BOARD_VENDOR_ID, 0x0200, 0x0300)};
-    fakeusb::hubs["HUB"] = {Device(BOARD_VENDOR_ID, 0x0200, 0x0210)};
+    RootHub({ lying, shortName });
+    fakeusb::hubs["HUB_X"] = { Device(BOARD_VENDOR_ID, 0x0200, 0x0300) };
+    fakeusb::hubs["HUB_Y"] = { Device(BOARD_VENDOR_ID, 0x0200, 0x0300) };
+    fakeusb::hubs["HUB"] = { Device(BOARD_VENDOR_ID, 0x0200, 0x0210) };
     EXPECT_EQ(Version(1), 0x0210);
 }
 
@@ -108,6 +108,7 @@ TEST_F(GetUSBVersionTest, ProductIdsByMode)
     struct Case {
         unsigned vendor, product;
         int mode1, mode2, other;
+        // clang-format off
     } cases[] = {
         {BOARD_VENDOR_ID, 0x0600, 0, 0, 0}, {BOARD_VENDOR_ID, 0xA110, 0, 0, 0},
         {BOARD_VENDOR_ID, 0x0345, 0, 1, 1}, {BOARD_VENDOR_ID, 0x0210, 1, 0, 1},
@@ -115,6 +116,7 @@ TEST_F(GetUSBVersionTest, ProductIdsByMode)
         {0x0525, 0xA11F, 1, 0, 1},          {0x04B4, 0xA110, 0, 1, 1},
         {0x04B4, 0xA120, 0, 0, 0},          {0x1234, 0x0200, 0, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CGetUSBVersion probe;
         probe.m_mode = 1;

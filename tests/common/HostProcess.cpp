@@ -7,7 +7,7 @@ namespace {
 
 std::string ProgramDirectory()
 {
-    char path[MAX_PATH + 1] = {0};
+    char path[MAX_PATH + 1] = { 0 };
     GetModuleFileNameA(NULL, path, MAX_PATH);
     std::string dir(path);
     size_t slash = dir.find_last_of("\\/");
@@ -33,9 +33,9 @@ HostProcess::~HostProcess()
 
 bool HostProcess::Start(const std::string& arguments, const std::string& iniText)
 {
-    char temp[MAX_PATH + 1] = {0};
+    char temp[MAX_PATH + 1] = { 0 };
     GetTempPathA(MAX_PATH, temp);
-    char dir[MAX_PATH + 1] = {0};
+    char dir[MAX_PATH + 1] = { 0 };
     snprintf(dir, sizeof(dir), "%sdlghost_%lu_%lu", temp, GetCurrentProcessId(), GetTickCount());
     if (!CreateDirectoryA(dir, NULL))
         return false;

@@ -20,6 +20,6 @@ public:
     const std::string& Directory() const { return m_dir; }
 
 private:
-    PROCESS_INFORMATION m_info = {NULL, NULL, 0, 0};
+    PROCESS_INFORMATION m_info = { NULL, NULL, 0, 0 };
     std::string m_dir;
 };

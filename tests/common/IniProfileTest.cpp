@@ -38,8 +38,7 @@ TEST(IniProfile, PathFollowsTheCurrentDirectory)
         EXPECT_EQ(std::string(AppIniPath()), dir.Path() + "\\" + kTestAppName + ".ini");
         CIniProfile(AppIniSection(), AppIniPath()).WriteString("SettingFileName", "a.txt");
         ScopedTempDirectory other;
-        EXPECT_EQ(std::string(CIniProfile(AppIniSection(), AppIniPath()).GetString("SettingFileName", "none")),
-                  "none");
+        EXPECT_EQ(std::string(CIniProfile(AppIniSection(), AppIniPath()).GetString("SettingFileName", "none")), "none");
         DeleteFileA((dir.Path() + "\\" + kTestAppName + ".ini").c_str());
     }
 }

@@ -25,7 +25,7 @@ unsigned U16(const std::vector<unsigned char>& b, size_t at)
 class KRBSettingTest : public ::testing::Test {
 protected:
     void SetUp() override { g_boardType = 0; }
-    ScopedTempDirectory m_dir;   // no colour list unless a test writes one
+    ScopedTempDirectory m_dir;  // no colour list unless a test writes one
 };
 
 }  // namespace
@@ -65,6 +65,7 @@ TEST_F(KRBSettingTest, FrameRateTextAndCode)
         bool ok;
         unsigned code;
         const char* readBack;
+        // clang-format off
     } cases[] = {
         {"60", true, 60, "60"},
         {"29.970", true, 29970, "29.970"},
@@ -78,6 +79,7 @@ TEST_F(KRBSettingTest, FrameRateTextAndCode)
         {"", false, 0, nullptr},
         {"1.2.3", false, 0, nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         unsigned code = 12345;
         EXPECT_EQ(CKRBSetting::FrameRateCodeFromText(c.text, &code) != FALSE, c.ok) << c.text;
@@ -106,7 +108,7 @@ TEST_F(KRBSettingTest, ParseDecodesBlocksAndSerializeCarriesTheRest)
     writer.m_uvcHeight = 1080;
     writer.m_frameRate = "59.940";
     writer.m_boardNumber = 7;
-    writer.m_mainClip = {16, 8192, 8, 1000, 1};
+    writer.m_mainClip = { 16, 8192, 8, 1000, 1 };
     std::vector<unsigned char> image = Serialized(writer);
     const int carryFrom = AppVariant::kUpdater ? 34 : 44;
     for (int i = carryFrom; i < 128; ++i)
@@ -146,7 +148,8 @@ TEST_F(KRBSettingTest, ColourListEntries)
     char name[128];
     EXPECT_EQ(GetColorEntry(-1, guid, name, sizeof(name)), -1);
     EXPECT_EQ(GetColorEntry(0, guid, name, sizeof(name)), -2);
-    m_dir.WriteIni(std::string("[") + kTestAppName + "]\r\n"
+    m_dir.WriteIni(std::string("[") + kTestAppName +
+                   "]\r\n"
                    "ColorName0=NV12\r\n"
                    "ColorGUID0=0x4E,0x56,0x31,0x32,0,0,0x10,0,0x80,0,0,0xAA,0,0x38,0x9B,0x171\r\n"
                    "ColorName1=Bad17\r\n"
@@ -244,7 +247,7 @@ TEST_F(KRBSettingTest, TimingEdidAndSubBlocksTravel)
     record.m_timing[255] = 0x5A;
     record.m_edid[0] = 0x00;
     record.m_edid[1] = 0xFF;
-    record.m_subClip = {1, 2, 3, 4, 0};
+    record.m_subClip = { 1, 2, 3, 4, 0 };
     std::vector<unsigned char> image = Serialized(record);
     EXPECT_EQ(image[256], 0x73);
     EXPECT_EQ(image[511], 0x5A);
@@ -266,8 +269,13 @@ TEST_F(KRBSettingTest, WriteLengthRule)
         unsigned char flag;
         int length;
     } cases[] = {
-        {0, "KRB-03", 0x70, 256}, {0, "KRB-03", 0x71, 1000}, {26, "KRT-03(HDMI)", 0x70, 1000},
-        {16, "KRB-06(HDMI)", 0x70, 1000}, {37, "KRX", 0x72, 256}, {52, "", 0x00, 1000}, {56, "", 0x70, 256},
+        { 0, "KRB-03", 0x70, 256 },
+        { 0, "KRB-03", 0x71, 1000 },
+        { 26, "KRT-03(HDMI)", 0x70, 1000 },
+        { 16, "KRB-06(HDMI)", 0x70, 1000 },
+        { 37, "KRX", 0x72, 256 },
+        { 52, "", 0x00, 1000 },
+        { 56, "", 0x70, 256 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(CKRBSetting::WriteLength(c.code, c.name, c.flag), c.length) << c.code << " " << c.name;
@@ -298,8 +306,8 @@ TEST_F(KRBSettingTest, UpdaterReadsTheControlImageOfADsiBoard)
     g_boardType = 34;
     std::vector<unsigned char> image(1000, 0);
     for (int pos = 0; pos < 21; ++pos) {
-        static const int kTags[21] = {16, 17, 19, 44, 25, 26, 27, 28, 30, 31, 32,
-                                      33, 34, 35, 36, 37, 38, 39, 41, 42, 43};
+        static const int kTags[21] = { 16, 17, 19, 44, 25, 26, 27, 28, 30, 31, 32,
+                                       33, 34, 35, 36, 37, 38, 39, 41, 42, 43 };
         image[2 * pos] = (unsigned char)kTags[pos];
         image[2 * pos + 1] = (unsigned char)(pos + 1);
     }

@@ -22,7 +22,7 @@ struct Expected {
 // The calls between construction and destruction, without Init.
 std::vector<ApiCall> Calls()
 {
-    return fakeapi::CallsExcept({"KRX05API_Init"});
+    return fakeapi::CallsExcept({ "KRX05API_Init" });
 }
 
 void ExpectCalls(const std::vector<Expected>& expected)
@@ -75,7 +75,7 @@ TEST_F(KrxUsbControlTest, ConstructionAndDestructionBindTheLibrary)
         EXPECT_EQ(fakeapi::calls[0].name, "KRX05API_Init");
         fakeapi::calls.clear();
     }
-    ExpectCalls({{"KRX05API_Close", 2, 0, 0}, {"KRX05API_End", -1, 0, 0}});
+    ExpectCalls({ { "KRX05API_Close", 2, 0, 0 }, { "KRX05API_End", -1, 0, 0 } });
 }
 
 TEST_F(KrxUsbControlTest, BracketClosesAfterAFailedOpen)
@@ -84,10 +84,10 @@ TEST_F(KrxUsbControlTest, BracketClosesAfterAFailedOpen)
     usb.m_boardIndex = 3;
     usb.m_driverType = 1;
     Board(16);
-    fakeapi::results["KRX05API_OpenEx"] = {KRXUSB20_RET_ERROR_DOUBLE_OPEN};
+    fakeapi::results["KRX05API_OpenEx"] = { KRXUSB20_RET_ERROR_DOUBLE_OPEN };
     unsigned char data[4];
     EXPECT_FALSE(usb.Read(8, 0x10000000, data, 4, 1, 0));
-    ExpectCalls({{"KRX05API_OpenEx", 2, 1, 0}, {"KRX05API_Close", 2, 0, 0}});
+    ExpectCalls({ { "KRX05API_OpenEx", 2, 1, 0 }, { "KRX05API_Close", 2, 0, 0 } });
     EXPECT_EQ(fakeapi::calls[0].b, 3);
     EXPECT_TRUE(usb.Succeeded());  // the status of that close
 }
@@ -95,19 +95,19 @@ TEST_F(KrxUsbControlTest, BracketClosesAfterAFailedOpen)
 TEST_F(KrxUsbControlTest, RegisterSpacesByBoard)
 {
     CKrxUsbControl usb;
-    unsigned char data[4] = {0, 0, 1, 0};
+    unsigned char data[4] = { 0, 0, 1, 0 };
     struct Case {
         int code;
         int slave;
         bool write;
         long long cmd;
     } cases[] = {
-        {16, 0, false, 0x09}, {52, 0, false, 0x77}, {16, 0, true, 0x0A}, {60, 0, true, 0x78},
-        {16, 8, false, 0x07}, {52, 8, true, 0x08},
+        { 16, 0, false, 0x09 }, { 52, 0, false, 0x77 }, { 16, 0, true, 0x0A },
+        { 60, 0, true, 0x78 },  { 16, 8, false, 0x07 }, { 52, 8, true, 0x08 },
     };
     for (const Case& c : cases) {
         Board(c.code);
-        fakeapi::results[c.write ? "KRX05API_SPIFpgaWrite" : "KRX05API_SPIFpgaRead"] = {0xE0000005};
+        fakeapi::results[c.write ? "KRX05API_SPIFpgaWrite" : "KRX05API_SPIFpgaRead"] = { 0xE0000005 };
         bool ok = c.write ? usb.Write(c.slave, 0x14, data, 4, 1) : usb.Read(c.slave, 0x14, data, 4, 0, 0);
         EXPECT_TRUE(ok) << c.code;  // counted as done whatever the library says
         std::vector<ApiCall> got = Calls();
@@ -126,13 +126,15 @@ TEST_F(KrxUsbControlTest, I2cReadForms)
     Board(21);
     EXPECT_EQ(usb.Read(0x50, 0x10, data.data(), 300, 0, 0), AppVariant::kUpdater);
     if (!AppVariant::kUpdater)
-        ExpectCalls({{"KRX05API_OpenEx", 2, 0, 0}, {"KRX05API_Close", 2, 0, 0}});
+        ExpectCalls({ { "KRX05API_OpenEx", 2, 0, 0 }, { "KRX05API_Close", 2, 0, 0 } });
 
     Board(16);
     EXPECT_TRUE(usb.Read(0x50, 0x1234, data.data(), 300, 1, 0));
-    ExpectCalls({{"KRX05API_OpenEx", 2, 0, 0}, {"KRX05API_I2COneBlockWrite", 0x50, 0, 2},
-                 {"KRX05API_I2COneBlockRead", 0x50, 0, 300}, {"KRX05API_Close", 2, 0, 0}});
-    EXPECT_EQ(fakeapi::calls[1].data, (std::vector<unsigned char>{0x12, 0x34}));
+    ExpectCalls({ { "KRX05API_OpenEx", 2, 0, 0 },
+                  { "KRX05API_I2COneBlockWrite", 0x50, 0, 2 },
+                  { "KRX05API_I2COneBlockRead", 0x50, 0, 300 },
+                  { "KRX05API_Close", 2, 0, 0 } });
+    EXPECT_EQ(fakeapi::calls[1].data, (std::vector<unsigned char>{ 0x12, 0x34 }));
 
     Board(16);
     usb.Read(0x50, 0x01020304, data.data(), 4, 2, 0);
@@ -140,8 +142,9 @@ TEST_F(KrxUsbControlTest, I2cReadForms)
 
     Board(16);
     EXPECT_TRUE(usb.Read(0xD0, 0x10, data.data(), 4, 0, 1));
-    ExpectCalls({{"KRX05API_OpenEx", 2, 0, 0}, {"KRX05API_I2CBlockRead", AppVariant::kUpdater ? 0xD0 : 0x50, 0x10, 4},
-                 {"KRX05API_Close", 2, 0, 0}});
+    ExpectCalls({ { "KRX05API_OpenEx", 2, 0, 0 },
+                  { "KRX05API_I2CBlockRead", AppVariant::kUpdater ? 0xD0 : 0x50, 0x10, 4 },
+                  { "KRX05API_Close", 2, 0, 0 } });
 }
 
 TEST_F(KrxUsbControlTest, SettingAreaReadInPiecesOrAtOnce)
@@ -151,16 +154,21 @@ TEST_F(KrxUsbControlTest, SettingAreaReadInPiecesOrAtOnce)
     Board(16, "KRB-06(HDMI)");
     EXPECT_TRUE(usb.ReadSettingBlock(AppVariant::kUpdater ? 512 : 1000, buf.data()));
     if (AppVariant::kUpdater)
-        ExpectCalls({{"KRX05API_OpenEx", 2, 0, 0}, {"KRX05API_SPIRead", 3, 0xFF0000, 512}, {"KRX05API_Close", 2, 0, 0}});
+        ExpectCalls({ { "KRX05API_OpenEx", 2, 0, 0 },
+                      { "KRX05API_SPIRead", 3, 0xFF0000, 512 },
+                      { "KRX05API_Close", 2, 0, 0 } });
     else
-        ExpectCalls({{"KRX05API_OpenEx", 2, 0, 0}, {"KRX05API_SPIRead", 3, 0xFF0000, 256},
-                     {"KRX05API_SPIRead", 3, 0xFF0100, 256}, {"KRX05API_SPIRead", 3, 0xFF0200, 256},
-                     {"KRX05API_SPIRead", 3, 0xFF0300, 232}, {"KRX05API_Close", 2, 0, 0}});
+        ExpectCalls({ { "KRX05API_OpenEx", 2, 0, 0 },
+                      { "KRX05API_SPIRead", 3, 0xFF0000, 256 },
+                      { "KRX05API_SPIRead", 3, 0xFF0100, 256 },
+                      { "KRX05API_SPIRead", 3, 0xFF0200, 256 },
+                      { "KRX05API_SPIRead", 3, 0xFF0300, 232 },
+                      { "KRX05API_Close", 2, 0, 0 } });
 
     struct Case {
         int code;
         unsigned area;
-    } cases[] = {{3, 0x70000}, {0, 0x1F0000}, {52, 0xFF0000}, {60, 0x1F0000}};
+    } cases[] = { { 3, 0x70000 }, { 0, 0x1F0000 }, { 52, 0xFF0000 }, { 60, 0x1F0000 } };
     for (const Case& c : cases) {
         Board(c.code);
         usb.ReadSettingArea(200, buf.data());
@@ -175,7 +183,7 @@ TEST_F(KrxUsbControlTest, SettingAreaReadFailsOnAnyPiece)
     CKrxUsbControl usb;
     std::vector<unsigned char> buf(1000);
     Board(16);
-    fakeapi::results["KRX05API_SPIRead"] = {1, 0xE0000007, 1, 1};
+    fakeapi::results["KRX05API_SPIRead"] = { 1, 0xE0000007, 1, 1 };
     EXPECT_FALSE(usb.ReadSettingArea(1000, buf.data()));
     EXPECT_EQ(usb.m_lastResult, (int)0xE0000007);
     EXPECT_EQ(Calls().size(), 4u);  // every piece is still read
@@ -187,7 +195,7 @@ TEST_F(KrxUsbControlTest, ExplicitSettingAreaIsOneTransferOfAtMost512)
     std::vector<unsigned char> buf(600);
     Board(16);
     EXPECT_TRUE(usb.ReadSettingArea(280, buf.data(), 0x840000));
-    ExpectCalls({{"KRX05API_SPIRead", 3, 0x840000, 280}});
+    ExpectCalls({ { "KRX05API_SPIRead", 3, 0x840000, 280 } });
     Board(16);
     EXPECT_FALSE(usb.ReadSettingArea(600, buf.data(), 0x840000));
     EXPECT_TRUE(Calls().empty());
@@ -202,14 +210,15 @@ TEST_F(KrxUsbControlTest, SettingAreaWriteByBoard)
 
     Board(16, "KRB-06(HDMI)");
     EXPECT_TRUE(usb.WriteSettingArea(1000, image.data()));
-    ExpectCalls({{"KRX05API_SPIFpgaWrite", 8, kFlashControl, 4}, {"KRX05API_SPIWrite", 4, 0xFF0000, 1000},
-                 {"KRX05API_SPIFpgaWrite", 8, kFlashControl, 4}});
-    EXPECT_EQ(fakeapi::calls[0].data, (std::vector<unsigned char>{0, 0, 0, 1}));
-    EXPECT_EQ(fakeapi::calls[2].data, (std::vector<unsigned char>{0, 0, 0, 0}));
+    ExpectCalls({ { "KRX05API_SPIFpgaWrite", 8, kFlashControl, 4 },
+                  { "KRX05API_SPIWrite", 4, 0xFF0000, 1000 },
+                  { "KRX05API_SPIFpgaWrite", 8, kFlashControl, 4 } });
+    EXPECT_EQ(fakeapi::calls[0].data, (std::vector<unsigned char>{ 0, 0, 0, 1 }));
+    EXPECT_EQ(fakeapi::calls[2].data, (std::vector<unsigned char>{ 0, 0, 0, 0 }));
 
     Board(3);
     EXPECT_TRUE(usb.WriteSettingArea(256, image.data()));
-    ExpectCalls({{"KRX05API_SPIWrite", 4, 0x70000, 256}});
+    ExpectCalls({ { "KRX05API_SPIWrite", 4, 0x70000, 256 } });
 
     Board(1, "KRB-03U");
     Letters('A');
@@ -248,6 +257,7 @@ TEST_F(KrxUsbControlTest, ImageRowsByBoard)
         bool fpga;
         const char* exportName;
         unsigned address;
+        // clang-format off
     } cases[] = {
         {22, "", true, "KRX05API_KRBSPIBootMemUpdate", 0x340000},
         {1, "KRB-03W-MIPI", true, "KRX05API_KRBFPGAUpdate", 0},
@@ -257,6 +267,7 @@ TEST_F(KrxUsbControlTest, ImageRowsByBoard)
         {9, "KRT-03 (HDMI-UVC)", false, "KRX05API_KRBFX3Update", 0},
         {9, "KRB-03U", false, "KRX05API_KRB03UFX3Update", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         Board(c.code, c.name);
         int len = c.code == 22 ? 0x280000 : 0x1000;
@@ -264,7 +275,7 @@ TEST_F(KrxUsbControlTest, ImageRowsByBoard)
         std::vector<ApiCall> got = Calls();
         ASSERT_EQ(got.size(), 4u) << fakeapi::Describe(got);
         EXPECT_EQ(got[1].address, kFlashControl);
-        EXPECT_EQ(got[1].data, (std::vector<unsigned char>{0, 0, 0, 3}));
+        EXPECT_EQ(got[1].data, (std::vector<unsigned char>{ 0, 0, 0, 3 }));
         EXPECT_EQ(got[2].name, c.exportName) << c.code << " " << c.name;
         EXPECT_EQ(got[2].address, c.address);
         EXPECT_EQ(got[2].size, (unsigned)len);
@@ -295,12 +306,13 @@ TEST_F(KrxUsbControlTest, InitDataAreas)
     std::vector<unsigned char> buf(0x40000);
     Board(52);
     EXPECT_TRUE(usb.ReadInitData((int)buf.size(), buf.data()));
-    ExpectCalls({{"KRX05API_KRBSPIBootMemRead", 1, 0xFB0000, 0x3FFFF}});
+    ExpectCalls({ { "KRX05API_KRBSPIBootMemRead", 1, 0xFB0000, 0x3FFFF } });
 
     Board(16);
     EXPECT_TRUE(usb.ReadInitData((int)buf.size(), buf.data()));
-    ExpectCalls({{"KRX05API_SPIFpgaWrite", 8, kFlashControl, 4}, {"KRX05API_KRBSPIBootMemRead", 1, 0xFE0000, 0x10000},
-                 {"KRX05API_SPIFpgaWrite", 8, kFlashControl, 4}});
+    ExpectCalls({ { "KRX05API_SPIFpgaWrite", 8, kFlashControl, 4 },
+                  { "KRX05API_KRBSPIBootMemRead", 1, 0xFE0000, 0x10000 },
+                  { "KRX05API_SPIFpgaWrite", 8, kFlashControl, 4 } });
 
     Board(16);
     EXPECT_FALSE(usb.ReadInitData(0x100, buf.data()));  // the buffer must hold the area
@@ -315,7 +327,7 @@ TEST_F(KrxUsbControlTest, InitDataAreas)
     Board(16);
     fakeapi::fill = [](const std::string&, unsigned, unsigned char* b, unsigned) { b[0] = 'U'; };
     EXPECT_TRUE(usb.ReadInitDataHeader());
-    ExpectCalls({{"KRX05API_SPIRead", 3, 0xFE0000, 16}});
+    ExpectCalls({ { "KRX05API_SPIRead", 3, 0xFE0000, 16 } });
 }
 
 TEST_F(KrxUsbControlTest, Fx10VersionFromControllerRegister)
@@ -324,16 +336,23 @@ TEST_F(KrxUsbControlTest, Fx10VersionFromControllerRegister)
     Board(52, "KRD-06-UVC");
     fakeapi::fill = [](const std::string& name, unsigned, unsigned char* b, unsigned size) {
         if (name == "KRX05API_SPIFpgaRead" && size == 4) {
-            b[0] = 0; b[1] = 1; b[2] = 2; b[3] = 3;
+            b[0] = 0;
+            b[1] = 1;
+            b[2] = 2;
+            b[3] = 3;
         }
         if (name == "KRX05API_KRBVersionInfo")
             b[0] = 9;
     };
-    unsigned char version[4] = {0};
+    unsigned char version[4] = { 0 };
     EXPECT_TRUE(usb.GetVersionInfo(4, version));
     EXPECT_EQ(version[0], 123);
-    ExpectCalls({{"KRX05API_OpenEx", 2, 0, 0}, {"KRX05API_KRBVersionInfo", 4, 0, 4}, {"KRX05API_Close", 2, 0, 0},
-                 {"KRX05API_OpenEx", 2, 0, 0}, {"KRX05API_SPIFpgaRead", 0x77, 0, 4}, {"KRX05API_Close", 2, 0, 0}});
+    ExpectCalls({ { "KRX05API_OpenEx", 2, 0, 0 },
+                  { "KRX05API_KRBVersionInfo", 4, 0, 4 },
+                  { "KRX05API_Close", 2, 0, 0 },
+                  { "KRX05API_OpenEx", 2, 0, 0 },
+                  { "KRX05API_SPIFpgaRead", 0x77, 0, 4 },
+                  { "KRX05API_Close", 2, 0, 0 } });
 }
 
 #else
@@ -373,7 +392,7 @@ TEST_F(KrxUsbControlTest, UpdaterVersionAndInitData)
         if (name == "KRX05API_KRBVersionInfo")
             b[0] = 9;
     };
-    unsigned char version[4] = {0};
+    unsigned char version[4] = { 0 };
     EXPECT_TRUE(usb.GetVersionInfo(4, version));
     EXPECT_EQ(version[0], 9);
     EXPECT_EQ(Calls().size(), 3u);
@@ -381,7 +400,7 @@ TEST_F(KrxUsbControlTest, UpdaterVersionAndInitData)
     std::vector<unsigned char> data(0x10000);
     Board(3);
     EXPECT_TRUE(usb.WriteInitData(0x10000, data.data()));
-    ExpectCalls({{"KRX05API_KRBSPIBootMemUpdate", 1, 0x60000, 0x10000}});
+    ExpectCalls({ { "KRX05API_KRBSPIBootMemUpdate", 1, 0x60000, 0x10000 } });
 }
 
 #endif

@@ -61,8 +61,8 @@ TEST_F(MultiImageTest, LargeFlashVerifyComparesOnlyItsRegions)
 {
     g_boardType = 16;
     std::vector<unsigned char> written(0x400000, 0), read(0x400000, 0);
-    read[0x100] = 1;       // [0, 0x2C0000) needs flag bit 1
-    read[0x300010] = 1;    // [0x300000, 0x340000) needs flag bit 0
+    read[0x100] = 1;     // [0, 0x2C0000) needs flag bit 1
+    read[0x300010] = 1;  // [0x300000, 0x340000) needs flag bit 0
     EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0x400000, 0, nullptr), 0);
     EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0x400000, 1, nullptr), -1);
     unsigned position = 0;
@@ -86,7 +86,7 @@ TEST_F(MultiImageTest, WriteSendsEveryPartAfterTheFlashControl)
     EXPECT_EQ(got[4].name, "KRX05API_Close");
 
     fakeapi::calls.clear();
-    fakeapi::results["KRX05API_KRBSPIBootMemUpdate"] = {0xE0000001};
+    fakeapi::results["KRX05API_KRBSPIBootMemUpdate"] = { 0xE0000001 };
     EXPECT_FALSE(usb.WriteMultiImage((int)image.size(), image.data(), 0, false, 1));
-    EXPECT_EQ(fakeapi::CallsExcept({"KRX05API_OpenEx", "KRX05API_SPIFpgaWrite", "KRX05API_Close"}).size(), 1u);
+    EXPECT_EQ(fakeapi::CallsExcept({ "KRX05API_OpenEx", "KRX05API_SPIFpgaWrite", "KRX05API_Close" }).size(), 1u);
 }

@@ -14,13 +14,13 @@ CWinApp g_testApp(kTestAppName);
 
 ScopedTempDirectory::ScopedTempDirectory()
 {
-    char previous[MAX_PATH + 1] = {0};
+    char previous[MAX_PATH + 1] = { 0 };
     GetCurrentDirectoryA(MAX_PATH, previous);
     m_previous = previous;
-    char temp[MAX_PATH + 1] = {0};
+    char temp[MAX_PATH + 1] = { 0 };
     GetTempPathA(MAX_PATH, temp);
     static int counter = 0;
-    char dir[MAX_PATH + 1] = {0};
+    char dir[MAX_PATH + 1] = { 0 };
     snprintf(dir, sizeof(dir), "%skrcommon_%lu_%d", temp, GetCurrentProcessId(), ++counter);
     CreateDirectoryA(dir, NULL);
     m_path = dir;

@@ -13,16 +13,23 @@ public:
     std::string slaveText = "50";
     int addressWidth = 0;
     bool openOk = true;
-    int closeFailures = 0;      // the first n releases fail
-    int failWrite = 0;          // this write (1-based) fails; -1: every write fails
+    int closeFailures = 0;  // the first n releases fail
+    int failWrite = 0;      // this write (1-based) fails; -1: every write fails
     bool readOk = true;
     int writes = 0;
 
-    bool Open() override { calls.push_back("open"); return openOk; }
+    bool Open() override
+    {
+        calls.push_back("open");
+        return openOk;
+    }
     bool Close() override
     {
         calls.push_back("close");
-        if (closeFailures > 0) { --closeFailures; return false; }
+        if (closeFailures > 0) {
+            --closeFailures;
+            return false;
+        }
         return true;
     }
     bool WriteNoOpen(int slave, unsigned int reg, const unsigned char* data, int len, int width) override
@@ -44,7 +51,8 @@ public:
         char line[80];
         std::snprintf(line, sizeof(line), "R %02X %X n%d w%d rs%d", slave, reg, len, width, restart);
         calls.push_back(line);
-        for (int i = 0; i < len; ++i) data[i] = 0xA5;
+        for (int i = 0; i < len; ++i)
+            data[i] = 0xA5;
         return readOk;
     }
     void ReportError(unsigned int id) override { calls.push_back("E " + std::to_string(id)); }

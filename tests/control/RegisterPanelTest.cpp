@@ -16,7 +16,7 @@ std::string Hex(const std::vector<unsigned char>& bytes)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 TEST(NumberConversion, StandardRules)
 {
@@ -53,6 +53,7 @@ TEST(RegisterPanel, WriteTable)
         unsigned int reg;
         const char* data;
         int expectWidth;
+        // clang-format off
     } cases[] = {
         {"8", "10000000", "100", 1, 0, true, 8, 0x10000000, "00 00 01 00", 0},
         {"8", "10000000", "1,2,3", 0, 0, false, 8, 0, "", 0},
@@ -74,8 +75,9 @@ TEST(RegisterPanel, WriteTable)
         {"50", "1", "1G", 0, 10006, false, 0x50, 0, "", 0},
         {"50", "1", "None", 0, 10006, false, 0x50, 0, "", 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        CPanelFields fields{c.slave, c.sub, c.value, ""};
+        CPanelFields fields{ c.slave, c.sub, c.value, "" };
         CPanelWrite write;
         const unsigned int id = BuildPanelWrite(fields, c.width, write);
         const std::string name = std::string(c.slave) + "/" + c.sub + "/" + c.value;
@@ -100,6 +102,7 @@ TEST(RegisterPanel, ReadTable)
         unsigned int reg;
         bool noSub;
         int expectCount;
+        // clang-format off
     } cases[] = {
         {"50", "10", "3", 0, 0x10, false, 3},
         {"50", "", "2", 0, 0, true, 2},
@@ -116,8 +119,9 @@ TEST(RegisterPanel, ReadTable)
         {"", "10", "1", 10000, 0, false, 0},
         {"5 0", "10", "1", 10004, 0, false, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
-        CPanelFields fields{c.slave, c.sub, "", c.count};
+        CPanelFields fields{ c.slave, c.sub, "", c.count };
         CPanelRead read;
         const unsigned int id = BuildPanelRead(fields, read);
         const std::string name = std::string(c.slave) + "/" + c.sub + "/" + c.count;
@@ -135,6 +139,7 @@ TEST(RegisterPanel, ValueList)
     struct Case {
         const char* text;
         const char* bytes;
+        // clang-format off
     } cases[] = {
         {"1,2A,123", "01 2A 23"},
         {"#c\n10\r\n;x\n20", "10 20"},
@@ -144,6 +149,7 @@ TEST(RegisterPanel, ValueList)
         {"AG3,55", ""},
         {"12345678901", "FF"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         std::vector<unsigned char> bytes;
         EXPECT_TRUE(ParseValueList(c.text, bytes)) << c.text;
@@ -155,11 +161,12 @@ TEST(RegisterPanel, ValueList)
 
 TEST(RegisterPanel, ReadResultText)
 {
-    const unsigned char three[] = {1, 2, 3};
+    const unsigned char three[] = { 1, 2, 3 };
     EXPECT_EQ("01,02,03", FormatReadResult(three, 3));
     EXPECT_EQ("", FormatReadResult(three, 0));
 
     unsigned char twenty[20];
-    for (int i = 0; i < 20; ++i) twenty[i] = static_cast<unsigned char>(0xF0 + i);
+    for (int i = 0; i < 20; ++i)
+        twenty[i] = static_cast<unsigned char>(0xF0 + i);
     EXPECT_EQ("F0,F1,F2,F3,F4,F5,F6,F7,F8,F9,FA,FB,FC,FD,FE,FF,\r\n00,01,02,03", FormatReadResult(twenty, 20));
 }

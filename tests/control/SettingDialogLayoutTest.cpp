@@ -6,7 +6,7 @@ namespace {
 
 CSettingBoard Board(int code, int firmware = 0, bool debug = false, const char* name = "KRB")
 {
-    return CSettingBoard{code, firmware, debug, name, false, false};
+    return CSettingBoard{ code, firmware, debug, name, false, false };
 }
 
 bool Disabled(const CSettingDialogLayout& layout, int id)
@@ -37,7 +37,7 @@ TEST(SettingDialogLayout, BoardCodeZero)
     EXPECT_EQ("Update Timing...", layout.captions.at(1136));
     EXPECT_FALSE(Shown(layout, 1135));
     EXPECT_FALSE(Disabled(layout, 1083));
-    EXPECT_EQ(5u, layout.lists.at(1060).items.size());   // "Auto" added
+    EXPECT_EQ(5u, layout.lists.at(1060).items.size());  // "Auto" added
 }
 
 TEST(SettingDialogLayout, BoardCodeTwenty)
@@ -45,9 +45,9 @@ TEST(SettingDialogLayout, BoardCodeTwenty)
     CSettingBoard board = Board(20);
     board.edidPresent = true;
     const CSettingDialogLayout layout = BuildSettingDialogLayout(board);
-    for (int id : {1140, 1130, 1096, 1045, 1055, 1056, 1059, 1061, 1029, 1113, 1111, 1118, 1083, 1085, 1086})
+    for (int id : { 1140, 1130, 1096, 1045, 1055, 1056, 1059, 1061, 1029, 1113, 1111, 1118, 1083, 1085, 1086 })
         EXPECT_TRUE(Disabled(layout, id)) << id;
-    EXPECT_EQ((std::vector<std::string>{"FROM DIP SW #1,4-6"}), layout.lists.at(1118).items);
+    EXPECT_EQ((std::vector<std::string>{ "FROM DIP SW #1,4-6" }), layout.lists.at(1118).items);
     EXPECT_EQ(0, layout.lists.at(1118).selection);
     EXPECT_TRUE(Shown(layout, 1135));
     EXPECT_EQ("Clear EDID...", layout.captions.at(1135));
@@ -59,7 +59,7 @@ TEST(SettingDialogLayout, DecimationByFirmware)
 {
     const CSettingDialogLayout old = BuildSettingDialogLayout(Board(16, 127));
     EXPECT_FALSE(old.newDecimationMode);
-    EXPECT_EQ((std::vector<std::string>{"1/1", "1/2", "1/3", "1/4", "Auto"}), old.lists.at(1060).items);
+    EXPECT_EQ((std::vector<std::string>{ "1/1", "1/2", "1/3", "1/4", "Auto" }), old.lists.at(1060).items);
 
     const CSettingDialogLayout fresh = BuildSettingDialogLayout(Board(16, 128));
     EXPECT_TRUE(fresh.newDecimationMode);
@@ -80,7 +80,7 @@ TEST(SettingDialogLayout, CrossLinkCaptions)
     EXPECT_EQ("UVC Clipping Setting", hdmi.captions.at(1137));
     EXPECT_EQ("Same as HDMI", hdmi.captions.at(1055));
     EXPECT_EQ("UVC Output on HDMI Mode", hdmi.captions.at(1095));
-    EXPECT_TRUE(hdmi.enabled.at(1055));   // re-enabled after the DE-mode rule
+    EXPECT_TRUE(hdmi.enabled.at(1055));  // re-enabled after the DE-mode rule
 
     const CSettingDialogLayout dp = BuildSettingDialogLayout(Board(52, 0));
     EXPECT_EQ("Same as DP", dp.captions.at(1055));

@@ -13,8 +13,7 @@ typedef std::vector<std::string> Calls;
 // The calls between the opening "open" and the closing "end", "close".
 Calls Body(const Calls& calls)
 {
-    if (calls.size() < 3 || calls.front() != "open" || calls[calls.size() - 2] != "end"
-        || calls.back() != "close") {
+    if (calls.size() < 3 || calls.front() != "open" || calls[calls.size() - 2] != "end" || calls.back() != "close") {
         ADD_FAILURE() << "run not bracketed by open ... end close";
         return calls;
     }
@@ -41,10 +40,11 @@ struct FileCase {
     Calls expected;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SettingFileControl, LanguageTable)
 {
+    // clang-format off
     const FileCase cases[] = {
         {"radix applies to data and delay", "UNIT 10\r\n50 1 2\r\nwt 100",
          {"W 50 32 w0 [01 02]", "wait 100"}},
@@ -86,6 +86,7 @@ TEST(SettingFileControl, LanguageTable)
         {"negative slave refused", "SLAVE -1\n11 02", {"E 10004"}},
         {"register space slaves", "SLAVE 8\n10000000 0 0 1 0", {"W 08 10000000 w0 [00 00 01 00]"}},
     };
+    // clang-format on
     for (const FileCase& c : cases) {
         CRecordingTarget target;
         EXPECT_EQ(c.expected, RunControl(c.text, target)) << c.name;
@@ -94,7 +95,7 @@ TEST(SettingFileControl, LanguageTable)
 
 TEST(SettingFileControl, WidthStartsFromWordRadioOnly)
 {
-    for (int width : {0, 1, 2}) {
+    for (int width : { 0, 1, 2 }) {
         CRecordingTarget target;
         target.addressWidth = width;
         Calls calls = RunControl("10 20", target);
@@ -107,7 +108,7 @@ TEST(SettingFileControl, FailedWriteEndsTheRunWithTwoReports)
 {
     CRecordingTarget target;
     target.failWrite = 2;
-    EXPECT_EQ((Calls{"W 50 10 w0 [01]", "W 50 11 w0 [02]", "T Error: Send failed.\r\nLine 2: 11 02", "E 10010"}),
+    EXPECT_EQ((Calls{ "W 50 10 w0 [01]", "W 50 11 w0 [02]", "T Error: Send failed.\r\nLine 2: 11 02", "E 10010" }),
               RunControl("10 01\r\n11 02\r\n12 03\r\n", target));
 }
 
@@ -115,14 +116,14 @@ TEST(SettingFileControl, IgnorePassesFailuresOverForTheRestOfTheRun)
 {
     CRecordingTarget target;
     target.failWrite = -1;
-    EXPECT_EQ((Calls{"W 50 10 w0 [01]", "W 50 11 w0 [02]"}), RunControl("IGNORE\n10 01\n11 02", target));
+    EXPECT_EQ((Calls{ "W 50 10 w0 [01]", "W 50 11 w0 [02]" }), RunControl("IGNORE\n10 01\n11 02", target));
 }
 
 TEST(SettingFileControl, ReadFailureEndsTheRun)
 {
     CRecordingTarget target;
     target.readOk = false;
-    EXPECT_EQ((Calls{"R 50 10 n1 w0 rs1", "M I2C Read Error | Line 1: READ 10 1", "E 10010"}),
+    EXPECT_EQ((Calls{ "R 50 10 n1 w0 rs1", "M I2C Read Error | Line 1: READ 10 1", "E 10010" }),
               RunControl("READ 10 1\n11 02", target));
 }
 
@@ -134,6 +135,7 @@ TEST(SettingFileControl, StartFailures)
         const char* slave;
         std::string text;
         Calls expected;
+        // clang-format off
     } cases[] = {
         {"board not found", false, "50", "10 20", {"open", "E 12004", "end", "close"}},
         {"empty slave field", true, "  ", "10 20", {"open", "E 10000", "end", "close"}},
@@ -143,6 +145,7 @@ TEST(SettingFileControl, StartFailures)
         {"file starting with NUL", true, "50", std::string("\0" "10 20", 6), {"open", "E 12006", "end", "close"}},
         {"trimmed slave", true, " 3c ", "10 20", {"open", "W 3C 10 w0 [20]", "end", "close"}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         CRecordingTarget target;
         target.openOk = c.openOk;
@@ -158,7 +161,7 @@ TEST(SettingFileControl, ReleaseIsRetriedAFewTimes)
     CRecordingTarget once;
     once.closeFailures = 1;
     CSettingFileInterpreter(once, SETTING_DIALECT_CONTROL).RunText("");
-    EXPECT_EQ((Calls{"open", "E 12006", "end", "close", "E 12004", "close"}), once.calls);
+    EXPECT_EQ((Calls{ "open", "E 12006", "end", "close", "E 12004", "close" }), once.calls);
 
     CRecordingTarget never;
     never.closeFailures = 1000;
@@ -172,7 +175,8 @@ TEST(SettingFileControl, LineAndTokenLimits)
     // A line of exactly 16383 characters runs; one more character refuses
     // the whole file before anything is sent.
     std::string longLine = "10";
-    while (longLine.size() + 3 <= SETTING_MAX_LINE) longLine += " 01";
+    while (longLine.size() + 3 <= SETTING_MAX_LINE)
+        longLine += " 01";
     longLine.resize(SETTING_MAX_LINE, ' ');
     {
         CRecordingTarget target;
@@ -182,22 +186,22 @@ TEST(SettingFileControl, LineAndTokenLimits)
     }
     {
         CRecordingTarget target;
-        EXPECT_EQ((Calls{"E 12006"}), RunControl("11 02\n" + longLine + " ", target));
+        EXPECT_EQ((Calls{ "E 12006" }), RunControl("11 02\n" + longLine + " ", target));
     }
     // Tokens of 2559 characters fit, 2560 do not.
     const std::string token(SETTING_MAX_TOKEN - 2, '0');
     {
         CRecordingTarget target;
-        EXPECT_EQ((Calls{"W 50 10 w0 [20]"}), RunControl("10 " + token + "20", target));
+        EXPECT_EQ((Calls{ "W 50 10 w0 [20]" }), RunControl("10 " + token + "20", target));
     }
     {
         CRecordingTarget target;
-        EXPECT_EQ((Calls{"E 12006"}), RunControl("11 02\n10 " + token + "200", target));
+        EXPECT_EQ((Calls{ "E 12006" }), RunControl("11 02\n10 " + token + "200", target));
     }
     // A long comment line is within the line limit and has no token limit.
     {
         CRecordingTarget target;
-        EXPECT_EQ((Calls{"W 50 10 w0 [20]"}), RunControl("#" + std::string(5000, 'x') + "\n10 20", target));
+        EXPECT_EQ((Calls{ "W 50 10 w0 [20]" }), RunControl("#" + std::string(5000, 'x') + "\n10 20", target));
     }
 }
 
@@ -206,7 +210,8 @@ TEST(SettingFileControl, LongLineMessagesStayWithinTheBuffer)
     CRecordingTarget target;
     target.failWrite = 1;
     std::string line = "10";
-    for (int i = 0; i < 1000; ++i) line += " 01";
+    for (int i = 0; i < 1000; ++i)
+        line += " 01";
     Calls calls = RunControl(line, target);
     ASSERT_EQ(3u, calls.size());
     const std::string text = calls[1].substr(2);
@@ -224,17 +229,20 @@ TEST(SettingFileControl, RunReadsTheFileUntranslated)
     const char* path = "settingfile_run_test.txt";
     {
         std::ofstream file(path, std::ios::binary);
-        file << "UNIT 10\r\n16 1\n17 2\r" << std::string("18 3\0" "19 4", 9);
+        file << "UNIT 10\r\n16 1\n17 2\r"
+             << std::string("18 3\0"
+                            "19 4",
+                            9);
     }
     CRecordingTarget target;
     CSettingFileInterpreter(target, SETTING_DIALECT_CONTROL).Run(path);
-    EXPECT_EQ((Calls{"W 50 10 w0 [01]", "W 50 11 w0 [02]", "W 50 12 w0 [03]", "W 50 13 w0 [04]"}),
+    EXPECT_EQ((Calls{ "W 50 10 w0 [01]", "W 50 11 w0 [02]", "W 50 12 w0 [03]", "W 50 13 w0 [04]" }),
               Body(target.calls));
     std::remove(path);
 
     CRecordingTarget missing;
     CSettingFileInterpreter(missing, SETTING_DIALECT_CONTROL).Run("no_such_setting_file.txt");
-    EXPECT_EQ((Calls{"E 12005"}), Body(missing.calls));
+    EXPECT_EQ((Calls{ "E 12005" }), Body(missing.calls));
 }
 
 TEST(SettingFileUpdater, LanguageTable)
@@ -253,6 +261,7 @@ TEST(SettingFileUpdater, LanguageTable)
     }
     expectedMany += "]";
 
+    // clang-format off
     const FileCase cases[] = {
         {"LF is not a line end", "10 20\n30 40", {"W 50 10 w0 [20 40]"}},
         {"lone CR is not a line end", "10 20\r30 40\r\n11 22", {"W 50 10 w0 [20 40]", "W 50 11 w0 [22]"}},
@@ -268,6 +277,7 @@ TEST(SettingFileUpdater, LanguageTable)
         {"skipped lines", "# a\r\n; b\r\n/ c\r\n\r\n10 20", {"W 50 10 w0 [20]"}},
         {"negative delay waits 0", "wt -1", {"wait 0"}},
     };
+    // clang-format on
     for (const FileCase& c : cases) {
         CRecordingTarget target;
         EXPECT_EQ(c.expected, RunUpdater(c.text, target)) << c.name;
@@ -278,26 +288,28 @@ TEST(SettingFileUpdater, FailedWriteShowsTheLineAndEnds)
 {
     CRecordingTarget target;
     target.failWrite = 1;
-    EXPECT_EQ((Calls{"W 50 10 w0 [20]", "M Error | Line 2: 10 20", "E 10010"}),
+    EXPECT_EQ((Calls{ "W 50 10 w0 [20]", "M Error | Line 2: 10 20", "E 10010" }),
               RunUpdater("# x\r\n10 20\r\n11 22", target));
 
     // IGNORE does not exist in this dialect.
     CRecordingTarget ignoring;
     ignoring.failWrite = 1;
-    EXPECT_EQ((Calls{"W 50 0 w0 []", "M Error | Line 1: IGNORE", "E 10010"}), RunUpdater("IGNORE\r\n10 20", ignoring));
+    EXPECT_EQ((Calls{ "W 50 0 w0 []", "M Error | Line 1: IGNORE", "E 10010" }),
+              RunUpdater("IGNORE\r\n10 20", ignoring));
 }
 
 TEST(SettingFileUpdater, LineLimit)
 {
     const std::string fits = "10 20" + std::string(SETTING_MAX_LINE_UPDATER - 5, ' ');
     CRecordingTarget ok;
-    EXPECT_EQ((Calls{"W 50 10 w0 [20]"}), RunUpdater(fits + "\r\n", ok));
+    EXPECT_EQ((Calls{ "W 50 10 w0 [20]" }), RunUpdater(fits + "\r\n", ok));
 
     // A whole file without CR LF longer than the line buffer is refused.
     CRecordingTarget tooLong;
-    EXPECT_EQ((Calls{"E 12006"}), RunUpdater(fits + " ", tooLong));
+    EXPECT_EQ((Calls{ "E 12006" }), RunUpdater(fits + " ", tooLong));
     CRecordingTarget lfFile;
     std::string lines;
-    for (int i = 0; i < 600; ++i) lines += "10 20\n";
-    EXPECT_EQ((Calls{"E 12006"}), RunUpdater(lines, lfFile));
+    for (int i = 0; i < 600; ++i)
+        lines += "10 20\n";
+    EXPECT_EQ((Calls{ "E 12006" }), RunUpdater(lines, lfFile));
 }

@@ -17,7 +17,8 @@ IWdfHostFramework* Framework()
     static IWdfHostFramework* framework = nullptr;
     if (framework == nullptr) {
         EXPECT_EQ(STATUS_SUCCESS, FxDriverEntryUm(&framework));
-        framework->SetTraceFilter(0, 0, [](const char*, void*) {}, nullptr);
+        framework->SetTraceFilter(
+            0, 0, [](const char*, void*) {}, nullptr);
         EXPECT_EQ(STATUS_SUCCESS, framework->RunDriverEntry());
     }
     return framework;
@@ -41,10 +42,7 @@ protected:
             Framework()->RemoveDevice(m_device);
     }
 
-    NTSTATUS Start()
-    {
-        return Framework()->AddDevice(&m_usb, &m_device);
-    }
+    NTSTATUS Start() { return Framework()->AddDevice(&m_usb, &m_device); }
 
     // Sends one request and waits for its completion.
     FakeCompletion Request(ULONG code, const std::vector<UCHAR>& input, ULONG outputLength)
@@ -108,12 +106,14 @@ TEST_F(DriverTest, DevicesThatDoNotStartAreNotListed)
         std::vector<UCHAR> endpoints;
         bool noInterface;
         NTSTATUS expected;
+        // clang-format off
     } cases[] = {
         { "no vendor interface", 0x0E, { 0x04, 0x84 }, false, STATUS_NOT_FOUND },
         { "no bulk IN pipe", 0xFF, { 0x04 }, false, STATUS_INVALID_DEVICE_STATE },
         { "no bulk OUT pipe", 0xFF, { 0x84 }, false, STATUS_INVALID_DEVICE_STATE },
         { "no interface at all", 0xFF, {}, true, STATUS_INVALID_DEVICE_STATE },
     };
+    // clang-format on
     for (const Case& c : cases) {
         CFakeUsbStack usb;
         if (!c.noInterface)
@@ -205,6 +205,7 @@ TEST_F(DriverTest, RefusedRequestsTable)
         std::vector<UCHAR> input;
         ULONG output;
         NTSTATUS expected;
+        // clang-format off
     } cases[] = {
         { "write to pipe index 7", IOCTL_BULK_WRITE, Header(7, 0, { 0x01 }), 0, STATUS_INVALID_PARAMETER },
         { "write to pipe index 2", IOCTL_BULK_WRITE, Header(2, 0), 0, STATUS_INVALID_PARAMETER },
@@ -215,6 +216,7 @@ TEST_F(DriverTest, RefusedRequestsTable)
         { "config block", IOCTL_GET_CONFIG_BLOCK, {}, 1024, STATUS_INVALID_DEVICE_REQUEST },
         { "indexed block", IOCTL_GET_INDEXED_BLOCK, { 0, 0, 0, 0 }, 1024, STATUS_INVALID_DEVICE_REQUEST },
     };
+    // clang-format on
     for (const Case& c : cases) {
         FakeCompletion completion = Request(c.code, c.input, c.output);
         EXPECT_EQ(c.expected, completion.status) << c.what;

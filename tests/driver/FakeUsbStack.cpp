@@ -72,8 +72,7 @@ void CFakeUsbStack::Cancel(WdfUsbTransfer* transfer)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_pending.begin();
-        for (; it != m_pending.end() && *it != transfer; ++it) {
-        }
+        for (; it != m_pending.end() && *it != transfer; ++it) {}
         if (it == m_pending.end())
             return;
         m_pending.erase(it);

@@ -32,7 +32,7 @@ public:
     void FailPending(NTSTATUS status);
 
     ULONG m_traits = WDF_USB_DEVICE_TRAIT_REMOTE_WAKE_CAPABLE;
-    bool m_answerIn = true;            // IN transfers complete at once with m_inData
+    bool m_answerIn = true;  // IN transfers complete at once with m_inData
     std::vector<UCHAR> m_inData = { 0x00 };
     std::vector<WdfUsbInterfaceInfo> m_interfaces;
 

@@ -8,10 +8,9 @@ namespace {
 
 const uint64_t kMovi = 34804;
 
-class CChecker
-{
+class CChecker {
 public:
-    explicit CChecker(const std::vector<uint8_t> &bytes) : m_w(bytes) {}
+    explicit CChecker(const std::vector<uint8_t>& bytes) : m_w(bytes) {}
 
     AviLayout Run()
     {
@@ -22,7 +21,8 @@ public:
     }
 
 private:
-    template <typename T> bool Expect(const char *what, T actual, T expected)
+    template <typename T>
+    bool Expect(const char* what, T actual, T expected)
     {
         if (actual == expected || !m_out.error.empty())
             return m_out.error.empty();
@@ -31,7 +31,7 @@ private:
         m_out.error = s.str();
         return false;
     }
-    bool ExpectFcc(const char *what, uint64_t offset, const char *fcc)
+    bool ExpectFcc(const char* what, uint64_t offset, const char* fcc)
     {
         return Expect(what, m_w.Fcc(offset), std::string(fcc));
     }
@@ -92,19 +92,19 @@ private:
         Expect("header JUNK size", m_w.U32(516 + 16 * k), 34284 - 16 * k);
         ExpectFcc("first movi", kMovi, "LIST");
         ExpectFcc("first movi type", kMovi + 8, "movi");
-        m_out.frameSize = m_w.U32(152); // strh dwSampleSize
+        m_out.frameSize = m_w.U32(152);  // strh dwSampleSize
         uint32_t scale = m_w.U32(128);
         if (Expect("dwScale", scale, 1000u))
             m_out.framesPerSecond = m_w.U32(132) / scale;
     }
 
-    void CheckSegment(const RiffChunk &riff, size_t index, uint32_t k)
+    void CheckSegment(const RiffChunk& riff, size_t index, uint32_t k)
     {
         std::vector<RiffChunk> children = m_w.Children(riff);
         RiffChunk movi;
         movi.size = 0;
         movi.offset = 0;
-        for (const RiffChunk &c : children) {
+        for (const RiffChunk& c : children) {
             if (c.fcc == "LIST" && c.listType == "movi") {
                 movi = c;
                 break;
@@ -137,7 +137,7 @@ private:
         // The movi list: padding, n frame chunks, then the ix00 as its last chunk.
         std::vector<RiffChunk> items = m_w.Children(movi);
         std::vector<uint64_t> chunks;
-        for (const RiffChunk &c : items) {
+        for (const RiffChunk& c : items) {
             if (c.fcc == "00db") {
                 chunks.push_back(c.offset);
                 if (!Expect("frame chunk on a boundary", c.offset % 2048, static_cast<uint64_t>(0)))
@@ -164,8 +164,7 @@ private:
             Expect("idx1 only in the first segment", idx1.offset, static_cast<uint64_t>(0));
             return;
         }
-        if (!Expect("first segment has an idx1", idx1.offset != 0, true) ||
-            !Expect("idx1 size", idx1.size, 16 * n))
+        if (!Expect("first segment has an idx1", idx1.offset != 0, true) || !Expect("idx1 size", idx1.size, 16 * n))
             return;
         for (uint32_t i = 0; i < n; i++) {
             uint64_t e = idx1.offset + 8 + 16 * static_cast<uint64_t>(i);
@@ -181,9 +180,9 @@ private:
     AviLayout m_out;
 };
 
-} // namespace
+}  // namespace
 
-AviLayout CheckAviLayout(const std::vector<uint8_t> &bytes)
+AviLayout CheckAviLayout(const std::vector<uint8_t>& bytes)
 {
     return CChecker(bytes).Run();
 }

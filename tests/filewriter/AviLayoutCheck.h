@@ -8,16 +8,15 @@
 #include <string>
 #include <vector>
 
-struct AviLayout
-{
-    std::string error;                     // empty when the layout is sound
-    std::vector<uint32_t> segmentFrames;   // frames of each RIFF segment
-    std::vector<uint64_t> frameData;       // file offset of each frame's data, in order
+struct AviLayout {
+    std::string error;                    // empty when the layout is sound
+    std::vector<uint32_t> segmentFrames;  // frames of each RIFF segment
+    std::vector<uint64_t> frameData;      // file offset of each frame's data, in order
     uint32_t frameSize = 0;
     uint32_t totalFrames = 0;
-    uint32_t framesPerSecond = 0;          // dwRate / dwScale of the stream header
+    uint32_t framesPerSecond = 0;  // dwRate / dwScale of the stream header
 
     bool Ok() const { return error.empty(); }
 };
 
-AviLayout CheckAviLayout(const std::vector<uint8_t> &bytes);
+AviLayout CheckAviLayout(const std::vector<uint8_t>& bytes);

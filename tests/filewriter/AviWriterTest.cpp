@@ -20,7 +20,7 @@ BITMAPINFOHEADER UyvyFormat(int width, int height, uint32_t sizeImage = 0)
     bih.biHeight = height;
     bih.biPlanes = 1;
     bih.biBitCount = 16;
-    bih.biCompression = 0x59565955; // 'UYVY'
+    bih.biCompression = 0x59565955;  // 'UYVY'
     bih.biSizeImage = sizeImage != 0 ? sizeImage : static_cast<uint32_t>(width * height * 2);
     return bih;
 }
@@ -33,29 +33,28 @@ std::vector<uint8_t> Frame(uint32_t size, uint32_t number)
     return f;
 }
 
-uint32_t FrameNumberAt(const std::vector<uint8_t> &bytes, uint64_t offset)
+uint32_t FrameNumberAt(const std::vector<uint8_t>& bytes, uint64_t offset)
 {
     uint32_t n = 0;
     memcpy(&n, &bytes[offset], 4);
     return n;
 }
 
-class AviWriterTest : public ::testing::Test
-{
+class AviWriterTest : public ::testing::Test {
 protected:
     CMemoryAviFileFactory files;
-    CAviWriter writer{&files};
+    CAviWriter writer{ &files };
 };
 
 TEST_F(AviWriterTest, OneFrameFileHasTheExactLayout)
 {
-    BITMAPINFOHEADER bih = UyvyFormat(8, 4); // 64-byte frames
+    BITMAPINFOHEADER bih = UyvyFormat(8, 4);  // 64-byte frames
     ASSERT_TRUE(writer.Open(L"one.avi", &bih, 30));
     std::vector<uint8_t> f = Frame(64, 0);
     ASSERT_TRUE(writer.WriteFrame(f.data()));
     writer.Close();
 
-    const std::vector<uint8_t> &b = files.bytes;
+    const std::vector<uint8_t>& b = files.bytes;
     CRiffWalker w(b);
     // One segment: header area, movi list with one chunk at 34816, ix00, idx1.
     const uint32_t fileSize = 34816 + 8 + 64 + 40 + 24;
@@ -66,30 +65,30 @@ TEST_F(AviWriterTest, OneFrameFileHasTheExactLayout)
     EXPECT_EQ(w.U32(16), 492u + 16);
     EXPECT_EQ(w.U32(92), 148u + 16);
     // avih
-    EXPECT_EQ(w.U32(32), 33333u);     // dwMicroSecPerFrame
-    EXPECT_EQ(w.U32(36), 64u * 30);   // dwMaxBytesPerSec
-    EXPECT_EQ(w.U32(48), 1u);         // dwTotalFrames
-    EXPECT_EQ(w.U32(60), 72u);        // dwSuggestedBufferSize
-    EXPECT_EQ(w.U32(64), 8u);         // dwWidth
-    EXPECT_EQ(w.U32(68), 4u);         // dwHeight
+    EXPECT_EQ(w.U32(32), 33333u);    // dwMicroSecPerFrame
+    EXPECT_EQ(w.U32(36), 64u * 30);  // dwMaxBytesPerSec
+    EXPECT_EQ(w.U32(48), 1u);        // dwTotalFrames
+    EXPECT_EQ(w.U32(60), 72u);       // dwSuggestedBufferSize
+    EXPECT_EQ(w.U32(64), 8u);        // dwWidth
+    EXPECT_EQ(w.U32(68), 4u);        // dwHeight
     // strh
-    EXPECT_EQ(w.Fcc(112), "UYVY");    // fccHandler
-    EXPECT_EQ(w.U32(128), 1000u);     // dwScale
-    EXPECT_EQ(w.U32(132), 30000u);    // dwRate
-    EXPECT_EQ(w.U32(140), 1u);        // dwLength
-    EXPECT_EQ(w.U32(144), 64u);       // dwSuggestedBufferSize
-    EXPECT_EQ(w.U32(148), 0xFFFFFFFFu); // dwQuality
-    EXPECT_EQ(w.U32(152), 64u);       // dwSampleSize
-    EXPECT_EQ(w.U16(156), 0u);        // rcFrame left
-    EXPECT_EQ(w.U16(160), 8u);        // rcFrame right
-    EXPECT_EQ(w.U16(162), 4u);        // rcFrame bottom
+    EXPECT_EQ(w.Fcc(112), "UYVY");       // fccHandler
+    EXPECT_EQ(w.U32(128), 1000u);        // dwScale
+    EXPECT_EQ(w.U32(132), 30000u);       // dwRate
+    EXPECT_EQ(w.U32(140), 1u);           // dwLength
+    EXPECT_EQ(w.U32(144), 64u);          // dwSuggestedBufferSize
+    EXPECT_EQ(w.U32(148), 0xFFFFFFFFu);  // dwQuality
+    EXPECT_EQ(w.U32(152), 64u);          // dwSampleSize
+    EXPECT_EQ(w.U16(156), 0u);           // rcFrame left
+    EXPECT_EQ(w.U16(160), 8u);           // rcFrame right
+    EXPECT_EQ(w.U16(162), 4u);           // rcFrame bottom
     EXPECT_EQ(memcmp(&b[172], &bih, 40), 0);
     // super index: one entry for the ix00 after the frame
     EXPECT_EQ(w.U32(224), 1u);
     EXPECT_EQ(w.U64(244), 34816u + 72);
     EXPECT_EQ(w.U32(252), 40u);
     EXPECT_EQ(w.U32(256), 1u);
-    EXPECT_EQ(w.U32(264 + 16), 1u);   // dmlh dwTotalFrames
+    EXPECT_EQ(w.U32(264 + 16), 1u);  // dmlh dwTotalFrames
     // movi list, frame chunk, ix00 {20, 64} with base 34804, idx1 {00db, 0x10, 12, 64}
     EXPECT_EQ(w.Fcc(34804), "LIST");
     EXPECT_EQ(w.U32(34808), 4u + 72 + 32 + 8);
@@ -122,9 +121,9 @@ TEST_F(AviWriterTest, FileClosedWithoutFramesHasAnEmptyIndex)
 
     CRiffWalker w(files.bytes);
     ASSERT_EQ(files.bytes.size(), 34816u + 32 + 8);
-    EXPECT_EQ(w.U32(224), 1u);        // one super-index entry
-    EXPECT_EQ(w.U32(252), 32u);       // for an empty ix00
-    EXPECT_EQ(w.U32(256), 0u);        // of no frames
+    EXPECT_EQ(w.U32(224), 1u);   // one super-index entry
+    EXPECT_EQ(w.U32(252), 32u);  // for an empty ix00
+    EXPECT_EQ(w.U32(256), 0u);   // of no frames
     EXPECT_EQ(w.U32(48), 0u);
     EXPECT_EQ(w.U32(140), 0u);
     EXPECT_EQ(w.Fcc(34816 + 32), "idx1");
@@ -147,7 +146,7 @@ TEST_F(AviWriterTest, ChunkEndingCloseToABoundaryIsPaddedPastTheNextOne)
 
     CRiffWalker w(files.bytes);
     EXPECT_EQ(w.Fcc(34816 + 2040), "JUNK");
-    EXPECT_EQ(w.U32(34816 + 2044), 2048u);     // 2056 bytes in all
+    EXPECT_EQ(w.U32(34816 + 2044), 2048u);  // 2056 bytes in all
     EXPECT_EQ(w.Fcc(34816 + 4096), "00db");
     AviLayout layout = CheckAviLayout(files.bytes);
     ASSERT_TRUE(layout.Ok()) << layout.error;
@@ -157,8 +156,8 @@ TEST_F(AviWriterTest, ChunkEndingCloseToABoundaryIsPaddedPastTheNextOne)
 
 TEST_F(AviWriterTest, ExtensionSegmentsCarryTheirOwnIndexes)
 {
-    BITMAPINFOHEADER bih = UyvyFormat(32, 32); // 2048-byte frames
-    writer.SetSegmentUnits(2600);              // segments of about 40 KB
+    BITMAPINFOHEADER bih = UyvyFormat(32, 32);  // 2048-byte frames
+    writer.SetSegmentUnits(2600);               // segments of about 40 KB
     ASSERT_TRUE(writer.Open(L"ext.avi", &bih, 25));
     const uint32_t frames = 60;
     for (uint32_t i = 0; i < frames; i++) {
@@ -192,8 +191,8 @@ TEST_F(AviWriterTest, ExtensionSegmentsCarryTheirOwnIndexes)
 
 TEST_F(AviWriterTest, TheSegmentLimitFinishesTheFile)
 {
-    BITMAPINFOHEADER bih = UyvyFormat(4, 2); // 16-byte frames
-    writer.SetSegmentUnits(100);             // every segment fills up with its first frame
+    BITMAPINFOHEADER bih = UyvyFormat(4, 2);  // 16-byte frames
+    writer.SetSegmentUnits(100);              // every segment fills up with its first frame
     ASSERT_TRUE(writer.Open(L"full.avi", &bih, 25));
     std::vector<uint8_t> f = Frame(16, 0);
     uint32_t written = 0;
@@ -241,4 +240,4 @@ TEST_F(AviWriterTest, FailuresAreReportedWithTheSystemError)
     EXPECT_FALSE(writer.WriteFrame(f.data()));
 }
 
-} // namespace
+}  // namespace

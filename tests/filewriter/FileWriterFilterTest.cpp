@@ -15,8 +15,7 @@ namespace {
 
 const REFERENCE_TIME k25fps = 400000;
 
-class FileWriterFilterTest : public ::testing::Test
-{
+class FileWriterFilterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -26,7 +25,7 @@ protected:
         ASSERT_EQ(hr, S_OK);
         ASSERT_NE(m_unknown, nullptr);
         m_unknown->NonDelegatingAddRef();
-        filter = static_cast<CFileWriterDX *>(m_unknown);
+        filter = static_cast<CFileWriterDX*>(m_unknown);
         pin = filter->InputPin();
         pin->SetFileFactory(&files);
         filter->JoinFilterGraph(&graph, L"writer");
@@ -45,7 +44,7 @@ protected:
 
     // Connects an 8 x 4 UYVY stream (64-byte frames) unless told otherwise,
     // with samples of bufferSize bytes, and runs the filter.
-    void ConnectAndRun(const CMediaType &mt, long bufferSize = 64)
+    void ConnectAndRun(const CMediaType& mt, long bufferSize = 64)
     {
         ASSERT_EQ(pin->ReceiveConnection(&upstream, &mt), S_OK);
         ASSERT_EQ(samples.Init(bufferSize, 2), S_OK);
@@ -63,7 +62,7 @@ protected:
 
     HRESULT Send(uint32_t number, long length = 64, BYTE fill = 0x80)
     {
-        IMediaSample *pSample = samples.Sample(number, length, fill);
+        IMediaSample* pSample = samples.Sample(number, length, fill);
         if (pSample == NULL)
             return E_UNEXPECTED;
         HRESULT hr = pin->Receive(pSample);
@@ -95,15 +94,15 @@ protected:
     void ReleaseLater(DWORD ms)
     {
         struct Args {
-            CMemoryAviFileFactory *files;
+            CMemoryAviFileFactory* files;
             DWORD ms;
         };
         static Args args;
-        args = Args{&files, ms};
+        args = Args{ &files, ms };
         HANDLE h = CreateThread(
             NULL, 0,
             [](LPVOID p) -> DWORD {
-                Args *a = static_cast<Args *>(p);
+                Args* a = static_cast<Args*>(p);
                 Sleep(a->ms);
                 a->files->Release();
                 return 0;
@@ -113,16 +112,16 @@ protected:
         CloseHandle(h);
     }
 
-    uint32_t FrameNumber(const AviLayout &layout, size_t i)
+    uint32_t FrameNumber(const AviLayout& layout, size_t i)
     {
         uint32_t n = 0;
         memcpy(&n, &files.bytes[layout.frameData[i]], 4);
         return n;
     }
 
-    CUnknown *m_unknown = NULL;
-    CFileWriterDX *filter = NULL;
-    CInputPin *pin = NULL;
+    CUnknown* m_unknown = NULL;
+    CFileWriterDX* filter = NULL;
+    CInputPin* pin = NULL;
     CMemoryAviFileFactory files;
     CEventRecorder graph;
     CFakeOutputPin upstream;
@@ -132,7 +131,7 @@ protected:
 TEST_F(FileWriterFilterTest, AcceptsAndRefusesMediaTypes)
 {
     struct Case {
-        const char *name;
+        const char* name;
         CMediaType mt;
         HRESULT expected;
     };
@@ -147,6 +146,7 @@ TEST_F(FileWriterFilterTest, AcceptsAndRefusesMediaTypes)
     CMediaType noBlock = VideoType(MEDIASUBTYPE_UYVY, FORMAT_VideoInfo, 8, 4, k25fps);
     noBlock.ResetFormatBuffer();
 
+    // clang-format off
     Case cases[] = {
         {"UYVY", VideoType(MEDIASUBTYPE_UYVY, FORMAT_VideoInfo, 8, 4, k25fps), S_OK},
         {"YUY2", VideoType(MEDIASUBTYPE_YUY2, FORMAT_VideoInfo, 8, 4, k25fps), S_OK},
@@ -164,7 +164,8 @@ TEST_F(FileWriterFilterTest, AcceptsAndRefusesMediaTypes)
         {"frames of 512 MiB", VideoType(MEDIASUBTYPE_UYVY, FORMAT_VideoInfo, 16384, 16384, k25fps),
          VFW_E_TYPE_NOT_ACCEPTED},
     };
-    for (const Case &c : cases) {
+    // clang-format on
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(pin->ReceiveConnection(&upstream, &c.mt), c.expected);
         EXPECT_EQ(pin->QueryAccept(&c.mt), c.expected == S_OK ? S_OK : S_FALSE);
@@ -179,17 +180,17 @@ TEST_F(FileWriterFilterTest, FrameRateAndFormatComeFromTheConnection)
     struct Case {
         REFERENCE_TIME avgTimePerFrame;
         uint32_t rate;
-    } cases[] = {{333333, 30}, {400000, 25}, {166666, 60}, {10000, 1000}, {20000000, 1}};
-    for (const Case &c : cases) {
+    } cases[] = { { 333333, 30 }, { 400000, 25 }, { 166666, 60 }, { 10000, 1000 }, { 20000000, 1 } };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.avgTimePerFrame);
         ConnectAndRun(VideoType(MEDIASUBTYPE_RGB24, FORMAT_VideoInfo2, 4, 2, c.avgTimePerFrame), 24);
         ASSERT_EQ(Send(0, 24), S_OK);
         ASSERT_EQ(filter->Stop(), S_OK);
         CRiffWalker w(files.bytes);
-        EXPECT_EQ(w.U32(32), 1000000 / c.rate); // dwMicroSecPerFrame
-        EXPECT_EQ(w.U32(132), c.rate * 1000);   // dwRate
-        EXPECT_EQ(w.U32(172 + 16), 0u);         // biCompression BI_RGB for RGB24
-        EXPECT_EQ(w.U32(172 + 20), 24u);        // biSizeImage
+        EXPECT_EQ(w.U32(32), 1000000 / c.rate);  // dwMicroSecPerFrame
+        EXPECT_EQ(w.U32(132), c.rate * 1000);    // dwRate
+        EXPECT_EQ(w.U32(172 + 16), 0u);          // biCompression BI_RGB for RGB24
+        EXPECT_EQ(w.U32(172 + 20), 24u);         // biSizeImage
         EXPECT_TRUE(CheckAviLayout(files.bytes).Ok());
         EXPECT_EQ(pin->Disconnect(), S_OK);
     }
@@ -233,7 +234,7 @@ TEST_F(FileWriterFilterTest, FileNamesAreCheckedAndTheFileIsCreatedEmpty)
 
 TEST_F(FileWriterFilterTest, StopWithoutSamplesLeavesTheEmptyFile)
 {
-    pin->SetFileFactory(NULL); // real files
+    pin->SetFileFactory(NULL);  // real files
     std::wstring path = TempPath(L"nosamples.avi");
     ASSERT_EQ(filter->SetFileName(path.c_str(), NULL), S_OK);
     ConnectAndRun();
@@ -258,7 +259,7 @@ TEST_F(FileWriterFilterTest, BufferCountBelowTwoIsRefused)
 
 TEST_F(FileWriterFilterTest, FullRingDropsTheNewestFrameAndStopWritesTheRest)
 {
-    ASSERT_EQ(filter->SetBufferCount(4), S_OK); // holds 3
+    ASSERT_EQ(filter->SetBufferCount(4), S_OK);  // holds 3
     files.Hold();
     ConnectAndRun();
     for (uint32_t i = 0; i < 5; i++)
@@ -285,11 +286,11 @@ TEST_F(FileWriterFilterTest, BufferCountTakesEffectAtTheNextRun)
 {
     files.Hold();
     ConnectAndRun();
-    EXPECT_EQ(Send(0), S_OK); // the first sample sizes the ring
+    EXPECT_EQ(Send(0), S_OK);  // the first sample sizes the ring
     ASSERT_EQ(filter->SetBufferCount(2), S_OK);
     for (uint32_t i = 1; i < 6; i++)
         EXPECT_EQ(Send(i), S_OK);
-    EXPECT_EQ(Dropped(), 0); // still the ring of 128
+    EXPECT_EQ(Dropped(), 0);  // still the ring of 128
     files.Release();
     ASSERT_EQ(filter->Stop(), S_OK);
     EXPECT_EQ(Written(), 6);
@@ -298,7 +299,7 @@ TEST_F(FileWriterFilterTest, BufferCountTakesEffectAtTheNextRun)
     RunAgain();
     for (uint32_t i = 0; i < 3; i++)
         EXPECT_EQ(Send(i), S_OK);
-    EXPECT_EQ(Dropped(), 2); // a ring of 2 holds one frame
+    EXPECT_EQ(Dropped(), 2);  // a ring of 2 holds one frame
     files.Release();
     ASSERT_EQ(filter->Stop(), S_OK);
     EXPECT_EQ(Written(), 1);
@@ -333,14 +334,14 @@ TEST_F(FileWriterFilterTest, SamplesAreCutOrZeroFilledToTheFrameSize)
     ASSERT_TRUE(layout.Ok()) << layout.error;
     ASSERT_EQ(layout.totalFrames, 2u);
     ASSERT_EQ(layout.frameSize, 64u);
-    const uint8_t *first = &files.bytes[layout.frameData[0]];
+    const uint8_t* first = &files.bytes[layout.frameData[0]];
     EXPECT_EQ(first[4], 0x55);
     EXPECT_EQ(first[9], 0x55);
     EXPECT_EQ(first[10], 0);
     EXPECT_EQ(first[63], 0);
-    const uint8_t *second = &files.bytes[layout.frameData[1]];
+    const uint8_t* second = &files.bytes[layout.frameData[1]];
     EXPECT_EQ(second[63], 0x66);
-    EXPECT_EQ(files.bytes[layout.frameData[1] + 64], 'i'); // the ix00 follows, not sample bytes
+    EXPECT_EQ(files.bytes[layout.frameData[1] + 64], 'i');  // the ix00 follows, not sample bytes
 }
 
 TEST_F(FileWriterFilterTest, WriterThatCannotCreateTheFileFailsEveryReceive)
@@ -369,10 +370,10 @@ TEST_F(FileWriterFilterTest, WriterThatCannotCreateTheFileFailsEveryReceive)
 
 TEST_F(FileWriterFilterTest, WriteFailureFoundAtStopReachesTheGraph)
 {
-    files.failAfter = 34816 + 100; // room for the first frame only
+    files.failAfter = 34816 + 100;  // room for the first frame only
     ConnectAndRun();
     EXPECT_EQ(Send(0), S_OK);
-    Send(1); // may already see the failure, or leave it for the stop
+    Send(1);  // may already see the failure, or leave it for the stop
     ASSERT_EQ(filter->Stop(), S_OK);
     EXPECT_EQ(graph.Count(EC_ERRORABORT, HRESULT_FROM_WIN32(ERROR_DISK_FULL)), 1);
     EXPECT_EQ(Written(), 1);
@@ -381,7 +382,7 @@ TEST_F(FileWriterFilterTest, WriteFailureFoundAtStopReachesTheGraph)
 TEST_F(FileWriterFilterTest, SegmentLimitEndsTheRecordingWithAnErrorEvent)
 {
     const HRESULT expected = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
-    pin->SetSegmentUnits(100); // one frame per segment
+    pin->SetSegmentUnits(100);  // one frame per segment
     ASSERT_EQ(filter->SetBufferCount(4096), S_OK);
     ConnectAndRun(VideoType(MEDIASUBTYPE_UYVY, FORMAT_VideoInfo, 4, 2, k25fps), 16);
     HRESULT hr = S_OK;
@@ -414,28 +415,25 @@ TEST_F(FileWriterFilterTest, EndOfStreamFinishesTheFileAndCompletes)
 
 TEST_F(FileWriterFilterTest, AnswersItsInterfacesAndPin)
 {
-    IUnknown *outer = filter->GetOwner();
+    IUnknown* outer = filter->GetOwner();
     struct Face {
-        const char *name;
-        const IID &iid;
-    } faces[] = {{"IBaseFilter", IID_IBaseFilter},
-                 {"IFileSinkFilter", IID_IFileSinkFilter},
-                 {"IAMDroppedFrames", IID_IAMDroppedFrames},
-                 {"IFileWriterDXParam", IID_IFileWriterDXParam},
-                 {"IMediaSeeking", IID_IMediaSeeking},
-                 {"IMediaPosition", IID_IMediaPosition}};
-    for (const Face &f : faces) {
+        const char* name;
+        const IID& iid;
+    } faces[] = { { "IBaseFilter", IID_IBaseFilter },           { "IFileSinkFilter", IID_IFileSinkFilter },
+                  { "IAMDroppedFrames", IID_IAMDroppedFrames }, { "IFileWriterDXParam", IID_IFileWriterDXParam },
+                  { "IMediaSeeking", IID_IMediaSeeking },       { "IMediaPosition", IID_IMediaPosition } };
+    for (const Face& f : faces) {
         SCOPED_TRACE(f.name);
-        void *p = NULL;
+        void* p = NULL;
         EXPECT_EQ(outer->QueryInterface(f.iid, &p), S_OK);
         if (p != NULL)
-            static_cast<IUnknown *>(p)->Release();
+            static_cast<IUnknown*>(p)->Release();
     }
     EXPECT_EQ(outer->QueryInterface(IID_IBaseFilter, NULL), E_POINTER);
 
     // Seeking passes upstream, where an unconnected pin finds nothing.
-    IMediaSeeking *seeking = NULL;
-    ASSERT_EQ(outer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void **>(&seeking)), S_OK);
+    IMediaSeeking* seeking = NULL;
+    ASSERT_EQ(outer->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
     LONGLONG duration = 0;
     EXPECT_EQ(seeking->GetDuration(&duration), E_NOTIMPL);
     seeking->Release();
@@ -449,7 +447,7 @@ TEST_F(FileWriterFilterTest, AnswersItsInterfacesAndPin)
     CLSID clsid;
     EXPECT_EQ(filter->GetClassID(&clsid), S_OK);
     EXPECT_TRUE(IsEqualCLSID(clsid, CLSID_ZelFileWriter));
-    IPin *found = NULL;
+    IPin* found = NULL;
     ASSERT_EQ(filter->FindPin(L"Input", &found), S_OK);
     PIN_INFO info;
     ASSERT_EQ(found->QueryPinInfo(&info), S_OK);
@@ -462,4 +460,4 @@ TEST_F(FileWriterFilterTest, AnswersItsInterfacesAndPin)
     EXPECT_EQ(filter->GetPin(1), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -16,10 +16,10 @@
 
 namespace {
 
-typedef HRESULT(STDAPICALLTYPE *PFN_DllRegisterServer)();
-typedef HRESULT(STDAPICALLTYPE *PFN_DllGetClassObject)(REFCLSID, REFIID, void **);
+typedef HRESULT(STDAPICALLTYPE* PFN_DllRegisterServer)();
+typedef HRESULT(STDAPICALLTYPE* PFN_DllGetClassObject)(REFCLSID, REFIID, void**);
 
-std::wstring TempFile(const std::wstring &name)
+std::wstring TempFile(const std::wstring& name)
 {
     WCHAR dir[MAX_PATH];
     DWORD n = GetTempPathW(MAX_PATH, dir);
@@ -27,7 +27,7 @@ std::wstring TempFile(const std::wstring &name)
     return base + L"krfwgraph_" + std::to_wstring(GetCurrentProcessId()) + L"_" + name;
 }
 
-uint32_t FrameNumber(const std::vector<uint8_t> &bytes, uint64_t offset)
+uint32_t FrameNumber(const std::vector<uint8_t>& bytes, uint64_t offset)
 {
     uint32_t n = 0;
     memcpy(&n, &bytes[offset], 4);
@@ -35,10 +35,9 @@ uint32_t FrameNumber(const std::vector<uint8_t> &bytes, uint64_t offset)
 }
 
 // An outer object for aggregation that only counts its references.
-class COuter : public IUnknown
-{
+class COuter : public IUnknown {
 public:
-    STDMETHODIMP QueryInterface(REFIID, void **ppv) override
+    STDMETHODIMP QueryInterface(REFIID, void** ppv) override
     {
         *ppv = NULL;
         return E_NOINTERFACE;
@@ -48,8 +47,7 @@ public:
     long refs = 1;
 };
 
-class FilterGraphTest : public ::testing::Test
-{
+class FilterGraphTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -62,24 +60,24 @@ protected:
     }
     void TearDown() override
     {
-        for (const std::wstring &f : created)
+        for (const std::wstring& f : created)
             DeleteFileW(f.c_str());
         CoUninitialize();
     }
 
     // A writer from the DLL's class factory, the way a host makes one.
-    IBaseFilter *WriterFromDll()
+    IBaseFilter* WriterFromDll()
     {
-        IClassFactory *factory = NULL;
-        if (FAILED(getClassObject(CLSID_ZelFileWriter, IID_IClassFactory, reinterpret_cast<void **>(&factory))))
+        IClassFactory* factory = NULL;
+        if (FAILED(getClassObject(CLSID_ZelFileWriter, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
             return NULL;
-        IBaseFilter *filter = NULL;
-        factory->CreateInstance(NULL, IID_IBaseFilter, reinterpret_cast<void **>(&filter));
+        IBaseFilter* filter = NULL;
+        factory->CreateInstance(NULL, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
         factory->Release();
         return filter;
     }
 
-    std::wstring NewFile(const std::wstring &name)
+    std::wstring NewFile(const std::wstring& name)
     {
         std::wstring path = TempFile(name);
         created.push_back(path);
@@ -101,21 +99,20 @@ TEST_F(FilterGraphTest, RegistersWithTheFilterMapperAndUnregisters)
     ASSERT_NE(unreg, nullptr);
 
     ASSERT_EQ(reg(), S_OK);
-    IBaseFilter *filter = NULL;
+    IBaseFilter* filter = NULL;
     ASSERT_EQ(CoCreateInstance(CLSID_ZelFileWriter, NULL, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void **>(&filter)),
+                               reinterpret_cast<void**>(&filter)),
               S_OK);
     filter->Release();
 
     // The filter's entry in the DirectShow filter category: name and merit.
-    const wchar_t *instance = L"CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\"
+    const wchar_t* instance = L"CLSID\\{083863F1-70DE-11D0-BD40-00A0C911CE86}\\Instance\\"
                               L"{4B1ABFC2-E95F-4CB3-BEC8-657E6D896A70}";
     HKEY key = NULL;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, instance, 0, KEY_READ, &key), ERROR_SUCCESS);
-    WCHAR name[64] = {0};
+    WCHAR name[64] = { 0 };
     DWORD bytes = sizeof(name);
-    EXPECT_EQ(RegQueryValueExW(key, L"FriendlyName", NULL, NULL, reinterpret_cast<BYTE *>(name), &bytes),
-              ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueExW(key, L"FriendlyName", NULL, NULL, reinterpret_cast<BYTE*>(name), &bytes), ERROR_SUCCESS);
     EXPECT_STREQ(name, L"ZelFileWriter");
     BYTE data[512];
     bytes = sizeof(data);
@@ -128,32 +125,32 @@ TEST_F(FilterGraphTest, RegistersWithTheFilterMapperAndUnregisters)
 
     ASSERT_EQ(unreg(), S_OK);
     EXPECT_EQ(CoCreateInstance(CLSID_ZelFileWriter, NULL, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                               reinterpret_cast<void **>(&filter)),
+                               reinterpret_cast<void**>(&filter)),
               REGDB_E_CLASSNOTREG);
     EXPECT_NE(RegOpenKeyExW(HKEY_CLASSES_ROOT, instance, 0, KEY_READ, &key), ERROR_SUCCESS);
 }
 
 TEST_F(FilterGraphTest, ClassFactoryAggregatesAndCountsItsObjects)
 {
-    IClassFactory *factory = NULL;
-    EXPECT_EQ(getClassObject(CLSID_NULL, IID_IClassFactory, reinterpret_cast<void **>(&factory)),
+    IClassFactory* factory = NULL;
+    EXPECT_EQ(getClassObject(CLSID_NULL, IID_IClassFactory, reinterpret_cast<void**>(&factory)),
               CLASS_E_CLASSNOTAVAILABLE);
-    ASSERT_EQ(getClassObject(CLSID_ZelFileWriter, IID_IClassFactory, reinterpret_cast<void **>(&factory)), S_OK);
+    ASSERT_EQ(getClassObject(CLSID_ZelFileWriter, IID_IClassFactory, reinterpret_cast<void**>(&factory)), S_OK);
 
     COuter outer;
-    IUnknown *inner = NULL;
-    EXPECT_EQ(factory->CreateInstance(&outer, IID_IBaseFilter, reinterpret_cast<void **>(&inner)),
+    IUnknown* inner = NULL;
+    EXPECT_EQ(factory->CreateInstance(&outer, IID_IBaseFilter, reinterpret_cast<void**>(&inner)),
               CLASS_E_NOAGGREGATION);
-    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void **>(&inner)), S_OK);
-    IFileSinkFilter *sink = NULL;
-    ASSERT_EQ(inner->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void **>(&sink)), S_OK);
-    EXPECT_EQ(outer.refs, 2); // the face counts on the outer object
+    ASSERT_EQ(factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)), S_OK);
+    IFileSinkFilter* sink = NULL;
+    ASSERT_EQ(inner->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink)), S_OK);
+    EXPECT_EQ(outer.refs, 2);  // the face counts on the outer object
     sink->Release();
     EXPECT_EQ(outer.refs, 1);
 
     typedef HRESULT(STDAPICALLTYPE * PFN_DllCanUnloadNow)();
-    PFN_DllCanUnloadNow canUnload = reinterpret_cast<PFN_DllCanUnloadNow>(
-        reinterpret_cast<void (*)()>(GetProcAddress(module, "DllCanUnloadNow")));
+    PFN_DllCanUnloadNow canUnload =
+        reinterpret_cast<PFN_DllCanUnloadNow>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllCanUnloadNow")));
     ASSERT_NE(canUnload, nullptr);
     EXPECT_EQ(canUnload(), S_FALSE);
     inner->Release();
@@ -163,7 +160,7 @@ TEST_F(FilterGraphTest, ClassFactoryAggregatesAndCountsItsObjects)
 
 TEST_F(FilterGraphTest, RecordsAStreamAndCompletes)
 {
-    IBaseFilter *writer = WriterFromDll();
+    IBaseFilter* writer = WriterFromDll();
     ASSERT_NE(writer, nullptr);
     std::wstring path = NewFile(L"graph.avi");
     RecordOptions options;
@@ -193,7 +190,7 @@ TEST_F(FilterGraphTest, RecordsAStreamAndCompletes)
     ASSERT_EQ(AVIFileGetStream(file, &stream, streamtypeVIDEO, 0), 0);
     AVISTREAMINFOW info;
     ASSERT_EQ(AVIStreamInfoW(stream, &info, sizeof(info)), 0);
-    EXPECT_EQ(info.fccHandler, 0x59565955u); // 'UYVY'
+    EXPECT_EQ(info.fccHandler, 0x59565955u);  // 'UYVY'
     EXPECT_EQ(info.dwLength, 30u);
     EXPECT_EQ(info.dwRate / info.dwScale, 25u);
     std::vector<uint8_t> frame(layout.frameSize);
@@ -209,11 +206,11 @@ TEST_F(FilterGraphTest, RecordsAStreamAndCompletes)
 TEST_F(FilterGraphTest, RecordsManySegmentsThroughTheGraph)
 {
     HRESULT hr = E_FAIL;
-    CUnknown *unknown = CFileWriterDX::CreateInstance(NULL, &hr);
+    CUnknown* unknown = CFileWriterDX::CreateInstance(NULL, &hr);
     ASSERT_EQ(hr, S_OK);
     unknown->NonDelegatingAddRef();
-    CFileWriterDX *writer = static_cast<CFileWriterDX *>(unknown);
-    writer->InputPin()->SetSegmentUnits(4096); // segments of about 64 KB
+    CFileWriterDX* writer = static_cast<CFileWriterDX*>(unknown);
+    writer->InputPin()->SetSegmentUnits(4096);  // segments of about 64 KB
     std::wstring path = NewFile(L"segments.avi");
     RecordOptions options;
     options.frames = 60;
@@ -250,7 +247,7 @@ TEST_F(FilterGraphTest, RecordsManySegmentsThroughTheGraph)
 
 TEST_F(FilterGraphTest, WriterFailureArrivesAsAnErrorEvent)
 {
-    IBaseFilter *writer = WriterFromDll();
+    IBaseFilter* writer = WriterFromDll();
     ASSERT_NE(writer, nullptr);
     std::wstring path = NewFile(L"locked.avi");
     RecordOptions options;
@@ -265,4 +262,4 @@ TEST_F(FilterGraphTest, WriterFailureArrivesAsAnErrorEvent)
     EXPECT_EQ(r.written, 0);
 }
 
-} // namespace
+}  // namespace

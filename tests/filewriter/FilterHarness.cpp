@@ -2,40 +2,40 @@
 
 #include <string.h>
 
-STDMETHODIMP CFakeOutputPin::QueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CFakeOutputPin::QueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IPin)) {
-        *ppv = static_cast<IPin *>(this);
+        *ppv = static_cast<IPin*>(this);
         return S_OK;
     }
     *ppv = NULL;
     return E_NOINTERFACE;
 }
 
-STDMETHODIMP CFakeOutputPin::ConnectedTo(IPin **pPin)
+STDMETHODIMP CFakeOutputPin::ConnectedTo(IPin** pPin)
 {
     *pPin = NULL;
     return VFW_E_NOT_CONNECTED;
 }
 
-STDMETHODIMP CFakeOutputPin::QueryDirection(PIN_DIRECTION *pPinDir)
+STDMETHODIMP CFakeOutputPin::QueryDirection(PIN_DIRECTION* pPinDir)
 {
     *pPinDir = PINDIR_OUTPUT;
     return S_OK;
 }
 
-STDMETHODIMP CEventRecorder::QueryInterface(REFIID riid, void **ppv)
+STDMETHODIMP CEventRecorder::QueryInterface(REFIID riid, void** ppv)
 {
     if (ppv == NULL)
         return E_POINTER;
     if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IFilterGraph)) {
-        *ppv = static_cast<IFilterGraph *>(this);
+        *ppv = static_cast<IFilterGraph*>(this);
         return S_OK;
     }
     if (IsEqualIID(riid, IID_IMediaEventSink)) {
-        *ppv = static_cast<IMediaEventSink *>(this);
+        *ppv = static_cast<IMediaEventSink*>(this);
         return S_OK;
     }
     *ppv = NULL;
@@ -45,7 +45,7 @@ STDMETHODIMP CEventRecorder::QueryInterface(REFIID riid, void **ppv)
 STDMETHODIMP CEventRecorder::Notify(LONG code, LONG_PTR param1, LONG_PTR param2)
 {
     CAutoLock lock(&m_lock);
-    m_events.push_back(Event{code, param1, param2});
+    m_events.push_back(Event{ code, param1, param2 });
     return S_OK;
 }
 
@@ -59,15 +59,14 @@ int CEventRecorder::Count(long code, LONG_PTR param1)
 {
     CAutoLock lock(&m_lock);
     int n = 0;
-    for (const Event &e : m_events) {
+    for (const Event& e : m_events) {
         if (e.code == code && e.param1 == param1)
             n++;
     }
     return n;
 }
 
-CMediaType VideoType(const GUID &subtype, const GUID &formatType, int width, int height,
-                     REFERENCE_TIME avgTimePerFrame)
+CMediaType VideoType(const GUID& subtype, const GUID& formatType, int width, int height, REFERENCE_TIME avgTimePerFrame)
 {
     CMediaType mt;
     mt.SetType(&MEDIATYPE_Video);
@@ -82,7 +81,7 @@ CMediaType VideoType(const GUID &subtype, const GUID &formatType, int width, int
     bih.biBitCount = IsEqualGUID(subtype, MEDIASUBTYPE_RGB24) ? 24 : 16;
     bih.biCompression = subtype.Data1;
     if (IsEqualGUID(subtype, MEDIASUBTYPE_RGB24))
-        bih.biCompression = 0x21646162; // 'bad!': the pin must make it BI_RGB
+        bih.biCompression = 0x21646162;  // 'bad!': the pin must make it BI_RGB
     bih.biSizeImage = static_cast<DWORD>(width * height * bih.biBitCount / 8);
     mt.SetSampleSize(bih.biSizeImage);
 
@@ -91,20 +90,18 @@ CMediaType VideoType(const GUID &subtype, const GUID &formatType, int width, int
         memset(&vih, 0, sizeof(vih));
         vih.AvgTimePerFrame = avgTimePerFrame;
         vih.bmiHeader = bih;
-        mt.SetFormat(reinterpret_cast<const BYTE *>(&vih), sizeof(vih));
+        mt.SetFormat(reinterpret_cast<const BYTE*>(&vih), sizeof(vih));
     } else {
         VIDEOINFOHEADER vih;
         memset(&vih, 0, sizeof(vih));
         vih.AvgTimePerFrame = avgTimePerFrame;
         vih.bmiHeader = bih;
-        mt.SetFormat(reinterpret_cast<const BYTE *>(&vih), sizeof(vih));
+        mt.SetFormat(reinterpret_cast<const BYTE*>(&vih), sizeof(vih));
     }
     return mt;
 }
 
-CSampleSource::CSampleSource() : m_pAllocator(NULL)
-{
-}
+CSampleSource::CSampleSource() : m_pAllocator(NULL) {}
 
 CSampleSource::~CSampleSource()
 {
@@ -117,10 +114,10 @@ CSampleSource::~CSampleSource()
 HRESULT CSampleSource::Init(long bufferSize, long buffers)
 {
     HRESULT hr = CoCreateInstance(CLSID_MemoryAllocator, NULL, CLSCTX_INPROC_SERVER, IID_IMemAllocator,
-                                  reinterpret_cast<void **>(&m_pAllocator));
+                                  reinterpret_cast<void**>(&m_pAllocator));
     if (FAILED(hr))
         return hr;
-    ALLOCATOR_PROPERTIES want = {buffers, bufferSize, 1, 0};
+    ALLOCATOR_PROPERTIES want = { buffers, bufferSize, 1, 0 };
     ALLOCATOR_PROPERTIES got;
     hr = m_pAllocator->SetProperties(&want, &got);
     if (FAILED(hr))
@@ -133,12 +130,12 @@ HRESULT CSampleSource::Commit()
     return m_pAllocator->Commit();
 }
 
-IMediaSample *CSampleSource::Sample(uint32_t number, long length, BYTE fill)
+IMediaSample* CSampleSource::Sample(uint32_t number, long length, BYTE fill)
 {
-    IMediaSample *pSample = NULL;
+    IMediaSample* pSample = NULL;
     if (FAILED(m_pAllocator->GetBuffer(&pSample, NULL, NULL, 0)))
         return NULL;
-    BYTE *p = NULL;
+    BYTE* p = NULL;
     pSample->GetPointer(&p);
     long size = pSample->GetSize();
     memset(p, fill, static_cast<size_t>(size));
@@ -148,7 +145,7 @@ IMediaSample *CSampleSource::Sample(uint32_t number, long length, BYTE fill)
     return pSample;
 }
 
-std::wstring TempPath(const std::wstring &name)
+std::wstring TempPath(const std::wstring& name)
 {
     WCHAR dir[MAX_PATH];
     DWORD n = GetTempPathW(MAX_PATH, dir);

@@ -5,7 +5,8 @@
 
 namespace {
 
-template <typename T> void SafeRelease(T *&p)
+template <typename T>
+void SafeRelease(T*& p)
 {
     if (p != NULL) {
         p->Release();
@@ -13,46 +14,46 @@ template <typename T> void SafeRelease(T *&p)
     }
 }
 
-} // namespace
+}  // namespace
 
-RecordResult RecordThroughGraph(IBaseFilter *writer, const std::wstring &path, const RecordOptions &options)
+RecordResult RecordThroughGraph(IBaseFilter* writer, const std::wstring& path, const RecordOptions& options)
 {
     RecordResult result;
-    IGraphBuilder *graph = NULL;
-    IMediaControl *control = NULL;
-    IMediaEvent *events = NULL;
-    IFileSinkFilter *sink = NULL;
-    IFileWriterDXParam *param = NULL;
-    IAMDroppedFrames *dropped = NULL;
-    IPin *in = NULL;
-    CTestSource *source = NULL;
+    IGraphBuilder* graph = NULL;
+    IMediaControl* control = NULL;
+    IMediaEvent* events = NULL;
+    IFileSinkFilter* sink = NULL;
+    IFileWriterDXParam* param = NULL;
+    IAMDroppedFrames* dropped = NULL;
+    IPin* in = NULL;
+    CTestSource* source = NULL;
     HANDLE lock = INVALID_HANDLE_VALUE;
     HRESULT hr = S_OK;
 
-#define STEP(name, expr)                                                                                       \
-    do {                                                                                                       \
-        hr = (expr);                                                                                           \
-        if (FAILED(hr)) {                                                                                      \
-            result.step = name;                                                                                \
-            goto done;                                                                                         \
-        }                                                                                                      \
+#define STEP(name, expr)                                                                                               \
+    do {                                                                                                               \
+        hr = (expr);                                                                                                   \
+        if (FAILED(hr)) {                                                                                              \
+            result.step = name;                                                                                        \
+            goto done;                                                                                                 \
+        }                                                                                                              \
     } while (0)
 
     STEP("create graph", CoCreateInstance(CLSID_FilterGraph, NULL, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
-                                          reinterpret_cast<void **>(&graph)));
+                                          reinterpret_cast<void**>(&graph)));
     source = CTestSource::Create(options.width, options.height, options.avgTimePerFrame, options.frames);
     STEP("create source", source != NULL ? S_OK : E_OUTOFMEMORY);
     STEP("add source", graph->AddFilter(source, L"Test source"));
     STEP("add writer", graph->AddFilter(writer, L"ZelFileWriter"));
-    STEP("file sink", writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void **>(&sink)));
+    STEP("file sink", writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink)));
     STEP("set file name", sink->SetFileName(path.c_str(), NULL));
     // Room for the whole stream, so that no frame is dropped however the threads run.
-    STEP("writer param", writer->QueryInterface(IID_IFileWriterDXParam, reinterpret_cast<void **>(&param)));
+    STEP("writer param", writer->QueryInterface(IID_IFileWriterDXParam, reinterpret_cast<void**>(&param)));
     STEP("buffer count", param->SetBufferCount(static_cast<LONG>(options.frames) + 2));
     STEP("find input", writer->FindPin(L"Input", &in));
     STEP("connect", graph->ConnectDirect(source->GetPin(0), in, NULL));
-    STEP("media control", graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&control)));
-    STEP("media event", graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void **>(&events)));
+    STEP("media control", graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)));
+    STEP("media event", graph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)));
     if (options.lockFileBeforeRun) {
         lock = CreateFileW(path.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
         STEP("lock file", lock != INVALID_HANDLE_VALUE ? S_OK : HRESULT_FROM_WIN32(GetLastError()));
@@ -71,7 +72,7 @@ RecordResult RecordThroughGraph(IBaseFilter *writer, const std::wstring &path, c
         }
     }
     STEP("stop", control->Stop());
-    STEP("dropped frames", writer->QueryInterface(IID_IAMDroppedFrames, reinterpret_cast<void **>(&dropped)));
+    STEP("dropped frames", writer->QueryInterface(IID_IAMDroppedFrames, reinterpret_cast<void**>(&dropped)));
     dropped->GetNumNotDropped(&result.written);
     dropped->GetNumDropped(&result.dropped);
 #undef STEP

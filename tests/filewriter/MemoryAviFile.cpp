@@ -5,12 +5,11 @@
 
 namespace {
 
-class CMemoryAviFile : public CAviFile
-{
+class CMemoryAviFile : public CAviFile {
 public:
-    explicit CMemoryAviFile(CMemoryAviFileFactory *owner) : m_owner(owner) {}
+    explicit CMemoryAviFile(CMemoryAviFileFactory* owner) : m_owner(owner) {}
 
-    bool Write(const void *data, uint32_t bytes) override
+    bool Write(const void* data, uint32_t bytes) override
     {
         if (m_owner->hold != NULL)
             WaitForSingleObject(m_owner->hold, INFINITE);
@@ -18,7 +17,7 @@ public:
             m_lastError = ERROR_DISK_FULL;
             return false;
         }
-        std::vector<uint8_t> &b = m_owner->bytes;
+        std::vector<uint8_t>& b = m_owner->bytes;
         if (b.size() < static_cast<uint64_t>(m_position) + bytes)
             b.resize(static_cast<size_t>(m_position + bytes));
         if (bytes != 0)
@@ -36,12 +35,12 @@ public:
     DWORD LastError() const override { return m_lastError; }
 
 private:
-    CMemoryAviFileFactory *m_owner;
+    CMemoryAviFileFactory* m_owner;
     int64_t m_position = 0;
     DWORD m_lastError = 0;
 };
 
-} // namespace
+}  // namespace
 
 CMemoryAviFileFactory::~CMemoryAviFileFactory()
 {
@@ -49,7 +48,7 @@ CMemoryAviFileFactory::~CMemoryAviFileFactory()
         CloseHandle(hold);
 }
 
-CAviFile *CMemoryAviFileFactory::Create(const wchar_t *, DWORD *error)
+CAviFile* CMemoryAviFileFactory::Create(const wchar_t*, DWORD* error)
 {
     if (createError != 0) {
         *error = createError;

@@ -8,18 +8,17 @@
 
 #include "AviFile.h"
 
-class CMemoryAviFileFactory : public CAviFileFactory
-{
+class CMemoryAviFileFactory : public CAviFileFactory {
 public:
     CMemoryAviFileFactory() = default;
     ~CMemoryAviFileFactory() override;
 
-    CAviFile *Create(const wchar_t *fileName, DWORD *error) override;
+    CAviFile* Create(const wchar_t* fileName, DWORD* error) override;
 
-    std::vector<uint8_t> bytes; // the last file's contents
-    DWORD createError = 0;      // non-zero: Create fails with it
-    int64_t failAfter = -1;     // a write that would pass this many bytes fails with ERROR_DISK_FULL
-    HANDLE hold = NULL;         // when set, every write waits for this event
+    std::vector<uint8_t> bytes;  // the last file's contents
+    DWORD createError = 0;       // non-zero: Create fails with it
+    int64_t failAfter = -1;      // a write that would pass this many bytes fails with ERROR_DISK_FULL
+    HANDLE hold = NULL;          // when set, every write waits for this event
     int filesCreated = 0;
 
     // Makes writes wait until Release().

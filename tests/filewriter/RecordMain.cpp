@@ -9,7 +9,7 @@
 #include "GraphRecorder.h"
 #include "RiffWalker.h"
 
-int wmain(int argc, wchar_t **argv)
+int wmain(int argc, wchar_t** argv)
 {
     if (argc != 4 && argc != 7) {
         fprintf(stderr, "usage: filewriter_record <file> <frames> <segment units> [width height avgTimePerFrame]\n");
@@ -26,13 +26,13 @@ int wmain(int argc, wchar_t **argv)
 
     CoInitializeEx(NULL, COINIT_MULTITHREADED);
     HRESULT hr = E_FAIL;
-    CUnknown *unknown = CFileWriterDX::CreateInstance(NULL, &hr);
+    CUnknown* unknown = CFileWriterDX::CreateInstance(NULL, &hr);
     if (unknown == NULL) {
         fprintf(stderr, "cannot create the file writer: 0x%08lX\n", static_cast<unsigned long>(hr));
         return 1;
     }
     unknown->NonDelegatingAddRef();
-    CFileWriterDX *writer = static_cast<CFileWriterDX *>(unknown);
+    CFileWriterDX* writer = static_cast<CFileWriterDX*>(unknown);
     if (units != 0)
         writer->InputPin()->SetSegmentUnits(units);
     RecordResult r = RecordThroughGraph(writer, argv[1], options);
@@ -45,8 +45,8 @@ int wmain(int argc, wchar_t **argv)
     }
     std::vector<uint8_t> bytes = ReadWholeFile(argv[1]);
     AviLayout layout = CheckAviLayout(bytes);
-    printf("event=%ld written=%ld dropped=%ld segments=%u frames=%u layout=%s\n", r.finalEvent, r.written,
-           r.dropped, static_cast<unsigned>(layout.segmentFrames.size()), layout.totalFrames,
+    printf("event=%ld written=%ld dropped=%ld segments=%u frames=%u layout=%s\n", r.finalEvent, r.written, r.dropped,
+           static_cast<unsigned>(layout.segmentFrames.size()), layout.totalFrames,
            layout.Ok() ? "ok" : layout.error.c_str());
     bool ok = r.finalEvent == EC_COMPLETE && r.written == static_cast<long>(options.frames) && r.dropped == 0 &&
               layout.Ok() && layout.totalFrames == options.frames;

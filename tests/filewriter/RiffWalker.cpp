@@ -40,7 +40,7 @@ std::string CRiffWalker::Fcc(uint64_t offset) const
 {
     if (!Check(offset, 4))
         return std::string();
-    return std::string(reinterpret_cast<const char *>(&m_bytes[offset]), 4);
+    return std::string(reinterpret_cast<const char*>(&m_bytes[offset]), 4);
 }
 
 RiffChunk CRiffWalker::ChunkAt(uint64_t offset) const
@@ -70,7 +70,7 @@ std::vector<RiffChunk> CRiffWalker::TopLevel() const
     return chunks;
 }
 
-std::vector<RiffChunk> CRiffWalker::Children(const RiffChunk &list) const
+std::vector<RiffChunk> CRiffWalker::Children(const RiffChunk& list) const
 {
     std::vector<RiffChunk> chunks;
     uint64_t offset = list.offset + 12;
@@ -91,9 +91,9 @@ std::vector<RiffChunk> CRiffWalker::Children(const RiffChunk &list) const
     return chunks;
 }
 
-RiffChunk CRiffWalker::Find(const RiffChunk &list, const std::string &fcc, const std::string &listType) const
+RiffChunk CRiffWalker::Find(const RiffChunk& list, const std::string& fcc, const std::string& listType) const
 {
-    for (const RiffChunk &c : Children(list)) {
+    for (const RiffChunk& c : Children(list)) {
         if (c.fcc == fcc && (listType.empty() || c.listType == listType))
             return c;
     }
@@ -103,7 +103,7 @@ RiffChunk CRiffWalker::Find(const RiffChunk &list, const std::string &fcc, const
     return none;
 }
 
-std::vector<uint8_t> ReadWholeFile(const std::wstring &path)
+std::vector<uint8_t> ReadWholeFile(const std::wstring& path)
 {
     std::vector<uint8_t> bytes;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);

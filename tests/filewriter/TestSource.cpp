@@ -5,28 +5,26 @@
 
 namespace {
 // {6C1D7E2A-3B44-4F0B-9D52-1A7E5C3B9F10}
-const CLSID CLSID_KrTestSource = {0x6c1d7e2a, 0x3b44, 0x4f0b, {0x9d, 0x52, 0x1a, 0x7e, 0x5c, 0x3b, 0x9f, 0x10}};
-} // namespace
+const CLSID CLSID_KrTestSource = { 0x6c1d7e2a, 0x3b44, 0x4f0b, { 0x9d, 0x52, 0x1a, 0x7e, 0x5c, 0x3b, 0x9f, 0x10 } };
+}  // namespace
 
-void FillTestFrame(BYTE *p, uint32_t bytes, uint32_t number)
+void FillTestFrame(BYTE* p, uint32_t bytes, uint32_t number)
 {
     memset(p, static_cast<int>(number & 0xFF), bytes);
     if (bytes >= 4)
         memcpy(p, &number, 4);
 }
 
-CTestSource::CTestSource(HRESULT *phr) : CSource(TEXT("Test source"), NULL, CLSID_KrTestSource, phr)
-{
-}
+CTestSource::CTestSource(HRESULT* phr) : CSource(TEXT("Test source"), NULL, CLSID_KrTestSource, phr) {}
 
-CTestSource *CTestSource::Create(int width, int height, REFERENCE_TIME avgTimePerFrame, uint32_t frames)
+CTestSource* CTestSource::Create(int width, int height, REFERENCE_TIME avgTimePerFrame, uint32_t frames)
 {
     HRESULT hr = S_OK;
-    CTestSource *pSource = new (std::nothrow) CTestSource(&hr);
+    CTestSource* pSource = new (std::nothrow) CTestSource(&hr);
     if (pSource == NULL)
         return NULL;
     pSource->NonDelegatingAddRef();
-    CTestStream *pStream = new (std::nothrow) CTestStream(&hr, pSource, width, height, avgTimePerFrame, frames);
+    CTestStream* pStream = new (std::nothrow) CTestStream(&hr, pSource, width, height, avgTimePerFrame, frames);
     if (pStream == NULL || FAILED(hr)) {
         pSource->NonDelegatingRelease();
         return NULL;
@@ -34,14 +32,13 @@ CTestSource *CTestSource::Create(int width, int height, REFERENCE_TIME avgTimePe
     return pSource;
 }
 
-CTestStream::CTestStream(HRESULT *phr, CTestSource *pParent, int width, int height, REFERENCE_TIME avgTimePerFrame,
+CTestStream::CTestStream(HRESULT* phr, CTestSource* pParent, int width, int height, REFERENCE_TIME avgTimePerFrame,
                          uint32_t frames)
     : CSourceStream(TEXT("Test stream"), phr, pParent, L"Output"), m_width(width), m_height(height),
       m_avgTimePerFrame(avgTimePerFrame), m_frames(frames), m_next(0)
-{
-}
+{}
 
-HRESULT CTestStream::GetMediaType(CMediaType *pMediaType)
+HRESULT CTestStream::GetMediaType(CMediaType* pMediaType)
 {
     VIDEOINFOHEADER vih;
     memset(&vih, 0, sizeof(vih));
@@ -51,19 +48,19 @@ HRESULT CTestStream::GetMediaType(CMediaType *pMediaType)
     vih.bmiHeader.biHeight = m_height;
     vih.bmiHeader.biPlanes = 1;
     vih.bmiHeader.biBitCount = 16;
-    vih.bmiHeader.biCompression = 0x59565955; // 'UYVY'
+    vih.bmiHeader.biCompression = 0x59565955;  // 'UYVY'
     vih.bmiHeader.biSizeImage = static_cast<DWORD>(m_width * m_height * 2);
     pMediaType->SetType(&MEDIATYPE_Video);
     pMediaType->SetSubtype(&MEDIASUBTYPE_UYVY);
     pMediaType->SetFormatType(&FORMAT_VideoInfo);
     pMediaType->SetTemporalCompression(FALSE);
     pMediaType->SetSampleSize(vih.bmiHeader.biSizeImage);
-    if (!pMediaType->SetFormat(reinterpret_cast<const BYTE *>(&vih), sizeof(vih)))
+    if (!pMediaType->SetFormat(reinterpret_cast<const BYTE*>(&vih), sizeof(vih)))
         return E_OUTOFMEMORY;
     return S_OK;
 }
 
-HRESULT CTestStream::DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *pRequest)
+HRESULT CTestStream::DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest)
 {
     ALLOCATOR_PROPERTIES want = *pRequest;
     want.cBuffers = 2;
@@ -85,11 +82,11 @@ HRESULT CTestStream::OnThreadStartPlay()
     return S_OK;
 }
 
-HRESULT CTestStream::FillBuffer(IMediaSample *pSample)
+HRESULT CTestStream::FillBuffer(IMediaSample* pSample)
 {
     if (m_next >= m_frames)
         return S_FALSE;
-    BYTE *p = NULL;
+    BYTE* p = NULL;
     HRESULT hr = pSample->GetPointer(&p);
     if (FAILED(hr))
         return hr;

@@ -7,26 +7,24 @@
 #include <streams.h>
 #include <stdint.h>
 
-class CTestSource : public CSource
-{
+class CTestSource : public CSource {
 public:
     // A source with one reference held by the caller.
-    static CTestSource *Create(int width, int height, REFERENCE_TIME avgTimePerFrame, uint32_t frames);
+    static CTestSource* Create(int width, int height, REFERENCE_TIME avgTimePerFrame, uint32_t frames);
 
 private:
-    CTestSource(HRESULT *phr);
+    CTestSource(HRESULT* phr);
 };
 
-class CTestStream : public CSourceStream
-{
+class CTestStream : public CSourceStream {
 public:
-    CTestStream(HRESULT *phr, CTestSource *pParent, int width, int height, REFERENCE_TIME avgTimePerFrame,
+    CTestStream(HRESULT* phr, CTestSource* pParent, int width, int height, REFERENCE_TIME avgTimePerFrame,
                 uint32_t frames);
 
 protected:
-    HRESULT GetMediaType(CMediaType *pMediaType) override;
-    HRESULT DecideBufferSize(IMemAllocator *pAlloc, ALLOCATOR_PROPERTIES *pRequest) override;
-    HRESULT FillBuffer(IMediaSample *pSample) override;
+    HRESULT GetMediaType(CMediaType* pMediaType) override;
+    HRESULT DecideBufferSize(IMemAllocator* pAlloc, ALLOCATOR_PROPERTIES* pRequest) override;
+    HRESULT FillBuffer(IMediaSample* pSample) override;
     HRESULT OnThreadStartPlay() override;
 
 private:
@@ -38,4 +36,4 @@ private:
 };
 
 // Writes frame 'number' of 'bytes' bytes the way the test source does.
-void FillTestFrame(BYTE *p, uint32_t bytes, uint32_t number);
+void FillTestFrame(BYTE* p, uint32_t bytes, uint32_t number);

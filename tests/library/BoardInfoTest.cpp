@@ -5,18 +5,19 @@
 
 namespace {
 
-const Bytes kNewFpga = HexBytes("05 02 00 00 00 00 00 00");   // FPGA 0.02: has the id registers
-const Bytes kOldFpga = HexBytes("05 01 00 00 00 00 00 00");   // FPGA 0.01: none
+const Bytes kNewFpga = HexBytes("05 02 00 00 00 00 00 00");  // FPGA 0.02: has the id registers
+const Bytes kOldFpga = HexBytes("05 01 00 00 00 00 00 00");  // FPGA 0.01: none
 
 struct BoardRow {
-    const char* letters;   // letters 0 and 1 of the id registers
-    bool sub;              // register 0xFE0008 reads 00 00 00 01
-    const char* fx10;      // FX10 register 4 letters when the main table gives -1
+    const char* letters;  // letters 0 and 1 of the id registers
+    bool sub;             // register 0xFE0008 reads 00 00 00 01
+    const char* fx10;     // FX10 register 4 letters when the main table gives -1
     int code;
     const char* name;
 };
 
 // Every row of both tables; "\\0" stands for FX10 letters 0 0.
+// clang-format off
 const BoardRow kRows[] = {
     { "3Q", true, "", 17, "KRB-06(SDI)" },          { "3q", true, "", 17, "KRB-06(SDI?)" },
     { "DU", true, "", 31, "KRH-01-UVC(UVC)" },      { "Du", true, "", 31, "KRH-01-UVC(UVC)" },
@@ -51,6 +52,7 @@ const BoardRow kRows[] = {
     { "CA", true, "NM", 65, "KRD-06-UVC(DP_Source)" }, { "CA", true, "Nx", 56, "KRD-06?" },
     { "CA", true, "\\0", 51, "Unknown FX10 board" }, { "AA", true, "cb", -1, "Unknown board" },
 };
+// clang-format on
 
 // Runs the exchanges of a script and checks the commands sent.
 void ExpectScript(ScriptedDeviceIo& io, const IdentifyScript& s, size_t extraCommands = 0)
@@ -168,13 +170,13 @@ struct InfoCase {
     const char* name;
     const char* letters;
     bool oldFpga;
-    std::vector<std::string> numberReplies;   // after the identification
+    std::vector<std::string> numberReplies;  // after the identification
     std::vector<std::string> numberCommands;
-    size_t nameSize;                          // 0: no name area
+    size_t nameSize;  // 0: no name area
     bool withNumber;
     unsigned int result;
     const char* expectedName;
-    int expectedNumber;                       // -7: left unchanged
+    int expectedNumber;  // -7: left unchanged
 };
 
 Bytes SettingBlockWithNumber(uint16_t number)
@@ -188,6 +190,7 @@ Bytes SettingBlockWithNumber(uint16_t number)
 TEST_F(BoardInfoTest, GetBoardInfoNameAreaAndBoardNumber)
 {
     std::string block = HexText(SettingBlockWithNumber(0x1234));
+    // clang-format off
     const std::vector<InfoCase> cases = {
         { "a name area of 8 takes 7 characters", "UR", false, {}, {}, 8, false, 1, "KRB-06 ", -7 },
         { "a name area of 1 takes the terminator", "UR", false, {}, {}, 1, false, 1, "", -7 },
@@ -209,11 +212,13 @@ TEST_F(BoardInfoTest, GetBoardInfoNameAreaAndBoardNumber)
         { "failed flash read leaves the number", "AM", false, { "!31" }, { "03 E7 1F 00 00 01 00" }, 64, true, 1,
           "KRB-03", -7 },
     };
+    // clang-format on
     for (const InfoCase& c : cases) {
         SCOPED_TRACE(c.name);
         CloseFixtureOpen();
-        IdentifyScript s = Identify(4, c.oldFpga ? Bytes(kOldFpga.begin(), kOldFpga.begin() + 4)
-                                                 : Bytes(kNewFpga.begin(), kNewFpga.begin() + 4),
+        IdentifyScript s = Identify(4,
+                                    c.oldFpga ? Bytes(kOldFpga.begin(), kOldFpga.begin() + 4)
+                                              : Bytes(kNewFpga.begin(), kNewFpga.begin() + 4),
                                     c.letters, true, "");
         QueueReplies(io, s.replies);
         QueueReplies(io, c.numberReplies);
@@ -264,6 +269,7 @@ TEST_F(BoardInfoTest, GetBoardInfoRefusalsAndNoDevice)
 TEST_F(BoardInfoTest, VersionInfoOnTheWire)
 {
     std::vector<uint8_t> data(16);
+    // clang-format off
     const std::vector<WireCase> cases = {
         { "ten bytes", [](uint8_t* b, const uint8_t*) { return KRX05API_KRBVersionInfo(10, b); },
           { "00 05 02 01 04 05 06 07 08 09 0A" }, { "F0 0A 00 00 00" }, {}, { 11 }, 1, "05 02 01 04 05 06 07 08 09 0A EE" },
@@ -280,6 +286,7 @@ TEST_F(BoardInfoTest, VersionInfoOnTheWire)
         { "failed exchange", [](uint8_t* b, const uint8_t*) { return KRX05API_KRBVersionInfo(2, b); },
           { "!31" }, { "F0 02 00 00 00" }, {}, { 3 }, 0xE000001F, "EE EE" },
     };
+    // clang-format on
     std::vector<uint8_t> buf(300);
     for (const WireCase& c : cases)
         RunWireCase(io, c, buf.data(), buf.size(), data.data());
@@ -291,6 +298,7 @@ TEST_F(BoardInfoTest, RestartByBoardSet)
     IdentifyScript large = Identify(8, kNewFpga, "UH", true, "");
     IdentifyScript other = Identify(8, kNewFpga, "AM", true, "");
     IdentifyScript unknown = Identify(8, kNewFpga, "AA", true, "ZZ");
+    // clang-format off
     const std::vector<WireCase> cases = {
         WithIdentify(fx10, { "code 50: FX10 register 0x10, result of the identification", [](uint8_t*, const uint8_t*) { return KRX05API_RestartKRB(); },
             { "05" }, { "78 99 00 00 00 10 00 00 04 01 00 00 00" }, {}, { 1 }, 1, "" }),
@@ -301,6 +309,7 @@ TEST_F(BoardInfoTest, RestartByBoardSet)
         WithIdentify(unknown, { "code -1: as code 0", [](uint8_t*, const uint8_t*) { return KRX05API_RestartKRB(); },
             { "00", "00" }, { "08 99 08 00 00 8C 00 00 04 00 00 00 08", "08 99 08 00 00 84 00 00 04 00 00 00 80" }, {}, { 1, 1 }, 1, "" }),
     };
+    // clang-format on
     std::vector<uint8_t> buf(16);
     for (const WireCase& c : cases) {
         SharedOpenFlag = 1;
@@ -321,17 +330,45 @@ namespace {
 TEST(LibraryFiles, EveryBuildHasAllExports)
 {
     static const char* const kExports[] = {
-        "KRX05API_Init", "KRX05API_End", "KRX05API_OpenEx", "KRX05API_Open", "KRX05API_Close",
-        "KRX05API_GetVersion", "KRX05API_I2CBlockRead", "KRX05API_I2CDWRead", "KRX05API_I2COneBlockRead",
-        "KRX05API_I2CBlockWrite", "KRX05API_I2COneBlockWrite", "KRX05API_I2CBlockReadLong",
-        "KRX05API_I2CBlockWriteLong", "KRX05API_SPIRead", "KRX05API_SPIWrite", "KRX05API_SPIFpgaRead",
-        "KRX05API_SPIFpgaWrite", "KRX05API_KRBSPIBootMemUpdate", "KRX05API_KRBSPIBootMemRead",
-        "KRX05API_KRB03UFPGAUpdate", "KRX05API_KRB03UFPGABootMemRead", "KRX05API_KRB03UFX3Update",
-        "KRX05API_KRB03UFX3BootMemRead", "KRX05API_KRBFX3Update", "KRX05API_KRBFX3BootMemRead",
-        "KRX05API_KRBFPGAUpdate", "KRX05API_KRBFPGABootMemRead", "KRX05API_Update", "KRX05API_KRB03USettingRead",
-        "KRX05API_KRB03USettingWrite", "KRX05API_KRBSettingRead", "KRX05API_KRBSettingWrite",
-        "KRX05API_KRBVersionInfo", "KRX05API_GetRevision", "KRX05API_GetBoardInfo", "KRX05API_RestartKRB",
-        "_ZN9CKRX05APIC1Ev", "_ZN9CKRX05APIaSERKS_", "_ZN9CKRX05APIaSEOS_",
+        "KRX05API_Init",
+        "KRX05API_End",
+        "KRX05API_OpenEx",
+        "KRX05API_Open",
+        "KRX05API_Close",
+        "KRX05API_GetVersion",
+        "KRX05API_I2CBlockRead",
+        "KRX05API_I2CDWRead",
+        "KRX05API_I2COneBlockRead",
+        "KRX05API_I2CBlockWrite",
+        "KRX05API_I2COneBlockWrite",
+        "KRX05API_I2CBlockReadLong",
+        "KRX05API_I2CBlockWriteLong",
+        "KRX05API_SPIRead",
+        "KRX05API_SPIWrite",
+        "KRX05API_SPIFpgaRead",
+        "KRX05API_SPIFpgaWrite",
+        "KRX05API_KRBSPIBootMemUpdate",
+        "KRX05API_KRBSPIBootMemRead",
+        "KRX05API_KRB03UFPGAUpdate",
+        "KRX05API_KRB03UFPGABootMemRead",
+        "KRX05API_KRB03UFX3Update",
+        "KRX05API_KRB03UFX3BootMemRead",
+        "KRX05API_KRBFX3Update",
+        "KRX05API_KRBFX3BootMemRead",
+        "KRX05API_KRBFPGAUpdate",
+        "KRX05API_KRBFPGABootMemRead",
+        "KRX05API_Update",
+        "KRX05API_KRB03USettingRead",
+        "KRX05API_KRB03USettingWrite",
+        "KRX05API_KRBSettingRead",
+        "KRX05API_KRBSettingWrite",
+        "KRX05API_KRBVersionInfo",
+        "KRX05API_GetRevision",
+        "KRX05API_GetBoardInfo",
+        "KRX05API_RestartKRB",
+        "_ZN9CKRX05APIC1Ev",
+        "_ZN9CKRX05APIaSERKS_",
+        "_ZN9CKRX05APIaSEOS_",
     };
     char self[MAX_PATH];
     DWORD length = GetModuleFileNameA(NULL, self, sizeof(self));

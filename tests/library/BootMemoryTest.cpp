@@ -7,6 +7,7 @@ const uint32_t PARAM = KRXUSB20_RET_ERROR_PARAM;
 
 std::vector<WireCase> BootMemoryCases()
 {
+    // clang-format off
     return {
         { "internal ROM update: header, then the data in one request", [](uint8_t*, const uint8_t* d) { return KRX05API_KRBSPIBootMemUpdate(0, 0x10008000, 0x18000, d); },
           { "00", "00" }, { "0C E7 00 80 00 01 80 00", "00 01 02 03" }, { 0, 0x18000 }, { 1, 1 }, 1, "" },
@@ -106,6 +107,7 @@ std::vector<WireCase> BootMemoryCases()
             { "setting write on code 0 uses 0x1F0000", [](uint8_t*, const uint8_t* d) { return KRX05API_KRBSettingWrite(1, d); },
               { "00" }, { "04 E7 1F 00 00 00 00 01 00" }, {}, { 1 }, 1, "" }),
     };
+    // clang-format on
 }
 
 class BootMemoryWireTest : public LibraryTest {};

@@ -9,12 +9,12 @@ namespace {
 struct WireCase {
     const char* name;
     std::function<unsigned int(uint8_t* buf, const uint8_t* data)> call;
-    std::vector<std::string> replies;      // scripted bulk-read replies, in order
-    std::vector<std::string> commands;     // expected command bytes (a prefix when length is given)
-    std::vector<size_t> commandLengths;    // 0 = compare whole
+    std::vector<std::string> replies;    // scripted bulk-read replies, in order
+    std::vector<std::string> commands;   // expected command bytes (a prefix when length is given)
+    std::vector<size_t> commandLengths;  // 0 = compare whole
     std::vector<DWORD> readSizes;
     unsigned int result;
-    std::string buffer;                    // expected first bytes of the caller's buffer
+    std::string buffer;  // expected first bytes of the caller's buffer
 };
 
 uint8_t kData[600];
@@ -23,6 +23,7 @@ const uint32_t PARAM = KRXUSB20_RET_ERROR_PARAM;
 
 std::vector<WireCase> Cases()
 {
+    // clang-format off
     return {
         { "read8 count 0 sends the count and leaves buf", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0x20, 0, b, 0); },
           { "00" }, { "00 20 20 00" }, {}, { 1 }, 1, "EE EE" },
@@ -99,6 +100,7 @@ std::vector<WireCase> Cases()
         { "a failed read is a Win32 status", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 1, b, 0); },
           { "!31" }, { "00 20 00 01" }, {}, { 2 }, 0xE000001F, "EE" },
     };
+    // clang-format on
 }
 
 class I2cWireTest : public LibraryTest {};
@@ -124,7 +126,8 @@ TEST_F(I2cWireTest, EveryFormOnTheWire)
         ASSERT_EQ(c.commands.size(), commands.size());
         for (size_t k = 0; k < commands.size(); ++k) {
             Bytes expected = HexBytes(c.commands[k]);
-            size_t length = k < c.commandLengths.size() && c.commandLengths[k] != 0 ? c.commandLengths[k] : expected.size();
+            size_t length =
+                k < c.commandLengths.size() && c.commandLengths[k] != 0 ? c.commandLengths[k] : expected.size();
             EXPECT_EQ(length, commands[k].size()) << "command " << k;
             Bytes prefix(commands[k].begin(), commands[k].begin() + std::min(expected.size(), commands[k].size()));
             EXPECT_EQ(HexText(expected), HexText(prefix)) << "command " << k;

@@ -50,6 +50,7 @@ TEST_F(LegacyTransferTest, WritePieces)
     struct Case {
         uint32_t length;
         std::vector<DWORD> pieces;
+        // clang-format off
     } cases[] = {
         { 10000, { 8, 4096, 4096, 1808 } },
         { 5120, { 8, 4096, 960, 64 } },   // the rest is a multiple of 1024
@@ -57,6 +58,7 @@ TEST_F(LegacyTransferTest, WritePieces)
         { 4096, { 8, 4032, 64 } },
         { 100, { 8, 100 } },
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         io.log.clear();
@@ -102,10 +104,10 @@ TEST_F(LegacyTransferTest, ReadPiecesAndTheShortPieceRule)
 TEST_F(LegacyTransferTest, ExactPacketReplyIsDrained)
 {
     Bytes buf(100, 0);
-    io.QueueRead(Bytes(100, 7));    // data
-    io.QueueRead(Bytes(1024, 0));   // status read: exactly one packet, all it asked for
-    io.QueueRead(Bytes(1024, 8));   // drained
-    io.QueueRead(Bytes(5, 9));      // another count ends the drain
+    io.QueueRead(Bytes(100, 7));   // data
+    io.QueueRead(Bytes(1024, 0));  // status read: exactly one packet, all it asked for
+    io.QueueRead(Bytes(1024, 8));  // drained
+    io.QueueRead(Bytes(5, 9));     // another count ends the drain
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockReadLong(0x10, 0, 100, buf.data(), 0));
     EXPECT_EQ((std::vector<DWORD>{ 100, 1024, 1024, 1024 }), Sizes(IOCTL_BULK_READ));
     EXPECT_EQ(7, buf[99]);

@@ -27,6 +27,7 @@ TEST_F(OpenStateTest, ArgumentsAndMissingBoards)
         int mode, index, driverType;
         unsigned int result;
         LONG flagAfter;
+        // clang-format off
     } cases[] = {
         { 1, 0, 0, KRXUSB20_RET_ERROR_PARAM, 0 },       // mode must be 2
         { 2, 0, 1, KRXUSB20_RET_ERROR_OPEN, 0 },        // the current build knows no driver type 1
@@ -34,6 +35,7 @@ TEST_F(OpenStateTest, ArgumentsAndMissingBoards)
         { 2, -1, 0, KRXUSB20_RET_ERROR_OPEN, 0 },
         { 2, 0, 7, KRXUSB20_RET_OK, 1 },                // out-of-range driver types count as 0
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << "," << c.index << "," << c.driverType);
         EXPECT_EQ(c.result, KRX05API_OpenEx(c.mode, c.index, c.driverType));
@@ -80,8 +82,9 @@ TEST_F(OpenStateTest, MissingInEndpointFailsAndClearsTheFlag)
 TEST_F(OpenStateTest, LaterEntryWinsAndPendingCompletionsAreAwaited)
 {
     io.pending = true;
-    io.SetPipes({ ScriptedDeviceIo::BulkPipe(KRX_ENDPOINT_OUT, 512, 4096), ScriptedDeviceIo::BulkPipe(KRX_ENDPOINT_IN, 512, 4096),
-                  ScriptedDeviceIo::BulkPipe(0x81, 64, 64), ScriptedDeviceIo::BulkPipe(KRX_ENDPOINT_OUT, 1024, 8192) });
+    io.SetPipes({ ScriptedDeviceIo::BulkPipe(KRX_ENDPOINT_OUT, 512, 4096),
+                  ScriptedDeviceIo::BulkPipe(KRX_ENDPOINT_IN, 512, 4096), ScriptedDeviceIo::BulkPipe(0x81, 64, 64),
+                  ScriptedDeviceIo::BulkPipe(KRX_ENDPOINT_OUT, 1024, 8192) });
     ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
     io.log.clear();
     io.QueueRead(HexBytes("00 42"));

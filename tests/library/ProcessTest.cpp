@@ -15,8 +15,16 @@ typedef unsigned int (*GetVersionFn)(char*);
 
 struct Library {
     explicit Library(const std::string& path) : module(LoadLibraryA(path.c_str())) {}
-    ~Library() { if (module) FreeLibrary(module); }
-    template <typename T> T Get(const char* name) { return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name))); }
+    ~Library()
+    {
+        if (module)
+            FreeLibrary(module);
+    }
+    template <typename T>
+    T Get(const char* name)
+    {
+        return reinterpret_cast<T>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    }
     HMODULE module;
 };
 

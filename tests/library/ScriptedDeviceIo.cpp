@@ -212,8 +212,7 @@ static DWORD Perform(DWORD code, const uint8_t* in, DWORD inSize, uint8_t* out, 
         *count = n;
         return 0;
     }
-    default:
-        return ERROR_INVALID_FUNCTION;
+    default: return ERROR_INVALID_FUNCTION;
     }
 }
 

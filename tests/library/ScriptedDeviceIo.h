@@ -45,14 +45,14 @@ public:
     std::vector<DWORD> ReadSizes() const;
 
     std::recursive_mutex lock;
-    std::vector<GUID> interfaceGuids;   // GUIDs that list the boards
-    int boardCount;                     // device interfaces present per GUID
-    std::vector<uint8_t> pipeInfo;      // reply to IOCTL_GET_PIPE_INFO
-    DWORD pipeInfoLength;               // bytes delivered of it
-    std::deque<ScriptedReply> reads;    // bulk reads; when empty a read delivers all it asks, zero-filled
-    std::deque<DWORD> writeAccepts;     // when empty a write accepts everything
-    DWORD writeError;                   // non-zero: every bulk write fails with it
-    bool pending;                       // every request completes later (ERROR_IO_PENDING)
+    std::vector<GUID> interfaceGuids;  // GUIDs that list the boards
+    int boardCount;                    // device interfaces present per GUID
+    std::vector<uint8_t> pipeInfo;     // reply to IOCTL_GET_PIPE_INFO
+    DWORD pipeInfoLength;              // bytes delivered of it
+    std::deque<ScriptedReply> reads;   // bulk reads; when empty a read delivers all it asks, zero-filled
+    std::deque<DWORD> writeAccepts;    // when empty a write accepts everything
+    DWORD writeError;                  // non-zero: every bulk write fails with it
+    bool pending;                      // every request completes later (ERROR_IO_PENDING)
     std::vector<ScriptedRequest> log;
     int openHandles;
     int opens;

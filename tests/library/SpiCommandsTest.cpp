@@ -7,6 +7,7 @@ const uint32_t PARAM = KRXUSB20_RET_ERROR_PARAM;
 
 std::vector<WireCase> SpiCases()
 {
+    // clang-format off
     return {
         { "flash read of 256 at 0x1F0000", [](uint8_t* b, const uint8_t*) { return KRX05API_SPIRead(3, 0xE7, 0x1F0000, 256, b); },
           { "00 11 22" }, { "03 E7 1F 00 00 01 00" }, {}, { 257 }, 1, "11 22 00" },
@@ -68,6 +69,7 @@ std::vector<WireCase> SpiCases()
         { "register write status 0x80", [](uint8_t*, const uint8_t* d) { return KRX05API_SPIFpgaWrite(0x0A, 0x99, 0, 2, d); },
           { "80" }, { "0A 99 00 00 00 00 00 00 02 00 01" }, {}, { 1 }, 0xE0000080, "" },
     };
+    // clang-format on
 }
 
 class SpiWireTest : public LibraryTest {};

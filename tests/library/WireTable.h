@@ -13,12 +13,12 @@
 struct WireCase {
     const char* name;
     std::function<unsigned int(uint8_t* buf, const uint8_t* data)> call;
-    std::vector<std::string> replies;      // bulk-read replies in order; "!n" fails with Win32 error n
-    std::vector<std::string> commands;     // expected command bytes (a prefix when a length is given)
-    std::vector<size_t> commandLengths;    // 0 or missing = compare whole
+    std::vector<std::string> replies;    // bulk-read replies in order; "!n" fails with Win32 error n
+    std::vector<std::string> commands;   // expected command bytes (a prefix when a length is given)
+    std::vector<size_t> commandLengths;  // 0 or missing = compare whole
     std::vector<DWORD> readSizes;
     unsigned int result;
-    std::string buffer;                    // expected first bytes of the caller's buffer (preset EE)
+    std::string buffer;  // expected first bytes of the caller's buffer (preset EE)
 };
 
 // Fills data with its index pattern (byte i = i mod 256).
@@ -91,8 +91,8 @@ inline std::string HexByte(uint8_t value)
     return text;
 }
 
-inline IdentifyScript Identify(unsigned int versionCount, const Bytes& version, const std::string& letters,
-                               bool sub, const std::string& fx10)
+inline IdentifyScript Identify(unsigned int versionCount, const Bytes& version, const std::string& letters, bool sub,
+                               const std::string& fx10)
 {
     IdentifyScript s;
     std::string reply = "00";

@@ -75,16 +75,34 @@ std::string Preamble(const std::string& path, bool verify, int index, unsigned s
 {
     std::string onOff = verify ? "ON" : "OFF";
     return "=== FX10 Internal ROM Updater ===\n"
-           "File  : " + path + "\n"
-           "Verify: " + onOff + "\n"
-           "Device: " + std::to_string(index) + "\n\n"
-           "Loading file: " + path + "\n"
-           "File size: " + std::to_string(size) + " bytes (0x" + Hex(size, 1) + ")\n\n"
+           "File  : " +
+           path +
+           "\n"
+           "Verify: " +
+           onOff +
+           "\n"
+           "Device: " +
+           std::to_string(index) +
+           "\n\n"
+           "Loading file: " +
+           path +
+           "\n"
+           "File size: " +
+           std::to_string(size) + " bytes (0x" + Hex(size, 1) +
+           ")\n\n"
            "=== FX10 Internal ROM Update ===\n"
-           "Target address : 0x10008000 - 0x" + Hex(0x10008000u + size, 8) + "\n"
-           "Write size     : 0x" + Hex(size, 1) + " bytes (" + std::to_string(size / 1024) + " KB)\n"
-           "Verify         : " + onOff + "\n"
-           "Device index   : " + std::to_string(index) + "\n"
+           "Target address : 0x10008000 - 0x" +
+           Hex(0x10008000u + size, 8) +
+           "\n"
+           "Write size     : 0x" +
+           Hex(size, 1) + " bytes (" + std::to_string(size / 1024) +
+           " KB)\n"
+           "Verify         : " +
+           onOff +
+           "\n"
+           "Device index   : " +
+           std::to_string(index) +
+           "\n"
            "----------------------------------------\n\n";
 }
 
@@ -92,7 +110,9 @@ std::string Preamble(const std::string& path, bool verify, int index, unsigned s
 std::string OlderBuildFindsNoBoard(int index)
 {
     return "[DLL 1/2] Trying: KRX05API.dll\n"
-           "  Connecting to device (index=" + std::to_string(index) + ")...\n"
+           "  Connecting to device (index=" +
+           std::to_string(index) +
+           ")...\n"
            "  -> [NG] OpenEx failed. rc=0xF0000001\n"
            "  -> Trying next DLL...\n\n";
 }
@@ -100,7 +120,9 @@ std::string OlderBuildFindsNoBoard(int index)
 std::string CurrentBuildConnects(int index)
 {
     return "[DLL 2/2] Trying: KRCTL_API.dll\n"
-           "  Connecting to device (index=" + std::to_string(index) + ")...\n"
+           "  Connecting to device (index=" +
+           std::to_string(index) +
+           ")...\n"
            "  -> [OK] Connected via KRCTL_API.dll\n\n";
 }
 
@@ -184,17 +206,23 @@ TEST_F(RomToolTest, NoArgumentsPrintsTheUsage)
     EXPECT_EQ("=== FX10 Internal ROM Updater ===\n"
               "Target area: 0x10008000 - 0x10020000 (size: 0x18000 bytes = 96 KB)\n"
               "\n"
-              "Usage: " + program + " <fx10a_path> [verify(0/1)] [device_index]\n"
-              "  fx10a_path   : Path to the updater.fx10a file\n"
-              "  verify       : Verification ON/OFF (default: 1 = ON)\n"
-              "  device_index : Device number (default: 0)\n"
-              "\nDLL fallback order:\n"
-              "  1. KRX05API.dll\n"
-              "  2. KRCTL_API.dll\n"
-              "\nExample:\n"
-              "  " + program + " updater.fx10a\n"
-              "  " + program + " updater.fx10a 1 0\n"
-              "\nPress any key to continue...\n",
+              "Usage: " +
+                  program +
+                  " <fx10a_path> [verify(0/1)] [device_index]\n"
+                  "  fx10a_path   : Path to the updater.fx10a file\n"
+                  "  verify       : Verification ON/OFF (default: 1 = ON)\n"
+                  "  device_index : Device number (default: 0)\n"
+                  "\nDLL fallback order:\n"
+                  "  1. KRX05API.dll\n"
+                  "  2. KRCTL_API.dll\n"
+                  "\nExample:\n"
+                  "  " +
+                  program +
+                  " updater.fx10a\n"
+                  "  " +
+                  program +
+                  " updater.fx10a 1 0\n"
+                  "\nPress any key to continue...\n",
               output);
 }
 
@@ -207,6 +235,7 @@ TEST_F(RomToolTest, ImagesThatCannotBeWrittenStopBeforeAnyLibrary)
         std::string path;
         std::string tail;
     };
+    // clang-format off
     const Case cases[] = {
         { big, "Loading file: " + big + "\nFile size: 98305 bytes (0x18001)\n\n"
                "Error: file size (0x18001) exceeds target area size (0x18000).\n" },
@@ -214,12 +243,14 @@ TEST_F(RomToolTest, ImagesThatCannotBeWrittenStopBeforeAnyLibrary)
         { missing, "Loading file: " + missing + "\nError: cannot open file: " + missing +
                    "\nError: failed to read input file.\n" },
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         std::string output;
         EXPECT_EQ(kFailed, Run("\"" + c.path + "\"", &output));
         EXPECT_EQ("=== FX10 Internal ROM Updater ===\nFile  : " + c.path + "\nVerify: ON\nDevice: 0\n\n" + c.tail +
-                  kFailedEnd, output);
+                      kFailedEnd,
+                  output);
     }
 }
 
@@ -231,8 +262,9 @@ TEST_F(RomToolTest, WritesReadsBackAndCompares)
     std::string output;
     EXPECT_EQ(0, Run("\"" + path + "\"", &output));
     EXPECT_EQ(Preamble(path, true, 0, 0x18000) + OlderBuildFindsNoBoard(0) + CurrentBuildConnects(0) +
-              "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
-              "\nVerifying...\n[OK] Verification successful.\n" + kSucceeded,
+                  "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
+                  "\nVerifying...\n[OK] Verification successful.\n" +
+                  kSucceeded,
               output);
     EXPECT_TRUE(Rom(0x18000) == image) << "the ROM holds the file";
 
@@ -253,7 +285,7 @@ TEST_F(RomToolTest, VerifyOffWritesOnlyAndAShortImageGoesToTheRegionStart)
         Command("log board0 clear");
         EXPECT_EQ(0, Run("\"" + path + "\" " + verify + " 0", &output));
         EXPECT_EQ(Preamble(path, false, 0, 1000) + OlderBuildFindsNoBoard(0) + CurrentBuildConnects(0) +
-                  "Writing to FX10 internal ROM...\n[OK] Write successful.\n" + kSucceeded,
+                      "Writing to FX10 internal ROM...\n[OK] Write successful.\n" + kSucceeded,
                   output);
         std::string log = Command("log board0");
         EXPECT_NE(std::string::npos, log.find("0C E7 00 80 00 00 03 E8")) << log;
@@ -271,7 +303,7 @@ TEST_F(RomToolTest, BoardRefusingTheDataFails)
     std::string output;
     EXPECT_EQ(kFailed, Run("\"" + path + "\"", &output));
     EXPECT_EQ(Preamble(path, true, 0, 0x800) + OlderBuildFindsNoBoard(0) + CurrentBuildConnects(0) +
-              "Writing to FX10 internal ROM...\n[NG] Write failed. rc=0xE0000005\n" + kFailedEnd,
+                  "Writing to FX10 internal ROM...\n[NG] Write failed. rc=0xE0000005\n" + kFailedEnd,
               output);
     EXPECT_TRUE(Rom(16) == before) << "nothing written";
 }
@@ -284,8 +316,9 @@ TEST_F(RomToolTest, CorruptedReadBackFails)
     std::string output;
     EXPECT_EQ(kFailed, Run("\"" + path + "\"", &output));
     EXPECT_EQ(Preamble(path, true, 0, 0x4000) + OlderBuildFindsNoBoard(0) + CurrentBuildConnects(0) +
-              "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
-              "\nVerifying...\n[NG] Verification failed: data mismatch.\n" + kFailedEnd,
+                  "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
+                  "\nVerifying...\n[NG] Verification failed: data mismatch.\n" +
+                  kFailedEnd,
               output);
 }
 
@@ -296,14 +329,15 @@ TEST_F(RomToolTest, NoBoardAtTheIndex)
     std::string output;
     EXPECT_EQ(kFailed, Run("\"" + path + "\" 1 1", &output));
     EXPECT_EQ(Preamble(path, true, 1, 0x100) + OlderBuildFindsNoBoard(1) +
-              "[DLL 2/2] Trying: KRCTL_API.dll\n"
-              "  Connecting to device (index=1)...\n"
-              "  -> [NG] OpenEx failed. rc=0xF0000001\n"
-              "Error: all DLLs failed to connect to device.\n"
-              "  - Check USB connection\n"
-              "  - Check device driver\n"
-              "  - Run as administrator\n"
-              "  - Make sure KRX05API.dll and KRCTL_API.dll are in the same folder\n" + kFailedEnd,
+                  "[DLL 2/2] Trying: KRCTL_API.dll\n"
+                  "  Connecting to device (index=1)...\n"
+                  "  -> [NG] OpenEx failed. rc=0xF0000001\n"
+                  "Error: all DLLs failed to connect to device.\n"
+                  "  - Check USB connection\n"
+                  "  - Check device driver\n"
+                  "  - Run as administrator\n"
+                  "  - Make sure KRX05API.dll and KRCTL_API.dll are in the same folder\n" +
+                  kFailedEnd,
               output);
 }
 
@@ -329,11 +363,13 @@ TEST_F(RomToolTest, LibrariesComeOnlyFromTheProgramFolder)
 
     EXPECT_EQ(0, code);
     EXPECT_EQ(Preamble(path, true, 0, 0x200) +
-              "[DLL 1/2] Trying: KRX05API.dll\n"
-              "  [WARN] LoadLibrary('KRX05API.dll') failed. error=126\n"
-              "  -> Skip (DLL load failed)\n\n" + CurrentBuildConnects(0) +
-              "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
-              "\nVerifying...\n[OK] Verification successful.\n" + kSucceeded,
+                  "[DLL 1/2] Trying: KRX05API.dll\n"
+                  "  [WARN] LoadLibrary('KRX05API.dll') failed. error=126\n"
+                  "  -> Skip (DLL load failed)\n\n" +
+                  CurrentBuildConnects(0) +
+                  "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
+                  "\nVerifying...\n[OK] Verification successful.\n" +
+                  kSucceeded,
               output);
     EXPECT_TRUE(Rom(0x200) == image);
 }

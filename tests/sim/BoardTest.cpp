@@ -57,6 +57,7 @@ TEST(BoardTest, CommandTable)
         const char* what;
         Bytes command;
         Bytes reply;
+        // clang-format off
     } cases[] = {
         { "version, 8 bytes", { 0xF0, 0x08, 0, 0, 0 }, { 0, 0x0A, 0x02, 0x01, 0x00, 0, 0, 0, 0 } },
         { "unknown opcode", { 0x42, 0x99 }, { 0x01 } },
@@ -87,6 +88,7 @@ TEST(BoardTest, CommandTable)
         { "flash read, wrong target", { 0x03, 0x99, 0, 0, 0, 0, 1 }, { SIM_STATUS_BAD_TARGET } },
         { "short command", { 0x03, 0xE7, 0 }, { SIM_STATUS_MALFORMED } },
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.reply, x.Out(c.command)) << c.what;
     EXPECT_FALSE(board.TakeRestartRequest());
@@ -173,6 +175,7 @@ TEST(BoardTest, RestartSequenceByBoardSet)
         int code;
         std::vector<Bytes> sequence;
         bool restarts;
+        // clang-format off
     } cases[] = {
         { "fx10=Cb letters=C version=0A0201", 50, { fx10Restart }, true },
         { "fx10=Cb letters=C version=0A0201", 50, { armF8, fireFC }, false },
@@ -183,6 +186,7 @@ TEST(BoardTest, RestartSequenceByBoardSet)
         { "letters=AA version=0A0201", -1, { arm8C, fire84 }, true },
         { "letters=UH version=050100", -1, { arm8C, fire84 }, true },  // old FPGA: no letters read
     };
+    // clang-format on
     for (const Case& c : cases) {
         BoardProfile profile = Profile(c.profile);
         EXPECT_EQ(c.code, SimBoardCode(profile)) << c.profile;
@@ -201,6 +205,7 @@ TEST(BoardTest, BoardCodesOfBothTables)
     struct Case {
         const char* profile;
         int code;
+        // clang-format off
     } cases[] = {
         { "letters=Uv version=0A0201", 34 }, { "letters=OV version=0A0201", 1 }, { "letters=MW version=0A0201", 4 },
         { "letters=Kb version=0A0201", 24 }, { "letters=w version=0A0201 subflag=1", 38 },
@@ -208,6 +213,7 @@ TEST(BoardTest, BoardCodesOfBothTables)
         { "letters=C version=0A0201 fx10=CU", 51 }, { "letters=C version=0A0201 fx10=", 51 },
         { "letters=C version=0A0201 fx10=Zz", -1 },
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.code, SimBoardCode(Profile(c.profile))) << c.profile;
 }
@@ -293,8 +299,10 @@ TEST(BoardTest, ProfilesAndMemoryThatOutlivesTheBoard)
     }
     DeleteFileA((dir + "\\a.flash").c_str());
 
-    const char* bad[] = { "board", "boards a", "board a flash=3M", "board a letters=ABCDE", "board a colour=red",
-                          "board a number=8", "board ../x" };
+    const char* bad[] = {
+        "board",     "boards a", "board a flash=3M", "board a letters=ABCDE", "board a colour=red", "board a number=8",
+        "board ../x"
+    };
     for (const char* line : bad) {
         file = fopen(path.c_str(), "w");
         fputs(line, file);

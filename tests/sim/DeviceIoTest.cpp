@@ -54,9 +54,8 @@ protected:
     {
         std::vector<std::string> paths = Paths();
         ASSERT_EQ(1u, paths.size());
-        m_device = DevIo_CreateFileA(paths[0].c_str(), GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED,
-                                     NULL);
+        m_device = DevIo_CreateFileA(paths[0].c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     NULL, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, NULL);
         ASSERT_NE(INVALID_HANDLE_VALUE, m_device);
         m_event = CreateEventA(NULL, FALSE, TRUE, NULL);
     }
@@ -103,6 +102,7 @@ TEST_F(DeviceIoTest, DriverStatusesArriveAsTheirWin32Errors)
         std::vector<UCHAR> input;
         DWORD output;
         DWORD error;
+        // clang-format off
     } cases[] = {
         { "unlisted request (0xC0000010)", IOCTL_GET_DEVICE_DESCRIPTOR, {}, 18, ERROR_INVALID_FUNCTION },
         { "bad pipe index (0xC000000D)", IOCTL_BULK_WRITE, { 7, 0, 0, 0, 1 }, 0, ERROR_INVALID_PARAMETER },
@@ -110,6 +110,7 @@ TEST_F(DeviceIoTest, DriverStatusesArriveAsTheirWin32Errors)
         { "version command", IOCTL_BULK_WRITE, { 0xFF, 0, 0, 0, 0xF0, 0x02, 0, 0, 0 }, 0, 0 },
         { "its reply", IOCTL_BULK_READ, { 0xFF, 0, 0, 0 }, 3, 0 },
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(c.error, Request(c.code, c.input, c.output, &transferred)) << c.what;
     EXPECT_EQ(3u, transferred);
@@ -128,8 +129,8 @@ TEST_F(DeviceIoTest, ClosingTheHandleCancelsItsRequests)
     OVERLAPPED overlapped;
     memset(&overlapped, 0, sizeof(overlapped));
     overlapped.hEvent = m_event;
-    EXPECT_FALSE(DevIo_DeviceIoControl(m_device, IOCTL_BULK_READ, header.data(), 4, output.data(), 16, NULL,
-                                       &overlapped));
+    EXPECT_FALSE(
+        DevIo_DeviceIoControl(m_device, IOCTL_BULK_READ, header.data(), 4, output.data(), 16, NULL, &overlapped));
     EXPECT_EQ((DWORD)ERROR_IO_PENDING, GetLastError());
     DWORD transferred = 0;
     EXPECT_FALSE(DevIo_GetOverlappedResult(m_device, &overlapped, &transferred, FALSE));
@@ -184,9 +185,10 @@ TEST_F(DeviceIoTest, RestartedBoardComesBackAsANewDevice)
     Open();
     std::string before = Paths()[0];
     DWORD transferred = 0;
-    EXPECT_EQ(0u, Request(IOCTL_BULK_WRITE, { 0xFF, 0, 0, 0, 0x78, 0x99, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x04,
-                                              0x01, 0x00, 0x00, 0x00 },
-                          0, &transferred));
+    EXPECT_EQ(0u,
+              Request(IOCTL_BULK_WRITE,
+                      { 0xFF, 0, 0, 0, 0x78, 0x99, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x04, 0x01, 0x00, 0x00, 0x00 },
+                      0, &transferred));
     EXPECT_EQ(0u, Request(IOCTL_BULK_READ, { 0xFF, 0, 0, 0 }, 1, &transferred));
     EXPECT_EQ(1u, transferred);
     bool gone = false, back = false;

@@ -12,14 +12,20 @@ const GUID kHostController = { 0x3ABF6F2D, 0x71C4, 0x462A, { 0x8A, 0x92, 0x1E, 0
 
 typedef std::vector<BYTE> Bytes;
 
-uint32_t U32(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((uint32_t)b[at + 3] << 24); }
-uint16_t U16(const Bytes& b, size_t at) { return (uint16_t)(b[at] | (b[at + 1] << 8)); }
+uint32_t U32(const Bytes& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | ((uint32_t)b[at + 3] << 24);
+}
+uint16_t U16(const Bytes& b, size_t at)
+{
+    return (uint16_t)(b[at] | (b[at + 1] << 8));
+}
 
 // A synchronous request with the same buffer for input and output; false with GetLastError on failure.
 bool Ioctl(HANDLE device, DWORD code, Bytes& buffer, DWORD* returned)
 {
-    return DevIo_DeviceIoControl(device, code, buffer.data(), (DWORD)buffer.size(), buffer.data(),
-                                 (DWORD)buffer.size(), returned, NULL) != FALSE;
+    return DevIo_DeviceIoControl(device, code, buffer.data(), (DWORD)buffer.size(), buffer.data(), (DWORD)buffer.size(),
+                                 returned, NULL) != FALSE;
 }
 
 // A name request in two steps, as the speed probe makes it.
@@ -121,8 +127,8 @@ TEST_F(UsbTreeTest, BoardsSitBehindTheControllerAndHubs)
     EXPECT_EQ(BOARD_VENDOR_ID, U16(a, 12));
     EXPECT_EQ(0x0345, U16(a, 14));
     EXPECT_EQ(0x0300, U16(a, 6));
-    EXPECT_EQ(3, a[23]);   // SuperSpeed
-    EXPECT_EQ(0, a[24]);   // not a hub
+    EXPECT_EQ(3, a[23]);  // SuperSpeed
+    EXPECT_EQ(0, a[24]);  // not a hub
     EXPECT_EQ(1u, U32(a, 31));
     EXPECT_EQ(35u + 2 * 11, a.size());
     EXPECT_EQ("", Name(root, 0x220414, true, 1));
@@ -149,7 +155,7 @@ TEST_F(UsbTreeTest, BoardsSitBehindTheControllerAndHubs)
     Bytes b = Port(hub2Handle, 4);
     EXPECT_EQ(0x0210, U16(b, 14));
     EXPECT_EQ(0x0210, U16(b, 6));
-    EXPECT_EQ(2, b[23]);   // high speed
+    EXPECT_EQ(2, b[23]);  // high speed
     DevIo_CloseHandle(hub2Handle);
     DevIo_CloseHandle(hub1Handle);
 

@@ -36,7 +36,7 @@ BOOL CALLBACK CollectTop(HWND window, LPARAM param)
 
 std::vector<HWND> FindTop(DWORD processId, const char* className, const char* caption)
 {
-    FindState state = {processId, className, caption, true, {}};
+    FindState state = { processId, className, caption, true, {} };
     EnumWindows(CollectTop, (LPARAM)&state);
     return state.found;
 }
@@ -133,7 +133,7 @@ int WaitForExit(HANDLE process, DWORD timeoutMs)
 
 std::string GetClass(HWND window)
 {
-    char name[256] = {0};
+    char name[256] = { 0 };
     GetClassNameA(window, name, sizeof(name));
     return name;
 }
@@ -173,7 +173,7 @@ bool IsItemVisible(HWND dialog, int id)
 
 RECT GetRect(HWND window)
 {
-    RECT rect = {0, 0, 0, 0};
+    RECT rect = { 0, 0, 0, 0 };
     GetWindowRect(window, &rect);
     return rect;
 }

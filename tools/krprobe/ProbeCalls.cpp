@@ -29,6 +29,7 @@ static unsigned int RunRead(const A& a, unsigned int (*read)(const A&, unsigned 
     return ReadResult(status, buf);
 }
 
+// clang-format off
 static const std::vector<ProbeCall> kCalls = {
     { "End", "", "", [](const A&) -> unsigned int { KRX05API_End(); return KRXUSB20_RET_OK; } },
     { "OpenEx", "nnn", "mode index driverType",
@@ -207,6 +208,7 @@ static const std::vector<ProbeCall> kCalls = {
       } },
     { "RestartKRB", "", "", [](const A&) { return KRX05API_RestartKRB(); } },
 };
+// clang-format on
 
 const std::vector<ProbeCall>& ProbeCallTable()
 {

@@ -11,6 +11,7 @@ struct StatusEntry {
     const char* meaning;
 };
 
+// clang-format off
 static const StatusEntry kStatusTable[] = {
     { KRXUSB20_RET_OK, "KRXUSB20_RET_OK", "success" },
     { KRXUSB20_RET_ERROR_OPEN, "KRXUSB20_RET_ERROR_OPEN", "no board at the index, or it could not be opened" },
@@ -25,6 +26,7 @@ static const StatusEntry kStatusTable[] = {
     { KRXUSB20_RET_ERROR_MDATA_T, "KRXUSB20_RET_ERROR_MDATA_T", "board letters refuse the write" },
     { KRXUSB20_RET_ERROR_KRX, "KRXUSB20_RET_ERROR_KRX", "endpoint not in the pipe information" },
 };
+// clang-format on
 
 std::string KrStatusName(unsigned int status)
 {

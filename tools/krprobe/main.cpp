@@ -87,8 +87,8 @@ int main(int argc, char** argv)
             }
             if (*kind == 'n')
                 values.numbers.push_back(number);
-            shown += (kind == call->arguments ? "" : ", ") + (*kind == 'd' ? std::to_string(values.data.size()) +
-                                                                                 " bytes" : word);
+            shown += (kind == call->arguments ? "" : ", ") +
+                     (*kind == 'd' ? std::to_string(values.data.size()) + " bytes" : word);
         }
         shown += ")";
         unsigned int status = call->run(values);

@@ -22,15 +22,17 @@ struct CRuntimeClass {
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                         \
-public:                                                     \
-    static const CRuntimeClass class##class_name;           \
+#define DECLARE_DYNAMIC(class_name)                                                                                    \
+public:                                                                                                                \
+    static const CRuntimeClass class##class_name;                                                                      \
     virtual const CRuntimeClass* GetRuntimeClass() const;
 
-#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                   \
-    const CRuntimeClass class_name::class##class_name = {#class_name,                    \
-                                                         RUNTIME_CLASS(base_class_name)}; \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                                                 \
+    const CRuntimeClass class_name::class##class_name = { #class_name, RUNTIME_CLASS(base_class_name) };               \
+    const CRuntimeClass* class_name::GetRuntimeClass() const                                                           \
+    {                                                                                                                  \
+        return RUNTIME_CLASS(class_name);                                                                              \
+    }
 
 class CObject {
 public:
@@ -59,9 +61,23 @@ class CUserException : public CException {};
 
 class CFileException : public CException {
 public:
-    enum { none = 0, genericException, fileNotFound, badPath, tooManyOpenFiles, accessDenied,
-           invalidFile, removeCurrentDir, directoryFull, badSeek, hardIO, sharingViolation,
-           lockViolation, diskFull, endOfFile };
+    enum {
+        none = 0,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        removeCurrentDir,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile
+    };
     int m_cause = none;
     LONG m_lOsError = 0;
     CString m_strFileName;
@@ -70,11 +86,19 @@ public:
 class CFile : public CObject {
 public:
     enum OpenFlags {
-        modeRead = 0x0000, modeWrite = 0x0001, modeReadWrite = 0x0002,
-        shareCompat = 0x0000, shareExclusive = 0x0010, shareDenyWrite = 0x0020,
-        shareDenyRead = 0x0030, shareDenyNone = 0x0040,
-        modeNoInherit = 0x0080, modeCreate = 0x1000, modeNoTruncate = 0x2000,
-        typeText = 0x4000, typeBinary = 0x8000
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000
     };
     enum SeekPosition { begin = 0x0, current = 0x1, end = 0x2 };
 
@@ -83,7 +107,7 @@ public:
     virtual ~CFile();
 
     virtual BOOL Open(LPCSTR fileName, UINT openFlags, CFileException* error = NULL);
-    virtual UINT Read(void* buffer, UINT count);          // bytes read; throws on a system error
+    virtual UINT Read(void* buffer, UINT count);         // bytes read; throws on a system error
     virtual void Write(const void* buffer, UINT count);  // throws on a system error or short write
     virtual ULONGLONG Seek(LONGLONG offset, UINT from);
     void SeekToBegin() { Seek(0, begin); }

@@ -21,7 +21,11 @@ public:
     BYTE& ElementAt(INT_PTR index);
     BYTE operator[](INT_PTR index) const { return GetAt(index); }
     BYTE& operator[](INT_PTR index) { return ElementAt(index); }
-    INT_PTR Add(BYTE value) { m_data.push_back(value); return GetSize() - 1; }
+    INT_PTR Add(BYTE value)
+    {
+        m_data.push_back(value);
+        return GetSize() - 1;
+    }
     INT_PTR Append(const CByteArray& other);
     void Copy(const CByteArray& other) { m_data = other.m_data; }
     void InsertAt(INT_PTR index, BYTE value, INT_PTR count = 1);
@@ -44,8 +48,16 @@ public:
     CString& ElementAt(INT_PTR index);
     const CString& operator[](INT_PTR index) const { return GetAt(index); }
     CString& operator[](INT_PTR index) { return ElementAt(index); }
-    INT_PTR Add(LPCSTR value) { m_data.push_back(CString(value)); return GetSize() - 1; }
-    INT_PTR Add(const CString& value) { m_data.push_back(value); return GetSize() - 1; }
+    INT_PTR Add(LPCSTR value)
+    {
+        m_data.push_back(CString(value));
+        return GetSize() - 1;
+    }
+    INT_PTR Add(const CString& value)
+    {
+        m_data.push_back(value);
+        return GetSize() - 1;
+    }
     void Copy(const CStringArray& other) { m_data = other.m_data; }
     void InsertAt(INT_PTR index, LPCSTR value, INT_PTR count = 1);
     void RemoveAt(INT_PTR index, INT_PTR count = 1);

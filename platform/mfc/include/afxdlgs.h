@@ -9,8 +9,7 @@ class CFileDialog : public CDialog {
 public:
     // filter: pairs "Text|pattern|" joined with '|', ended by "||" or "|".
     CFileDialog(BOOL openFileDialog, LPCSTR defaultExt = NULL, LPCSTR fileName = NULL,
-                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = NULL,
-                CWnd* parent = NULL);
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = NULL, CWnd* parent = NULL);
 
     // IDOK when a file was chosen, IDCANCEL otherwise.
     virtual INT_PTR DoModal() override;
@@ -23,7 +22,7 @@ public:
 
 private:
     BOOL m_bOpenFileDialog;
-    CString m_strFilter;     // '|' replaced by NUL
+    CString m_strFilter;  // '|' replaced by NUL
     CString m_strDefExt;
     char m_szFileName[MAX_PATH];
     char m_szFileTitle[64];

@@ -19,15 +19,35 @@ class CWinApp;
 // ---------------------------------------------------------------- geometry
 class CPoint : public POINT {
 public:
-    CPoint() { x = 0; y = 0; }
-    CPoint(int ix, int iy) { x = ix; y = iy; }
+    CPoint()
+    {
+        x = 0;
+        y = 0;
+    }
+    CPoint(int ix, int iy)
+    {
+        x = ix;
+        y = iy;
+    }
 };
 
 class CRect : public RECT {
 public:
     CRect() { left = top = right = bottom = 0; }
-    CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
-    CRect(const RECT& r) { left = r.left; top = r.top; right = r.right; bottom = r.bottom; }
+    CRect(int l, int t, int r, int b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
+    CRect(const RECT& r)
+    {
+        left = r.left;
+        top = r.top;
+        right = r.right;
+        bottom = r.bottom;
+    }
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     operator LPRECT() { return this; }
@@ -41,9 +61,9 @@ public:
 typedef LRESULT (*AFX_MSGHANDLER)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);
 
 struct AFX_MSGMAP_ENTRY {
-    UINT nMessage;   // window message (WM_COMMAND and WM_NOTIFY matched by code and id)
-    UINT nCode;      // notification code for WM_COMMAND / WM_NOTIFY
-    UINT nID;        // control id for WM_COMMAND / WM_NOTIFY
+    UINT nMessage;  // window message (WM_COMMAND and WM_NOTIFY matched by code and id)
+    UINT nCode;     // notification code for WM_COMMAND / WM_NOTIFY
+    UINT nID;       // control id for WM_COMMAND / WM_NOTIFY
     AFX_MSGHANDLER pfn;
 };
 
@@ -52,50 +72,76 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                              \
-protected:                                                 \
-    static const AFX_MSGMAP* GetThisMessageMap();          \
+#define DECLARE_MESSAGE_MAP()                                                                                          \
+protected:                                                                                                             \
+    static const AFX_MSGMAP* GetThisMessageMap();                                                                      \
     virtual const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                        \
-    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                   \
-    {                                                                                 \
-        typedef theClass ThisClass;                                                   \
-        typedef baseClass TheBaseClass;                                               \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                                         \
+    const AFX_MSGMAP* theClass::GetMessageMap() const                                                                  \
+    {                                                                                                                  \
+        return GetThisMessageMap();                                                                                    \
+    }                                                                                                                  \
+    const AFX_MSGMAP* theClass::GetThisMessageMap()                                                                    \
+    {                                                                                                                  \
+        typedef theClass ThisClass;                                                                                    \
+        typedef baseClass TheBaseClass;                                                                                \
         static const AFX_MSGMAP_ENTRY _messageEntries[] = {
 
-#define END_MESSAGE_MAP()                                                              \
-            {0, 0, 0, nullptr}};                                                       \
-        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap,        \
-                                              &_messageEntries[0]};                    \
-        return &messageMap;                                                            \
+#define END_MESSAGE_MAP()                                                                                              \
+    {                                                                                                                  \
+        0, 0, 0, nullptr                                                                                               \
+    }                                                                                                                  \
+    }                                                                                                                  \
+    ;                                                                                                                  \
+    static const AFX_MSGMAP messageMap = { &TheBaseClass::GetThisMessageMap, &_messageEntries[0] };                    \
+    return &messageMap;                                                                                                \
     }
 
 #define AFX_THIS(t) static_cast<ThisClass*>(t)
 
-#define ON_COMMAND(id, memberFxn) \
-    {WM_COMMAND, 0, (UINT)(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { (AFX_THIS(t)->*(memberFxn))(); return 0; }},
-#define ON_CONTROL(code, id, memberFxn) \
-    {WM_COMMAND, (UINT)(code), (UINT)(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { (AFX_THIS(t)->*(memberFxn))(); return 0; }},
-#define ON_BN_CLICKED(id, memberFxn) ON_CONTROL(BN_CLICKED, id, memberFxn)
+#define ON_COMMAND(id, memberFxn)                                                                                      \
+    { WM_COMMAND, 0, (UINT)(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                        \
+         (AFX_THIS(t)->*(memberFxn))();                                                                                \
+         return 0;                                                                                                     \
+     } },
+#define ON_CONTROL(code, id, memberFxn)                                                                                \
+    { WM_COMMAND, (UINT)(code), (UINT)(id), [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                             \
+         (AFX_THIS(t)->*(memberFxn))();                                                                                \
+         return 0;                                                                                                     \
+     } },
+#define ON_BN_CLICKED(id, memberFxn)    ON_CONTROL(BN_CLICKED, id, memberFxn)
 #define ON_CBN_SELCHANGE(id, memberFxn) ON_CONTROL(CBN_SELCHANGE, id, memberFxn)
-#define ON_EN_CHANGE(id, memberFxn) ON_CONTROL(EN_CHANGE, id, memberFxn)
-#define ON_NOTIFY(code, id, memberFxn)                                                 \
-    {WM_NOTIFY, (UINT)(code), (UINT)(id), [](CCmdTarget* t, WPARAM, LPARAM l) -> LRESULT { \
-         LRESULT result = 0; (AFX_THIS(t)->*(memberFxn))((NMHDR*)l, &result); return result; }},
-#define ON_MESSAGE(message, memberFxn) \
-    {(UINT)(message), 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT { return (AFX_THIS(t)->*(memberFxn))(w, l); }},
-#define ON_WM_TIMER() \
-    {WM_TIMER, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT { AFX_THIS(t)->OnTimer((UINT_PTR)w); return 0; }},
-#define ON_WM_CLOSE() \
-    {WM_CLOSE, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT { AFX_THIS(t)->OnClose(); return 0; }},
-#define ON_WM_SIZE() \
-    {WM_SIZE, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT { AFX_THIS(t)->OnSize((UINT)w, (short)LOWORD(l), (short)HIWORD(l)); return 0; }},
-#define ON_WM_HSCROLL()                                                                       \
-    {WM_HSCROLL, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                      \
-         AFX_THIS(t)->OnHScroll(LOWORD(w), HIWORD(w), (CScrollBar*)CWnd::FromHandle((HWND)l)); \
-         return 0; }},
+#define ON_EN_CHANGE(id, memberFxn)     ON_CONTROL(EN_CHANGE, id, memberFxn)
+#define ON_NOTIFY(code, id, memberFxn)                                                                                 \
+    { WM_NOTIFY, (UINT)(code), (UINT)(id), [](CCmdTarget* t, WPARAM, LPARAM l) -> LRESULT {                            \
+         LRESULT result = 0;                                                                                           \
+         (AFX_THIS(t)->*(memberFxn))((NMHDR*)l, &result);                                                              \
+         return result;                                                                                                \
+     } },
+#define ON_MESSAGE(message, memberFxn)                                                                                 \
+    { (UINT)(message), 0, 0,                                                                                           \
+      [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT { return (AFX_THIS(t)->*(memberFxn))(w, l); } },
+#define ON_WM_TIMER()                                                                                                  \
+    { WM_TIMER, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM) -> LRESULT {                                                 \
+         AFX_THIS(t)->OnTimer((UINT_PTR)w);                                                                            \
+         return 0;                                                                                                     \
+     } },
+#define ON_WM_CLOSE()                                                                                                  \
+    { WM_CLOSE, 0, 0, [](CCmdTarget* t, WPARAM, LPARAM) -> LRESULT {                                                   \
+         AFX_THIS(t)->OnClose();                                                                                       \
+         return 0;                                                                                                     \
+     } },
+#define ON_WM_SIZE()                                                                                                   \
+    { WM_SIZE, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                                \
+         AFX_THIS(t)->OnSize((UINT)w, (short)LOWORD(l), (short)HIWORD(l));                                             \
+         return 0;                                                                                                     \
+     } },
+#define ON_WM_HSCROLL()                                                                                                \
+    { WM_HSCROLL, 0, 0, [](CCmdTarget* t, WPARAM w, LPARAM l) -> LRESULT {                                             \
+         AFX_THIS(t)->OnHScroll(LOWORD(w), HIWORD(w), (CScrollBar*)CWnd::FromHandle((HWND)l));                         \
+         return 0;                                                                                                     \
+     } },
 
 class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
@@ -183,16 +229,32 @@ public:
     void CenterWindow(CWnd* alternateOwner = NULL);
 
     // Message handlers with default processing, for the map macros.
-    void OnTimer(UINT_PTR id) { (void)id; Default(); }
+    void OnTimer(UINT_PTR id)
+    {
+        (void)id;
+        Default();
+    }
     void OnClose() { Default(); }
-    void OnSize(UINT type, int cx, int cy) { (void)type; (void)cx; (void)cy; Default(); }
-    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) { (void)code; (void)pos; (void)bar; Default(); }
+    void OnSize(UINT type, int cx, int cy)
+    {
+        (void)type;
+        (void)cx;
+        (void)cy;
+        Default();
+    }
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+    {
+        (void)code;
+        (void)pos;
+        (void)bar;
+        Default();
+    }
 
 protected:
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const override;
 
-    WNDPROC m_pfnSuper;   // the window's procedure before we subclassed it
+    WNDPROC m_pfnSuper;  // the window's procedure before we subclassed it
 
     friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
 };
@@ -217,9 +279,9 @@ public:
     virtual BOOL Create(LPCSTR templateName, CWnd* parent = NULL);
     void EndDialog(int result);
 
-    virtual BOOL OnInitDialog();   // exchanges data into the controls
-    virtual void OnOK();           // validates, then ends with IDOK
-    virtual void OnCancel();       // ends with IDCANCEL
+    virtual BOOL OnInitDialog();  // exchanges data into the controls
+    virtual void OnOK();          // validates, then ends with IDOK
+    virtual void OnCancel();      // ends with IDCANCEL
 
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -289,7 +351,10 @@ public:
     int GetScrollPos() const { return ::GetScrollPos(m_hWnd, SB_CTL); }
     int SetScrollPos(int pos, BOOL redraw = TRUE) { return ::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
     void GetScrollRange(LPINT minPos, LPINT maxPos) const { ::GetScrollRange(m_hWnd, SB_CTL, minPos, maxPos); }
-    void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE) { ::SetScrollRange(m_hWnd, SB_CTL, minPos, maxPos, redraw); }
+    void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE)
+    {
+        ::SetScrollRange(m_hWnd, SB_CTL, minPos, maxPos, redraw);
+    }
     BOOL SetScrollInfo(LPSCROLLINFO info, BOOL redraw = TRUE) { return ::SetScrollInfo(m_hWnd, SB_CTL, info, redraw); }
     BOOL GetScrollInfo(LPSCROLLINFO info, UINT mask = SIF_ALL);
 };
@@ -345,7 +410,7 @@ public:
     CWnd* m_pMainWnd;
     HANDLE m_hThread;
     DWORD m_nThreadID;
-    BOOL m_bAutoDelete;   // the object deletes itself when the thread ends
+    BOOL m_bAutoDelete;  // the object deletes itself when the thread ends
 
 private:
     friend CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
@@ -371,9 +436,9 @@ public:
     void RestoreWaitCursor();
 
     HINSTANCE m_hInstance;
-    LPCSTR m_pszAppName;   // the program file's base name unless the constructor was given one
-    LPCSTR m_pszExeName;   // the program file's base name
-    LPSTR m_lpCmdLine;     // process-wide, writable; without the program name
+    LPCSTR m_pszAppName;  // the program file's base name unless the constructor was given one
+    LPCSTR m_pszExeName;  // the program file's base name
+    LPSTR m_lpCmdLine;    // process-wide, writable; without the program name
     int m_nCmdShow;
 
     // Entry code only: fills the names and the command line for a module.
@@ -395,8 +460,7 @@ void AFXAPI AfxEnableControlContainer();
 int AFXAPI AfxMessageBox(LPCSTR text, UINT type = MB_OK, UINT helpId = 0);
 int AFXAPI AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = (UINT)-1);
 CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                                  UINT stackSize = 0, DWORD createFlags = 0,
-                                  LPSECURITY_ATTRIBUTES security = NULL);
+                                  UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES security = NULL);
 int AFXAPI AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int cmdShow);
 
 // Shows the wait cursor for the object's life.

@@ -18,8 +18,7 @@ std::vector<char> g_cmdLine(1, '\0');
 CWinThread::CWinThread()
     : m_pMainWnd(NULL), m_hThread(NULL), m_nThreadID(0), m_bAutoDelete(TRUE), m_pfnThreadProc(NULL),
       m_pThreadParams(NULL), m_hStarted(NULL)
-{
-}
+{}
 
 CWinThread::CWinThread(AFX_THREADPROC proc, LPVOID param) : CWinThread()
 {
@@ -91,8 +90,8 @@ int CWinThread::Run()
     return ExitInstance();
 }
 
-CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize,
-                                  DWORD createFlags, LPSECURITY_ATTRIBUTES security)
+CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD createFlags,
+                                  LPSECURITY_ATTRIBUTES security)
 {
     if (!proc)
         return NULL;
@@ -137,7 +136,7 @@ void CWinApp::AfxSetupModule(HINSTANCE instance, LPCSTR cmdLine, int cmdShow)
     m_hThread = NULL;
     m_nThreadID = ::GetCurrentThreadId();
 
-    char path[MAX_PATH + 1] = {0};
+    char path[MAX_PATH + 1] = { 0 };
     DWORD n = ::GetModuleFileNameA(instance, path, MAX_PATH);
     path[n < MAX_PATH ? n : MAX_PATH] = '\0';
     const char* base = path;
@@ -241,7 +240,7 @@ int AFXAPI AfxWinMain(HINSTANCE instance, HINSTANCE, LPSTR cmdLine, int cmdShow)
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    INITCOMMONCONTROLSEX controls = { sizeof(controls), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES };
     ::InitCommonControlsEx(&controls);
     app->AfxSetupModule(instance, cmdLine, cmdShow);
     if (!app->InitInstance())

@@ -44,7 +44,7 @@ void CListBox::GetText(int index, CString& text) const
 
 void CProgressCtrl::GetRange(int& lower, int& upper) const
 {
-    PBRANGE range = {0, 0};
+    PBRANGE range = { 0, 0 };
     SendMessage(PBM_GETRANGE, TRUE, (LPARAM)&range);
     lower = range.iLow;
     upper = range.iHigh;

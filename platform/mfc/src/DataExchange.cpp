@@ -9,8 +9,7 @@
 
 CDataExchange::CDataExchange(CWnd* dlgWnd, BOOL saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dlgWnd), m_hWndLastControl(NULL), m_bEditLastControl(FALSE)
-{
-}
+{}
 
 HWND CDataExchange::PrepareCtrl(int id)
 {
@@ -134,10 +133,22 @@ static void TextUnsigned(CDataExchange* pDX, int id, T& value, unsigned long lon
     }
 }
 
-void AFXAPI DDX_Text(CDataExchange* pDX, int id, int& value) { TextSigned(pDX, id, value, INT_MIN, INT_MAX); }
-void AFXAPI DDX_Text(CDataExchange* pDX, int id, long& value) { TextSigned(pDX, id, value, LONG_MIN, LONG_MAX); }
-void AFXAPI DDX_Text(CDataExchange* pDX, int id, UINT& value) { TextUnsigned(pDX, id, value, UINT_MAX); }
-void AFXAPI DDX_Text(CDataExchange* pDX, int id, DWORD& value) { TextUnsigned(pDX, id, value, ULONG_MAX); }
+void AFXAPI DDX_Text(CDataExchange* pDX, int id, int& value)
+{
+    TextSigned(pDX, id, value, INT_MIN, INT_MAX);
+}
+void AFXAPI DDX_Text(CDataExchange* pDX, int id, long& value)
+{
+    TextSigned(pDX, id, value, LONG_MIN, LONG_MAX);
+}
+void AFXAPI DDX_Text(CDataExchange* pDX, int id, UINT& value)
+{
+    TextUnsigned(pDX, id, value, UINT_MAX);
+}
+void AFXAPI DDX_Text(CDataExchange* pDX, int id, DWORD& value)
+{
+    TextUnsigned(pDX, id, value, ULONG_MAX);
+}
 
 void AFXAPI DDX_Text(CDataExchange* pDX, int id, double& value)
 {

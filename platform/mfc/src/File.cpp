@@ -1,7 +1,7 @@
 // File.cpp - CFile over the Win32 file functions, and the run-time class base.
 #include "afx.h"
 
-const CRuntimeClass CObject::classCObject = {"CObject", NULL};
+const CRuntimeClass CObject::classCObject = { "CObject", NULL };
 
 const CRuntimeClass* CObject::GetRuntimeClass() const
 {
@@ -25,12 +25,14 @@ static int CauseFromError(DWORD error)
 {
     switch (error) {
     case ERROR_FILE_NOT_FOUND: return CFileException::fileNotFound;
-    case ERROR_PATH_NOT_FOUND: case ERROR_INVALID_NAME: return CFileException::badPath;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return CFileException::badPath;
     case ERROR_TOO_MANY_OPEN_FILES: return CFileException::tooManyOpenFiles;
     case ERROR_ACCESS_DENIED: return CFileException::accessDenied;
     case ERROR_SHARING_VIOLATION: return CFileException::sharingViolation;
     case ERROR_LOCK_VIOLATION: return CFileException::lockViolation;
-    case ERROR_DISK_FULL: case ERROR_HANDLE_DISK_FULL: return CFileException::diskFull;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return CFileException::diskFull;
     case ERROR_HANDLE_EOF: return CFileException::endOfFile;
     default: return CFileException::genericException;
     }
@@ -81,7 +83,7 @@ BOOL CFile::Open(LPCSTR fileName, UINT openFlags, CFileException* error)
     DWORD disposition = OPEN_EXISTING;
     if (openFlags & modeCreate)
         disposition = (openFlags & modeNoTruncate) ? OPEN_ALWAYS : CREATE_ALWAYS;
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), NULL, (openFlags & modeNoInherit) ? FALSE : TRUE};
+    SECURITY_ATTRIBUTES sa = { sizeof(sa), NULL, (openFlags & modeNoInherit) ? FALSE : TRUE };
     HANDLE h = ::CreateFileA(fileName ? fileName : "", access, share, &sa, disposition, FILE_ATTRIBUTE_NORMAL, NULL);
     if (h == INVALID_HANDLE_VALUE) {
         if (error) {

@@ -10,8 +10,8 @@ IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 const AFX_MSGMAP* CCmdTarget::GetThisMessageMap()
 {
-    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr}};
-    static const AFX_MSGMAP messageMap = {nullptr, &entries[0]};
+    static const AFX_MSGMAP_ENTRY entries[] = { { 0, 0, 0, nullptr } };
+    static const AFX_MSGMAP messageMap = { nullptr, &entries[0] };
     return &messageMap;
 }
 
@@ -22,8 +22,8 @@ const AFX_MSGMAP* CCmdTarget::GetMessageMap() const
 
 const AFX_MSGMAP* CWnd::GetThisMessageMap()
 {
-    static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, nullptr}};
-    static const AFX_MSGMAP messageMap = {&CCmdTarget::GetThisMessageMap, &entries[0]};
+    static const AFX_MSGMAP_ENTRY entries[] = { { 0, 0, 0, nullptr } };
+    static const AFX_MSGMAP messageMap = { &CCmdTarget::GetThisMessageMap, &entries[0] };
     return &messageMap;
 }
 
@@ -46,7 +46,7 @@ struct CurrentMessage {
     WPARAM wParam;
     LPARAM lParam;
 };
-thread_local CurrentMessage t_current = {NULL, 0, 0, 0};
+thread_local CurrentMessage t_current = { NULL, 0, 0, 0 };
 
 }  // namespace
 
@@ -147,7 +147,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         return ::DefWindowProcA(hWnd, message, wParam, lParam);
 
     CurrentMessage saved = t_current;
-    t_current = {hWnd, message, wParam, lParam};
+    t_current = { hWnd, message, wParam, lParam };
     LRESULT result = pWnd->WindowProc(message, wParam, lParam);
     t_current = saved;
 
@@ -386,7 +386,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
     if (owner && ::IsWindowVisible(owner) && !::IsIconic(owner)) {
         ::GetWindowRect(owner, &area);
     } else {
-        MONITORINFO info = {sizeof(info), {0, 0, 0, 0}, {0, 0, 0, 0}, 0};
+        MONITORINFO info = { sizeof(info), { 0, 0, 0, 0 }, { 0, 0, 0, 0 }, 0 };
         ::GetMonitorInfoA(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info);
         area = info.rcWork;
     }

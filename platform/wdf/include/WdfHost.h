@@ -8,7 +8,7 @@
 #define WDF_HOST_MAX_ENDPOINTS 32
 
 struct WdfUsbEndpointInfo {
-    UCHAR address;              // bit 7 set: IN endpoint
+    UCHAR address;  // bit 7 set: IN endpoint
     WDF_USB_PIPE_TYPE type;
     ULONG maximumPacketSize;
     UCHAR interval;
@@ -17,7 +17,7 @@ struct WdfUsbEndpointInfo {
 
 struct WdfUsbInterfaceInfo {
     USB_INTERFACE_DESCRIPTOR descriptor;
-    ULONG endpointCount;        // configured pipes of the interface's configured setting
+    ULONG endpointCount;  // configured pipes of the interface's configured setting
     WdfUsbEndpointInfo endpoints[WDF_HOST_MAX_ENDPOINTS];
 };
 
@@ -27,16 +27,17 @@ class IWdfUsbTransferSink {
 public:
     virtual void TransferCompleted(WdfUsbTransfer* transfer, NTSTATUS status, USBD_STATUS usbdStatus,
                                    ULONG transferred) = 0;
+
 protected:
     ~IWdfUsbTransferSink() {}
 };
 
 // One bulk transfer handed to the USB stack.
 struct WdfUsbTransfer {
-    UCHAR endpoint;             // bit 7 set: IN
+    UCHAR endpoint;  // bit 7 set: IN
     UCHAR* buffer;
     ULONG length;
-    LONGLONG timeout;           // the send time-out as the driver gave it (100 ns units; 0: none)
+    LONGLONG timeout;  // the send time-out as the driver gave it (100 ns units; 0: none)
     IWdfUsbTransferSink* sink;
 };
 
@@ -54,6 +55,7 @@ public:
     virtual void Cancel(WdfUsbTransfer* transfer) = 0;
     // The device entered D0 (TRUE) or left it (FALSE).
     virtual void PowerChanged(BOOL workingState) = 0;
+
 protected:
     ~IWdfUsbStack() {}
 };
@@ -63,6 +65,7 @@ public:
     // output: the information bytes of the output buffer (at most its length); valid during the call.
     virtual void RequestCompleted(void* tag, NTSTATUS status, ULONG_PTR information, const UCHAR* output,
                                   ULONG outputLength) = 0;
+
 protected:
     ~IWdfHostRequestSink() {}
 };
@@ -75,7 +78,7 @@ struct WdfHostPowerPolicy {
     WDF_DEVICE_POWER_POLICY_IDLE_SETTINGS idle;
     BOOL wakeAssigned;
     WDF_DEVICE_POWER_POLICY_WAKE_SETTINGS wake;
-    WDF_POWER_DEVICE_STATE powerState;   // WdfPowerDeviceD0 while working
+    WDF_POWER_DEVICE_STATE powerState;  // WdfPowerDeviceD0 while working
 };
 
 class IWdfHostFramework {
@@ -89,8 +92,8 @@ public:
     virtual ULONG_PTR OpenFile(WdfHostDevice device) = 0;
     // Cancels every request of the file that has not completed yet.
     virtual void CloseFile(WdfHostDevice device, ULONG_PTR file) = 0;
-    virtual void SubmitIoControl(WdfHostDevice device, ULONG_PTR file, ULONG code, const void* input,
-                                 ULONG inputLength, ULONG outputLength, IWdfHostRequestSink* sink, void* tag) = 0;
+    virtual void SubmitIoControl(WdfHostDevice device, ULONG_PTR file, ULONG code, const void* input, ULONG inputLength,
+                                 ULONG outputLength, IWdfHostRequestSink* sink, void* tag) = 0;
     // Surprise removal: the interfaces go, queued requests fail, the request in
     // progress ends, then D0 exit and release hardware. The USB stack must
     // already have failed its pending transfers.
@@ -99,6 +102,7 @@ public:
     virtual void SetTraceFilter(unsigned level, unsigned flags, WdfTraceSink sink, void* context) = 0;
     // Driver cleanup; no device may remain.
     virtual void Unload() = 0;
+
 protected:
     ~IWdfHostFramework() {}
 };

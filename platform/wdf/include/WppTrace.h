@@ -18,5 +18,5 @@ void WppTraceMessage(unsigned level, unsigned flags, const char* function, const
     __attribute__((format(printf, 4, 5)));
 
 #define WPP_INIT_TRACING(driverObject, registryPath) WppInitTracing(&WPP_CONTROL_GUID)
-#define WPP_CLEANUP(driverObject) WppCleanup()
-#define TraceEvents(level, flags, ...) WppTraceMessage((level), (flags), __FUNCTION__, __VA_ARGS__)
+#define WPP_CLEANUP(driverObject)                    WppCleanup()
+#define TraceEvents(level, flags, ...)               WppTraceMessage((level), (flags), __FUNCTION__, __VA_ARGS__)

@@ -42,10 +42,10 @@ typedef PVOID WDFCONTEXT;
 
 typedef struct _DRIVER_OBJECT DRIVER_OBJECT, *PDRIVER_OBJECT;
 
-#define WDF_NO_HANDLE NULL
+#define WDF_NO_HANDLE            NULL
 #define WDF_NO_OBJECT_ATTRIBUTES NULL
-#define WDF_NO_CONTEXT NULL
-#define WDF_NO_SEND_OPTIONS NULL
+#define WDF_NO_CONTEXT           NULL
+#define WDF_NO_SEND_OPTIONS      NULL
 
 typedef enum _WDF_TRI_STATE { WdfFalse = FALSE, WdfTrue = TRUE, WdfUseDefault = 2 } WDF_TRI_STATE;
 
@@ -62,8 +62,19 @@ typedef struct _WDF_OBJECT_CONTEXT_TYPE_INFO {
     size_t ContextSize;
 } WDF_OBJECT_CONTEXT_TYPE_INFO, *PWDF_OBJECT_CONTEXT_TYPE_INFO;
 
-typedef enum _WDF_EXECUTION_LEVEL { WdfExecutionLevelInvalid, WdfExecutionLevelInheritFromParent, WdfExecutionLevelPassive, WdfExecutionLevelDispatch } WDF_EXECUTION_LEVEL;
-typedef enum _WDF_SYNCHRONIZATION_SCOPE { WdfSynchronizationScopeInvalid, WdfSynchronizationScopeInheritFromParent, WdfSynchronizationScopeDevice, WdfSynchronizationScopeQueue, WdfSynchronizationScopeNone } WDF_SYNCHRONIZATION_SCOPE;
+typedef enum _WDF_EXECUTION_LEVEL {
+    WdfExecutionLevelInvalid,
+    WdfExecutionLevelInheritFromParent,
+    WdfExecutionLevelPassive,
+    WdfExecutionLevelDispatch
+} WDF_EXECUTION_LEVEL;
+typedef enum _WDF_SYNCHRONIZATION_SCOPE {
+    WdfSynchronizationScopeInvalid,
+    WdfSynchronizationScopeInheritFromParent,
+    WdfSynchronizationScopeDevice,
+    WdfSynchronizationScopeQueue,
+    WdfSynchronizationScopeNone
+} WDF_SYNCHRONIZATION_SCOPE;
 
 typedef struct _WDF_OBJECT_ATTRIBUTES {
     ULONG Size;
@@ -85,30 +96,29 @@ inline VOID WDF_OBJECT_ATTRIBUTES_INIT(PWDF_OBJECT_ATTRIBUTES attributes)
 }
 
 #define WDF_TYPE_NAME_TO_TYPE_INFO(type) _WDF_##type##_TYPE_INFO
-#define WDF_GET_CONTEXT_TYPE_INFO(type) (&WDF_TYPE_NAME_TO_TYPE_INFO(type))
+#define WDF_GET_CONTEXT_TYPE_INFO(type)  (&WDF_TYPE_NAME_TO_TYPE_INFO(type))
 
 PVOID WdfObjectGetTypedContextWorker(WDFOBJECT Handle, const WDF_OBJECT_CONTEXT_TYPE_INFO* TypeInfo);
 
-#define WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(type, casting)                                        \
-    static const WDF_OBJECT_CONTEXT_TYPE_INFO WDF_TYPE_NAME_TO_TYPE_INFO(type) = {               \
-        sizeof(WDF_OBJECT_CONTEXT_TYPE_INFO), #type, sizeof(type) };                           \
-    inline type* casting(PVOID handle)                                                          \
-    {                                                                                           \
-        return (type*)WdfObjectGetTypedContextWorker((WDFOBJECT)handle,                         \
-                                                     WDF_GET_CONTEXT_TYPE_INFO(type));          \
+#define WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(type, casting)                                                              \
+    static const WDF_OBJECT_CONTEXT_TYPE_INFO WDF_TYPE_NAME_TO_TYPE_INFO(                                              \
+        type) = { sizeof(WDF_OBJECT_CONTEXT_TYPE_INFO), #type, sizeof(type) };                                         \
+    inline type* casting(PVOID handle)                                                                                 \
+    {                                                                                                                  \
+        return (type*)WdfObjectGetTypedContextWorker((WDFOBJECT)handle, WDF_GET_CONTEXT_TYPE_INFO(type));              \
     }
 #define WDF_DECLARE_CONTEXT_TYPE(type) WDF_DECLARE_CONTEXT_TYPE_WITH_NAME(type, WdfObjectGet_##type)
 
-#define WDF_OBJECT_ATTRIBUTES_SET_CONTEXT_TYPE(attributes, type) \
+#define WDF_OBJECT_ATTRIBUTES_SET_CONTEXT_TYPE(attributes, type)                                                       \
     (attributes)->ContextTypeInfo = WDF_GET_CONTEXT_TYPE_INFO(type)
 
 inline VOID WDF_OBJECT_ATTRIBUTES_INIT_CONTEXT_TYPE_WORKER(PWDF_OBJECT_ATTRIBUTES attributes,
-                                                            const WDF_OBJECT_CONTEXT_TYPE_INFO* info)
+                                                           const WDF_OBJECT_CONTEXT_TYPE_INFO* info)
 {
     WDF_OBJECT_ATTRIBUTES_INIT(attributes);
     attributes->ContextTypeInfo = info;
 }
-#define WDF_OBJECT_ATTRIBUTES_INIT_CONTEXT_TYPE(attributes, type) \
+#define WDF_OBJECT_ATTRIBUTES_INIT_CONTEXT_TYPE(attributes, type)                                                      \
     WDF_OBJECT_ATTRIBUTES_INIT_CONTEXT_TYPE_WORKER(attributes, WDF_GET_CONTEXT_TYPE_INFO(type))
 
 VOID WdfObjectDelete(WDFOBJECT Object);
@@ -136,8 +146,7 @@ inline VOID WDF_DRIVER_CONFIG_INIT(PWDF_DRIVER_CONFIG config, PFN_WDF_DRIVER_DEV
 }
 
 NTSTATUS WdfDriverCreate(PDRIVER_OBJECT DriverObject, PCUNICODE_STRING RegistryPath,
-                         PWDF_OBJECT_ATTRIBUTES DriverAttributes, PWDF_DRIVER_CONFIG DriverConfig,
-                         WDFDRIVER* Driver);
+                         PWDF_OBJECT_ATTRIBUTES DriverAttributes, PWDF_DRIVER_CONFIG DriverConfig, WDFDRIVER* Driver);
 
 // The driver's entry point, called once by the framework when the host loads it.
 extern "C" NTSTATUS DriverEntry(PDRIVER_OBJECT DriverObject, PUNICODE_STRING RegistryPath);
@@ -326,8 +335,7 @@ typedef struct _WDF_IO_QUEUE_CONFIG {
     PFN_WDF_IO_QUEUE_IO_DEVICE_CONTROL EvtIoDeviceControl;
 } WDF_IO_QUEUE_CONFIG, *PWDF_IO_QUEUE_CONFIG;
 
-inline VOID WDF_IO_QUEUE_CONFIG_INIT_DEFAULT_QUEUE(PWDF_IO_QUEUE_CONFIG config,
-                                                   WDF_IO_QUEUE_DISPATCH_TYPE dispatchType)
+inline VOID WDF_IO_QUEUE_CONFIG_INIT_DEFAULT_QUEUE(PWDF_IO_QUEUE_CONFIG config, WDF_IO_QUEUE_DISPATCH_TYPE dispatchType)
 {
     memset(config, 0, sizeof(*config));
     config->Size = sizeof(*config);
@@ -349,10 +357,8 @@ PVOID WdfMemoryGetBuffer(WDFMEMORY Memory, size_t* BufferSize);
 
 NTSTATUS WdfRequestRetrieveInputMemory(WDFREQUEST Request, WDFMEMORY* Memory);
 NTSTATUS WdfRequestRetrieveOutputMemory(WDFREQUEST Request, WDFMEMORY* Memory);
-NTSTATUS WdfRequestRetrieveInputBuffer(WDFREQUEST Request, size_t MinimumRequiredLength, PVOID* Buffer,
-                                       size_t* Length);
-NTSTATUS WdfRequestRetrieveOutputBuffer(WDFREQUEST Request, size_t MinimumRequiredSize, PVOID* Buffer,
-                                        size_t* Length);
+NTSTATUS WdfRequestRetrieveInputBuffer(WDFREQUEST Request, size_t MinimumRequiredLength, PVOID* Buffer, size_t* Length);
+NTSTATUS WdfRequestRetrieveOutputBuffer(WDFREQUEST Request, size_t MinimumRequiredSize, PVOID* Buffer, size_t* Length);
 VOID WdfRequestComplete(WDFREQUEST Request, NTSTATUS Status);
 VOID WdfRequestCompleteWithInformation(WDFREQUEST Request, NTSTATUS Status, ULONG_PTR Information);
 VOID WdfRequestSetInformation(WDFREQUEST Request, ULONG_PTR Information);
@@ -416,7 +422,7 @@ inline VOID WDF_REQUEST_SEND_OPTIONS_SET_TIMEOUT(PWDF_REQUEST_SEND_OPTIONS optio
     options->Flags |= WDF_REQUEST_SEND_OPTION_TIMEOUT;
     options->Timeout = timeout;
 }
-#define WDF_REL_TIMEOUT_IN_SEC(seconds) (-((LONGLONG)(seconds) * 10000000LL))
+#define WDF_REL_TIMEOUT_IN_SEC(seconds) (-((LONGLONG)(seconds)*10000000LL))
 
 BOOLEAN WdfRequestSend(WDFREQUEST Request, WDFIOTARGET Target, PWDF_REQUEST_SEND_OPTIONS Options);
 

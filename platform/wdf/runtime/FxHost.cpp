@@ -9,7 +9,8 @@ struct _DRIVER_OBJECT {
 void FxDeleteDriver();
 void WppSetTraceFilter(unsigned level, unsigned flags, WdfTraceSink sink, void* context);
 
-template <class H> static H Handle(FxObject* object)
+template <class H>
+static H Handle(FxObject* object)
 {
     return reinterpret_cast<H>(object);
 }

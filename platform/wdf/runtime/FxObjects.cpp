@@ -4,7 +4,8 @@
 
 #include <string.h>
 
-template <class H> static H Handle(FxObject* object)
+template <class H>
+static H Handle(FxObject* object)
 {
     return reinterpret_cast<H>(object);
 }
@@ -83,8 +84,8 @@ FxDriver* FxTheDriver()
     return g_driver;
 }
 
-NTSTATUS WdfDriverCreate(PDRIVER_OBJECT, PCUNICODE_STRING, PWDF_OBJECT_ATTRIBUTES attributes,
-                         PWDF_DRIVER_CONFIG config, WDFDRIVER* driver)
+NTSTATUS WdfDriverCreate(PDRIVER_OBJECT, PCUNICODE_STRING, PWDF_OBJECT_ATTRIBUTES attributes, PWDF_DRIVER_CONFIG config,
+                         WDFDRIVER* driver)
 {
     if (config == nullptr || config->Size != sizeof(WDF_DRIVER_CONFIG))
         return STATUS_INFO_LENGTH_MISMATCH;

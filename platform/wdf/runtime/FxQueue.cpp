@@ -5,7 +5,8 @@
 #include <chrono>
 #include <string.h>
 
-template <class H> static H Handle(FxObject* object)
+template <class H>
+static H Handle(FxObject* object)
 {
     return reinterpret_cast<H>(object);
 }
@@ -306,8 +307,7 @@ NTSTATUS WdfRequestGetStatus(WDFREQUEST handle)
     return request != nullptr ? request->m_status : STATUS_INVALID_PARAMETER;
 }
 
-VOID WdfRequestSetCompletionRoutine(WDFREQUEST handle, PFN_WDF_REQUEST_COMPLETION_ROUTINE routine,
-                                    WDFCONTEXT context)
+VOID WdfRequestSetCompletionRoutine(WDFREQUEST handle, PFN_WDF_REQUEST_COMPLETION_ROUTINE routine, WDFCONTEXT context)
 {
     FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
     if (request == nullptr)

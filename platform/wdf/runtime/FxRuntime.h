@@ -184,7 +184,8 @@ struct FxDevice : FxObject {
     ULONG_PTR m_nextFile = 1;
 };
 
-template <class T> T* FxCast(void* handle, FxObjectType type)
+template <class T>
+T* FxCast(void* handle, FxObjectType type)
 {
     FxObject* object = static_cast<FxObject*>(handle);
     if (object == nullptr || object->m_type != type)

@@ -2,7 +2,8 @@
 // requests for bulk reads and writes.
 #include "FxRuntime.h"
 
-template <class H> static H Handle(FxObject* object)
+template <class H>
+static H Handle(FxObject* object)
 {
     return reinterpret_cast<H>(object);
 }

@@ -36,7 +36,8 @@ std::vector<std::string> OutCommands(const std::string& log)
     std::istringstream lines(log);
     std::string line;
     while (std::getline(lines, line)) {
-        if (line.find(" OUT ") == std::string::npos) continue;
+        if (line.find(" OUT ") == std::string::npos)
+            continue;
         const size_t colon = line.find(" : ");
         out.push_back(colon == std::string::npos ? "" : line.substr(colon + 3));
     }
@@ -61,7 +62,8 @@ void Settle(HWND window)
 bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
 {
     for (const std::string& line : lines)
-        if (line == wanted) return true;
+        if (line == wanted)
+            return true;
     return false;
 }
 
@@ -82,13 +84,15 @@ protected:
     void TearDown() override
     {
         if (m_process.hProcess) {
-            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 99);
+            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
+                TerminateProcess(m_process.hProcess, 99);
             CloseHandle(m_process.hProcess);
             CloseHandle(m_process.hThread);
         }
-        if (m_host.Running()) m_host.Stop();
-        for (const char* name : {"KRDCtl.ini", "boards.txt", "run.txt", "camera.txt", "slow.txt", "board0.flash",
-                                 "board1.flash", "board0.rom", "board1.rom"})
+        if (m_host.Running())
+            m_host.Stop();
+        for (const char* name : { "KRDCtl.ini", "boards.txt", "run.txt", "camera.txt", "slow.txt", "board0.flash",
+                                  "board1.flash", "board0.rom", "board1.rom" })
             DeleteFileA((m_dir + "\\" + name).c_str());
         RemoveDirectoryA(m_dir.c_str());
     }
@@ -104,10 +108,7 @@ protected:
         ASSERT_TRUE(m_host.Start(path, pipe, &error)) << error;
     }
 
-    void WriteIni(const std::string& lines)
-    {
-        WriteText(m_dir + "\\KRDCtl.ini", "[KRDCtl]\r\n" + lines);
-    }
+    void WriteIni(const std::string& lines) { WriteText(m_dir + "\\KRDCtl.ini", "[KRDCtl]\r\n" + lines); }
 
     // Starts KRDCtl with the arguments in the test's folder.
     void Launch(const std::string& args)
@@ -117,8 +118,8 @@ protected:
         startup.cb = sizeof(startup);
         std::vector<char> buffer(commandLine.begin(), commandLine.end());
         buffer.push_back('\0');
-        ASSERT_TRUE(CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup,
-                                   &m_process));
+        ASSERT_TRUE(
+            CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup, &m_process));
     }
 
     // The main window once start-up is done. Without a simulated USB tree the
@@ -128,16 +129,18 @@ protected:
         const DWORD deadline = GetTickCount() + kWaitMs;
         while (GetTickCount() < deadline) {
             HWND window = WaitForWindow(m_process.dwProcessId, "KRDCtl", NULL, 100);
-            if (window) return window;
+            if (window)
+                return window;
             MessageBoxInfo box;
-            if (WaitForMessageBox(m_process.dwProcessId, 100, box)
-                && box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
+            if (WaitForMessageBox(m_process.dwProcessId, 100, box) &&
+                box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
                 ++m_usbWarnings;
                 AnswerMessageBox(box, IDOK);
             }
         }
         std::string shown;
-        for (HWND top : TopWindows(m_process.dwProcessId)) shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
+        for (HWND top : TopWindows(m_process.dwProcessId))
+            shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
         ADD_FAILURE() << "no main window; windows:" << shown;
         return NULL;
     }
@@ -156,8 +159,8 @@ protected:
                 return (int)code;
             }
             MessageBoxInfo box;
-            if (WaitForMessageBox(m_process.dwProcessId, 50, box)
-                && box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
+            if (WaitForMessageBox(m_process.dwProcessId, 50, box) &&
+                box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
                 ++m_usbWarnings;
                 AnswerMessageBox(box, IDOK);
             }
@@ -192,11 +195,13 @@ TEST_F(KRDCtlUi, TitleNamesTheBoardWithNumberAndUsbSpeed)
     Launch("");
     HWND main = MainWindow();
     ASSERT_TRUE(main);
-    if (m_usbWarnings == 0) EXPECT_EQ("KRDCtl [KRB-03W[7](USB3.0)]", GetText(main));
-    else EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRB-03W[7]")) << GetText(main);
+    if (m_usbWarnings == 0)
+        EXPECT_EQ("KRDCtl [KRB-03W[7](USB3.0)]", GetText(main));
+    else
+        EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRB-03W[7]")) << GetText(main);
     EXPECT_TRUE(IsItemEnabled(main, 1080));
-    EXPECT_FALSE(IsItemEnabled(main, 1125));     // not a large-flash board
-    EXPECT_FALSE(IsItemEnabled(main, 1145));     // no DWord address on this board
+    EXPECT_FALSE(IsItemEnabled(main, 1125));  // not a large-flash board
+    EXPECT_FALSE(IsItemEnabled(main, 1145));  // no DWord address on this board
     EXPECT_FALSE(IsItemVisible(main, 1130));
     Close(main);
 }
@@ -208,8 +213,10 @@ TEST_F(KRDCtlUi, NoBoardGivesNoDeviceTitleAndDisabledButtons)
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     EXPECT_EQ("KRDCtl +[No Device]", GetText(main));
-    for (int id : {1080, 1004, 1002, 1001, 1003, 1081, 1125}) EXPECT_FALSE(IsItemEnabled(main, id)) << id;
-    for (int id : {1130, 1131, 1126, 1134, 1132, 1133}) EXPECT_TRUE(IsItemVisible(main, id)) << id;
+    for (int id : { 1080, 1004, 1002, 1001, 1003, 1081, 1125 })
+        EXPECT_FALSE(IsItemEnabled(main, id)) << id;
+    for (int id : { 1130, 1131, 1126, 1134, 1132, 1133 })
+        EXPECT_TRUE(IsItemVisible(main, id)) << id;
     Close(main);
 }
 
@@ -219,7 +226,7 @@ TEST_F(KRDCtlUi, PanelWritesAndReadsReachTheBoardAsCommands)
     Launch("");
     HWND main = MainWindow();
     ASSERT_TRUE(main);
-    EXPECT_TRUE(IsItemEnabled(main, 1125));      // large-flash board: camera power
+    EXPECT_TRUE(IsItemEnabled(main, 1125));  // large-flash board: camera power
 
     ClearLog();
     SetEditText(main, 1000, "8");
@@ -258,6 +265,7 @@ TEST_F(KRDCtlUi, FieldErrorsShowTheirMessages)
         const char* count;
         int button;
         const char* text;
+        // clang-format off
     } cases[] = {
         {"", "", "1", "1", 1001, "Error: Invalid Slave Address."},
         {"0x50", "", "1", "1", 1001, "Error: Invalid Slave Address."},
@@ -270,6 +278,7 @@ TEST_F(KRDCtlUi, FieldErrorsShowTheirMessages)
         {"50", "10", "", "ab", 1002, "Error: Invalid Read Counts. "},
         {"50", "G", "", "1", 1002, "Error: Invalid Sub Address."},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SetEditText(main, 1000, c.slave);
         SetEditText(main, 1010, c.sub);
@@ -326,6 +335,7 @@ TEST_F(KRDCtlUi, BatchSettingFilesAsWireCommands)
         std::string text;
         int exitCode;
         std::vector<std::string> commands;
+        // clang-format off
     } cases[] = {
         {"radix, data and delay", "UNIT 10\r\n50 1 2\r\nwt 10", 0, {"01 20 32 01 02"}},
         {"slave keyword and word address", "SLAVE 3C\nWORD\n1234 AB", 0, {"01 78 12 34 AB"}},
@@ -337,10 +347,13 @@ TEST_F(KRDCtlUi, BatchSettingFilesAsWireCommands)
          {"01 44 10 02", "01 20 10 03"}},
         {"missing file", "", 2, {}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         const std::string file = m_dir + "\\run.txt";
-        if (c.text.empty()) DeleteFileA(file.c_str());
-        else WriteText(file, c.text);
+        if (c.text.empty())
+            DeleteFileA(file.c_str());
+        else
+            WriteText(file, c.text);
         WriteIni("SlaveAddress=10\r\n");
         ClearLog();
         Launch("-file " + file);
@@ -373,15 +386,15 @@ TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
     HWND wait = WaitForWindow(m_process.dwProcessId, NULL, "", kWaitMs);
     (void)wait;
     // The run ends by itself and closes the waiting dialog.
-    for (int i = 0; i < 200 && !IsWindowEnabled(main); ++i) Sleep(20);
+    for (int i = 0; i < 200 && !IsWindowEnabled(main); ++i)
+        Sleep(20);
     EXPECT_TRUE(IsWindowEnabled(main));
     std::vector<std::string> out = OutCommands(Log());
     EXPECT_TRUE(Contains(out, "01 20 10 01 02")) << Log();
     EXPECT_TRUE(Contains(out, "01 20 11 03")) << Log();
     Close(main);
     char value[MAX_PATH];
-    GetPrivateProfileStringA("KRDCtl", "SettingFileName", "?", value, sizeof(value),
-                             (m_dir + "\\KRDCtl.ini").c_str());
+    GetPrivateProfileStringA("KRDCtl", "SettingFileName", "?", value, sizeof(value), (m_dir + "\\KRDCtl.ini").c_str());
     EXPECT_EQ(file, std::string(value));
 }
 
@@ -395,15 +408,15 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
     HWND settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRB-06(HDMI)] ", kWaitMs);
     ASSERT_TRUE(settings);
     EXPECT_EQ("FX3 Version", GetItemText(settings, 1146));
-    ClickAndWait(settings, 1030);       // 48MHz
-    ClickAndWait(settings, 1032);       // 1/2
+    ClickAndWait(settings, 1030);  // 48MHz
+    ClickAndWait(settings, 1032);  // 1/2
     // Older firmware on board code 16: "Auto" is the fifth decimation entry
     // and selects the frame memory.
-    EXPECT_EQ((std::vector<std::string>{"1/1", "1/2", "1/3", "1/4", "Auto"}), GetComboEntries(settings, 1060));
+    EXPECT_EQ((std::vector<std::string>{ "1/1", "1/2", "1/3", "1/4", "Auto" }), GetComboEntries(settings, 1060));
     PickComboEntry(settings, 1060, 4);
     Settle(settings);
     EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(settings, 1063), BM_GETCHECK, 0, 0));
-    Click(settings, 1080);       // Set
+    Click(settings, 1080);  // Set
     ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
     Settle(main);
     EXPECT_EQ("ok\n10 01 11 01\n", m_host.Command("read board0 flash 0xFF0000 4"));
@@ -434,10 +447,11 @@ TEST_F(KRDCtlUi, TwoBoardsOfferTheSelectionWithTheirListTexts)
     while (!select && GetTickCount() < deadline) {
         select = WaitForWindow(m_process.dwProcessId, NULL, "Select Board", 100);
         MessageBoxInfo box;
-        if (!select && WaitForMessageBox(m_process.dwProcessId, 50, box)) AnswerMessageBox(box, IDOK);
+        if (!select && WaitForMessageBox(m_process.dwProcessId, 50, box))
+            AnswerMessageBox(box, IDOK);
     }
     ASSERT_TRUE(select);
-    EXPECT_EQ((std::vector<std::string>{"0: KRB-03W [ID=7]", "1: KRB-06(HDMI)"}), GetComboEntries(select, 1111));
+    EXPECT_EQ((std::vector<std::string>{ "0: KRB-03W [ID=7]", "1: KRB-06(HDMI)" }), GetComboEntries(select, 1111));
     PickComboEntry(select, 1111, 1);
     Click(select, IDOK);
     HWND main = MainWindow();
@@ -486,15 +500,15 @@ TEST_F(KRDCtlUi, CameraResetAndRestartCommands)
     ClickAndWait(main, 1127);
     ClickAndWait(main, 1127);
     std::vector<std::string> out = OutCommands(Log());
-    EXPECT_EQ((std::vector<std::string>{"08 99 10 00 00 00 00 00 04 00 00 01 01",
-                                        "08 99 10 00 00 00 00 00 04 00 00 01 00"}),
+    EXPECT_EQ((std::vector<std::string>{ "08 99 10 00 00 00 00 00 04 00 00 01 01",
+                                         "08 99 10 00 00 00 00 00 04 00 00 01 00" }),
               out);
     // Camera power starts set: the first click switches it off, the second on.
     ClearLog();
     ClickAndWait(main, 1125);
     ClickAndWait(main, 1125);
-    EXPECT_EQ((std::vector<std::string>{"08 99 10 00 00 00 00 00 04 00 00 00 00",
-                                        "08 99 10 00 00 00 00 00 04 00 00 01 00"}),
+    EXPECT_EQ((std::vector<std::string>{ "08 99 10 00 00 00 00 00 04 00 00 00 00",
+                                         "08 99 10 00 00 00 00 00 04 00 00 01 00" }),
               OutCommands(Log()));
     SetEditText(main, 1000, "8");
     PostMessageA(GetDlgItem(main, 1003), BM_CLICK, 0, 0);
@@ -523,7 +537,8 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
         for (HWND top : TopWindows(m_process.dwProcessId))
             if (GetClass(top) == "#32770" && GetItemText(top, 1011) == "Applying setting file into camera register.")
                 waiting = top;
-        if (!waiting) Sleep(20);
+        if (!waiting)
+            Sleep(20);
     }
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
@@ -539,19 +554,19 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     // Closing waits for the run to finish.
     Close(main);
     out = OutCommands(Log());
-    EXPECT_EQ((std::vector<std::string>{"01 20 10 01", "01 20 11 02"}), out);
+    EXPECT_EQ((std::vector<std::string>{ "01 20 10 01", "01 20 11 02" }), out);
 }
 
 TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
     // A program folder of its own: the program, the library and the plug-in.
-    for (const char* name : {"KRDCtl.exe", "KRCTL_API.dll"})
+    for (const char* name : { "KRDCtl.exe", "KRCTL_API.dll" })
         ASSERT_TRUE(CopyFileA((Folder() + name).c_str(), (m_dir + "\\" + name).c_str(), FALSE)) << name;
     struct Case {
         const char* plugin;
         bool called;
-    } cases[] = {{"plugin_show.dll", true}, {"plugin_none.dll", false}};
+    } cases[] = { { "plugin_show.dll", true }, { "plugin_none.dll", false } };
     for (const Case& c : cases) {
         ASSERT_TRUE(CopyFileA((Folder() + c.plugin).c_str(), (m_dir + "\\Plugin.dll").c_str(), FALSE));
         DeleteFileA((m_dir + "\\plugin-call.txt").c_str());
@@ -560,8 +575,8 @@ TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)
         startup.cb = sizeof(startup);
         std::vector<char> buffer(commandLine.begin(), commandLine.end());
         buffer.push_back('\0');
-        ASSERT_TRUE(CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup,
-                                   &m_process));
+        ASSERT_TRUE(
+            CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup, &m_process));
         HWND main = MainWindow();
         ASSERT_TRUE(main);
         if (c.called) {
@@ -584,7 +599,7 @@ TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)
         CloseHandle(m_process.hThread);
         m_process.hProcess = NULL;
     }
-    for (const char* name : {"KRDCtl.exe", "KRCTL_API.dll", "Plugin.dll", "plugin-call.txt"})
+    for (const char* name : { "KRDCtl.exe", "KRCTL_API.dll", "Plugin.dll", "plugin-call.txt" })
         DeleteFileA((m_dir + "\\" + name).c_str());
 }
 
@@ -602,11 +617,13 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
     std::vector<std::string> access;
     int eepromReads = 0;
     for (const std::string& line : out) {
-        if (line.compare(0, 17, "08 99 20 00 01 40") == 0) access.push_back(line);
-        if (line.compare(0, 5, "00 A3") == 0) ++eepromReads;
+        if (line.compare(0, 17, "08 99 20 00 01 40") == 0)
+            access.push_back(line);
+        if (line.compare(0, 5, "00 A3") == 0)
+            ++eepromReads;
     }
-    EXPECT_EQ((std::vector<std::string>{"08 99 20 00 01 40 00 00 04 00 80 00 00",
-                                        "08 99 20 00 01 40 00 00 04 00 00 00 00"}),
+    EXPECT_EQ((std::vector<std::string>{ "08 99 20 00 01 40 00 00 04 00 80 00 00",
+                                         "08 99 20 00 01 40 00 00 04 00 00 00 00" }),
               access)
         << Log();
     EXPECT_EQ(8, eepromReads);
