@@ -1,5 +1,20 @@
 #include "ctlutil.h"
 
+namespace {
+
+// The id of each interface of the upstream pin that calls are passed to.
+REFIID PeerIid(IMediaSeeking*)
+{
+    return IID_IMediaSeeking;
+}
+
+REFIID PeerIid(IMediaPosition*)
+{
+    return IID_IMediaPosition;
+}
+
+}  // namespace
+
 CMediaPosition::CMediaPosition(LPCTSTR pName, LPUNKNOWN pUnk) : CUnknown(pName, pUnk) {}
 
 CMediaPosition::CMediaPosition(LPCTSTR pName, LPUNKNOWN pUnk, HRESULT*) : CUnknown(pName, pUnk) {}
@@ -75,6 +90,18 @@ HRESULT CPosPassThru::GetPeerInterface(REFIID riid, void** ppv)
     return S_OK;
 }
 
+template <class Interface, class Call>
+HRESULT CPosPassThru::PassToPeer(Call call)
+{
+    Interface* pPeer = NULL;
+    HRESULT hr = GetPeerInterface(PeerIid(pPeer), reinterpret_cast<void**>(&pPeer));
+    if (FAILED(hr))
+        return hr;
+    hr = call(pPeer);
+    pPeer->Release();
+    return hr;
+}
+
 HRESULT CPosPassThru::GetPeer(IMediaPosition** ppMP)
 {
     return GetPeerInterface(IID_IMediaPosition, reinterpret_cast<void**>(ppMP));
@@ -87,309 +114,143 @@ HRESULT CPosPassThru::GetPeerSeeking(IMediaSeeking** ppMS)
 
 STDMETHODIMP CPosPassThru::GetCapabilities(DWORD* pCapabilities)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetCapabilities(pCapabilities);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetCapabilities(pCapabilities); });
 }
 
 STDMETHODIMP CPosPassThru::CheckCapabilities(DWORD* pCapabilities)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->CheckCapabilities(pCapabilities);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->CheckCapabilities(pCapabilities); });
 }
 
 STDMETHODIMP CPosPassThru::IsFormatSupported(const GUID* pFormat)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->IsFormatSupported(pFormat);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->IsFormatSupported(pFormat); });
 }
 
 STDMETHODIMP CPosPassThru::QueryPreferredFormat(GUID* pFormat)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->QueryPreferredFormat(pFormat);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->QueryPreferredFormat(pFormat); });
 }
 
 STDMETHODIMP CPosPassThru::GetTimeFormat(GUID* pFormat)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetTimeFormat(pFormat);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetTimeFormat(pFormat); });
 }
 
 STDMETHODIMP CPosPassThru::IsUsingTimeFormat(const GUID* pFormat)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->IsUsingTimeFormat(pFormat);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->IsUsingTimeFormat(pFormat); });
 }
 
 STDMETHODIMP CPosPassThru::SetTimeFormat(const GUID* pFormat)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->SetTimeFormat(pFormat);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->SetTimeFormat(pFormat); });
 }
 
 STDMETHODIMP CPosPassThru::GetDuration(LONGLONG* pDuration)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetDuration(pDuration);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetDuration(pDuration); });
 }
 
 STDMETHODIMP CPosPassThru::GetStopPosition(LONGLONG* pStop)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetStopPosition(pStop);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetStopPosition(pStop); });
 }
 
 STDMETHODIMP CPosPassThru::GetCurrentPosition(LONGLONG* pCurrent)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetCurrentPosition(pCurrent);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetCurrentPosition(pCurrent); });
 }
 
 STDMETHODIMP CPosPassThru::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
                                              const GUID* pSourceFormat)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->ConvertTimeFormat(pTarget, pTargetFormat, Source, pSourceFormat);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>(
+        [=](IMediaSeeking* pMS) { return pMS->ConvertTimeFormat(pTarget, pTargetFormat, Source, pSourceFormat); });
 }
 
 STDMETHODIMP CPosPassThru::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->SetPositions(pCurrent, dwCurrentFlags, pStop, dwStopFlags);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>(
+        [=](IMediaSeeking* pMS) { return pMS->SetPositions(pCurrent, dwCurrentFlags, pStop, dwStopFlags); });
 }
 
 STDMETHODIMP CPosPassThru::GetPositions(LONGLONG* pCurrent, LONGLONG* pStop)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetPositions(pCurrent, pStop);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetPositions(pCurrent, pStop); });
 }
 
 STDMETHODIMP CPosPassThru::GetAvailable(LONGLONG* pEarliest, LONGLONG* pLatest)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetAvailable(pEarliest, pLatest);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetAvailable(pEarliest, pLatest); });
 }
 
 STDMETHODIMP CPosPassThru::SetRate(double dRate)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->SetRate(dRate);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->SetRate(dRate); });
 }
 
 STDMETHODIMP CPosPassThru::GetRate(double* pdRate)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetRate(pdRate);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetRate(pdRate); });
 }
 
 STDMETHODIMP CPosPassThru::GetPreroll(LONGLONG* pllPreroll)
 {
-    IMediaSeeking* pMS = NULL;
-    HRESULT hr = GetPeerSeeking(&pMS);
-    if (FAILED(hr))
-        return hr;
-    hr = pMS->GetPreroll(pllPreroll);
-    pMS->Release();
-    return hr;
+    return PassToPeer<IMediaSeeking>([=](IMediaSeeking* pMS) { return pMS->GetPreroll(pllPreroll); });
 }
 
 STDMETHODIMP CPosPassThru::get_Duration(REFTIME* plength)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->get_Duration(plength);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->get_Duration(plength); });
 }
 
 STDMETHODIMP CPosPassThru::put_CurrentPosition(REFTIME llTime)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->put_CurrentPosition(llTime);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->put_CurrentPosition(llTime); });
 }
 
 STDMETHODIMP CPosPassThru::get_CurrentPosition(REFTIME* pllTime)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->get_CurrentPosition(pllTime);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->get_CurrentPosition(pllTime); });
 }
 
 STDMETHODIMP CPosPassThru::get_StopTime(REFTIME* pllTime)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->get_StopTime(pllTime);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->get_StopTime(pllTime); });
 }
 
 STDMETHODIMP CPosPassThru::put_StopTime(REFTIME llTime)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->put_StopTime(llTime);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->put_StopTime(llTime); });
 }
 
 STDMETHODIMP CPosPassThru::get_PrerollTime(REFTIME* pllTime)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->get_PrerollTime(pllTime);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->get_PrerollTime(pllTime); });
 }
 
 STDMETHODIMP CPosPassThru::put_PrerollTime(REFTIME llTime)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->put_PrerollTime(llTime);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->put_PrerollTime(llTime); });
 }
 
 STDMETHODIMP CPosPassThru::put_Rate(double dRate)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->put_Rate(dRate);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->put_Rate(dRate); });
 }
 
 STDMETHODIMP CPosPassThru::get_Rate(double* pdRate)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->get_Rate(pdRate);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->get_Rate(pdRate); });
 }
 
 STDMETHODIMP CPosPassThru::CanSeekForward(LONG* pCanSeekForward)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->CanSeekForward(pCanSeekForward);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->CanSeekForward(pCanSeekForward); });
 }
 
 STDMETHODIMP CPosPassThru::CanSeekBackward(LONG* pCanSeekBackward)
 {
-    IMediaPosition* pMP = NULL;
-    HRESULT hr = GetPeer(&pMP);
-    if (FAILED(hr))
-        return hr;
-    hr = pMP->CanSeekBackward(pCanSeekBackward);
-    pMP->Release();
-    return hr;
+    return PassToPeer<IMediaPosition>([=](IMediaPosition* pMP) { return pMP->CanSeekBackward(pCanSeekBackward); });
 }

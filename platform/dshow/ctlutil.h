@@ -74,6 +74,9 @@ protected:
 
 private:
     HRESULT GetPeerInterface(REFIID riid, void** ppv);
+    // Passes one call to the upstream pin's Interface; E_NOTIMPL when it has none.
+    template <class Interface, class Call>
+    HRESULT PassToPeer(Call call);
 
     IPin* m_pPin;  // our own pin, not referenced (it lives as long as we do)
 };

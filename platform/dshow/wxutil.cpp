@@ -1,5 +1,8 @@
 #include "wxutil.h"
 
+#include <new>
+#include <string.h>
+
 CAMEvent::CAMEvent(BOOL fManualReset, HRESULT* phr)
 {
     m_hEvent = CreateEventW(NULL, fManualReset, FALSE, NULL);
@@ -78,4 +81,27 @@ void CAMThread::Reply(DWORD dw)
     // The request has been taken: clear it before the caller may send the next.
     m_EventSend.Reset();
     m_EventComplete.Set();
+}
+
+WCHAR* CopyName(LPCWSTR pName)
+{
+    if (pName == NULL)
+        return NULL;
+    size_t len = wcslen(pName) + 1;
+    WCHAR* p = new (std::nothrow) WCHAR[len];
+    if (p != NULL)
+        memcpy(p, pName, len * sizeof(WCHAR));
+    return p;
+}
+
+void CopyNameTo(WCHAR* dest, size_t destChars, LPCWSTR src)
+{
+    if (destChars == 0)
+        return;
+    size_t i = 0;
+    if (src != NULL) {
+        for (; i + 1 < destChars && src[i] != 0; i++)
+            dest[i] = src[i];
+    }
+    dest[i] = 0;
 }

@@ -1,5 +1,5 @@
-// Thread helpers of the filters: critical section, scoped lock, event and a
-// worker thread that takes requests from its owner.
+// Helpers of the filters: critical section, scoped lock, event, a worker
+// thread that takes requests from its owner, and name copies.
 #pragma once
 
 #include <windows.h>
@@ -77,3 +77,8 @@ private:
     DWORD m_dwReturnVal;
     HANDLE m_hThread;
 };
+
+// A new[] copy of a name (NULL for none, or when memory runs out).
+WCHAR* CopyName(LPCWSTR pName);
+// Copies a name into a fixed array of an interface, cut to fit.
+void CopyNameTo(WCHAR* dest, size_t destChars, LPCWSTR src);
