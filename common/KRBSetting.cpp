@@ -140,8 +140,7 @@ void ResetClip(ClipRect& clip)
 }  // namespace
 
 CKRBSetting::CKRBSetting()
-    : m_uvcHeight(720), m_uvcWidth(1280), m_colorIndex(0), m_frameRate("30"), m_boardNumber(0), m_clockOut(0xFFFFFFFF),
-      m_boardColorGuid(false)
+    : m_uvcHeight(720), m_uvcWidth(1280), m_colorIndex(0), m_frameRate("30"), m_boardNumber(0), m_clockOut(0xFFFFFFFF)
 {
     memset(m_image, 0, sizeof(m_image));
     memcpy(m_settings, kTagDefaults, sizeof(m_settings));
@@ -197,7 +196,6 @@ void CKRBSetting::Reset()
     m_settings[TagIndex(31)] = 3;
     if (!AppVariant::kUpdater)
         SetLanDefaults();
-    m_boardColorGuid = false;
 }
 
 unsigned char CKRBSetting::GetTag(int tag) const
@@ -258,7 +256,6 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
         m_frameRate = FrameRateTextFromCode(Get16(image + kUvcBlock + 8));
         m_boardNumber = (int)Get16(image + kUvcBlock + 10);
         m_colorIndex = (int)Get16(image + kUvcBlock + 14);
-        m_boardColorGuid = true;
     }
     if (Within(kMainClip, kClipBytes, length))
         ParseClip(image + kMainClip, m_mainClip);
@@ -328,15 +325,8 @@ int CKRBSetting::Serialize(unsigned char* image, int length)
     unsigned char guid[16];
     char name[128];
     int entry = GetColorEntry(m_colorIndex, guid, name, sizeof(name));
-    if (entry == 0) {
-        memcpy(uvc + 16, guid, 16);
-    } else {
-        // Without any colour list in the INI file the GUID read from the board
-        // stays; a broken or missing entry of a list gives the UYVY GUID.
-        bool noList = GetColorEntry(0, guid, name, sizeof(name)) == -2;
-        if (!(noList && m_boardColorGuid))
-            memcpy(uvc + 16, kUyvyGuid, 16);
-    }
+    // A missing, broken or unselected entry (also with no colour list at all) gives the UYVY GUID.
+    memcpy(uvc + 16, entry == 0 ? guid : kUyvyGuid, 16);
     unsigned sum = 0;
     for (int i = 4; i < 32; ++i)
         sum += uvc[i];

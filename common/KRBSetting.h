@@ -81,7 +81,6 @@ public:
 private:
     void SetFsyncDefaults();
     void SetLanDefaults();
-    bool m_boardColorGuid;  // the image copy holds a colour GUID read from a board
 };
 
 // Colour list entry "ColorName%d"/"ColorGUID%d" of AppIni: 0 found, -1 negative

@@ -276,18 +276,16 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBVersionInfo(unsigned int n, 
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t request[5] = { CMD_VERSION_INFO, (uint8_t)n, 0, 0, 0 };
     uint8_t reply[256];
-    memset(reply, 0, sizeof(reply));
     TransferBuffer out = { request, sizeof(request), 0 };
     TransferBuffer in = { reply, n + 1, 0 };
     unsigned int status = KrxExchange(&out, &in);
     if (status != KRXUSB20_RET_OK)
         return status;
-    status = KrxDeviceStatus(reply[0]);
+    status = KrxReplyStatus(in);
     // Only the bytes the board delivered reach the caller.
-    uint32_t delivered = in.actual > 0 ? in.actual - 1 : 0;
-    uint32_t copy = delivered < n ? delivered : n;
-    if (status == KRXUSB20_RET_OK && copy > 0)
-        memcpy(buf, reply + 1, copy);
+    uint32_t arrived = KrxReplyDataCount(in, n);
+    if (status == KRXUSB20_RET_OK && arrived > 0)
+        memcpy(buf, reply + 1, arrived);
     return status;
 }
 

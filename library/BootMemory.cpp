@@ -75,16 +75,17 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemRead(int selector,
     if ((len > 0 && buf == NULL) || len > KRX_FIELD24_MAX || !AddressFits(opcode, address))
         return KRXUSB20_RET_ERROR_PARAM;
 
-    // The image arrives in an area of its own, so a failed read leaves buf as it was.
-    uint8_t* area = new (std::nothrow) uint8_t[len > 0 ? len : 1]();
+    // The image arrives in an area of its own, so a failed read leaves buf as
+    // it was; only the bytes the board delivered reach the caller.
+    uint8_t* area = new (std::nothrow) uint8_t[len > 0 ? len : 1];
     if (area == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     uint8_t header[8];
     BuildHeader(header, opcode, address, len);
     TransferBuffer out = { header, sizeof(header), 0 };
     TransferBuffer in = { area, len, 0 };
-    if (KrxExchange(&out, &in) == KRXUSB20_RET_OK && len > 0)
-        memcpy(buf, area, len);
+    if (KrxExchange(&out, &in) == KRXUSB20_RET_OK && in.actual > 0)
+        memcpy(buf, area, in.actual < len ? in.actual : len);
     delete[] area;
 
     uint8_t statusPacket[STATUS_PACKET_SIZE];

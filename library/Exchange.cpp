@@ -10,15 +10,15 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
     uint8_t reply[1025];
     if (count > sizeof(reply) - 1)
         return KRXUSB20_RET_ERROR_PARAM;
-    memset(reply, 0, count + 1);  // what a short reply did not deliver reads as 0
     TransferBuffer out = { const_cast<uint8_t*>(request), (uint32_t)requestLength, 0 };
     TransferBuffer in = { reply, count + 1, 0 };
     unsigned int status = KrxExchange(&out, &in);
     if (status != KRXUSB20_RET_OK)
         return status;
-    status = KrxDeviceStatus(reply[0]);
-    if (status == KRXUSB20_RET_OK && count > 0)
-        memcpy(buf, reply + 1, count);
+    status = KrxReplyStatus(in);
+    uint32_t arrived = KrxReplyDataCount(in, count);
+    if (status == KRXUSB20_RET_OK && arrived > 0)
+        memcpy(buf, reply + 1, arrived);
     return status;
 }
 
@@ -26,20 +26,24 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
 {
     if (dataLength > KRX_MAX_REQUEST_LENGTH - headerLength)
         return KRXUSB20_RET_ERROR_PARAM;
+    // Room in front for the exchange's pipe header: the request (an image of
+    // megabytes, for boot-memory writes) is copied once, here.
+    const size_t room = sizeof(PipeRequestHeader);
     size_t total = headerLength + dataLength;
-    uint8_t* request = new (std::nothrow) uint8_t[total];
-    if (request == NULL)
+    uint8_t* frame = new (std::nothrow) uint8_t[room + total];
+    if (frame == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
+    uint8_t* request = frame + room;
     if (headerLength > 0)
         memcpy(request, header, headerLength);
     if (dataLength > 0)
         memcpy(request + headerLength, data, dataLength);
-    uint8_t reply[1] = { 0xFF };
-    TransferBuffer out = { request, (uint32_t)total, 0 };
+    uint8_t reply[1] = { 0 };
+    TransferBuffer out = { request, (uint32_t)total, 0, (uint32_t)room };
     TransferBuffer in = { reply, 1, 0 };
     unsigned int status = KrxExchange(&out, &in);
-    delete[] request;
+    delete[] frame;
     if (status != KRXUSB20_RET_OK)
         return status;
-    return KrxDeviceStatus(reply[0]);
+    return KrxReplyStatus(in);
 }

@@ -135,7 +135,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockReadLong(unsigned int a
     unsigned int n = count;
     if (count == 512 || count == 1024)
         n = count + 1;
-    uint8_t* area = new (std::nothrow) uint8_t[n + 1]();  // bytes the board did not deliver read as 0
+    uint8_t* area = new (std::nothrow) uint8_t[n + 1];
     if (area == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     uint8_t request[8] = { CMD_I2C_READ_LONG, LongAddressByte(addr), (uint8_t)(reg16 ? 1 : 0), 0, 0, 0, 0, 0 };
@@ -143,8 +143,12 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockReadLong(unsigned int a
     KrxPut24(request + 5, n);
     TransferBuffer out = { request, sizeof(request), 0 };
     TransferBuffer in = { area, n, 0 };
-    if (KrxExchange(&out, &in) == KRXUSB20_RET_OK && count > 0)
-        memcpy(buf, area, count);
+    // Only the bytes the board delivered reach the caller.
+    if (KrxExchange(&out, &in) == KRXUSB20_RET_OK) {
+        uint32_t arrived = in.actual < count ? in.actual : count;
+        if (arrived > 0)
+            memcpy(buf, area, arrived);
+    }
     delete[] area;
 
     uint8_t statusPacket[1024];

@@ -47,15 +47,32 @@ inline unsigned int KrxWin32Status(DWORD error)
     return KRXUSB20_RET_ERROR_WIN32 | error;
 }
 
+// Status of a reply whose first byte is the board's status. A reply that did
+// not even carry that byte is a failure (ERROR_BAD_LENGTH), never a success.
+inline unsigned int KrxReplyStatus(const TransferBuffer& reply)
+{
+    if (reply.actual == 0)
+        return KrxWin32Status(ERROR_BAD_LENGTH);
+    return KrxDeviceStatus(reply.data[0]);
+}
+
+// Data bytes that arrived after the status byte, at most count.
+inline uint32_t KrxReplyDataCount(const TransferBuffer& reply, uint32_t count)
+{
+    uint32_t delivered = reply.actual > 0 ? reply.actual - 1 : 0;
+    return delivered < count ? delivered : count;
+}
+
 // One command/response exchange in the build's transfer form.
 unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response);
 
 // A one-exchange command whose reply is a status byte followed by count data
-// bytes; the data reach buf only when the board answered status 0. count must
-// already be checked against the pipe limits.
+// bytes; the data reach buf only when the board answered status 0, and only
+// those that arrived. count must already be checked against the pipe limits.
 unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsigned int count, uint8_t* buf);
 
 // A one-exchange command: header bytes, then data, answered by a status byte.
+// The request is built once; the data are copied only into it.
 unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength);
 
 // Big-endian field helpers.

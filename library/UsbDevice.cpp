@@ -167,18 +167,27 @@ unsigned int CUsbDevice::Transfer(const PipeTableData& pipes, TransferBuffer* re
             CloseHandle(event);
             return KRXUSB20_RET_ERROR_PARAM;
         }
-        uint8_t* copy = new (std::nothrow) uint8_t[(size_t)request->length + 4];
-        if (copy == NULL) {
-            CloseHandle(event);
-            return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
+        // The pipe header goes in front of the request: into the room the
+        // request was built with, or else into one copy of it.
+        uint8_t* input = NULL;
+        uint8_t* copy = NULL;
+        if (request->headroom >= sizeof(PipeRequestHeader)) {
+            input = request->data - sizeof(PipeRequestHeader);
+        } else {
+            copy = new (std::nothrow) uint8_t[(size_t)request->length + sizeof(PipeRequestHeader)];
+            if (copy == NULL) {
+                CloseHandle(event);
+                return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
+            }
+            if (request->length > 0)
+                memcpy(copy + sizeof(PipeRequestHeader), request->data, request->length);
+            input = copy;
         }
         PipeRequestHeader header = { (uint8_t)pipes.outPipeIndex, 0, { 0, 0 } };
-        memcpy(copy, &header, sizeof(header));
-        if (request->length > 0)
-            memcpy(copy + 4, request->data, request->length);
+        memcpy(input, &header, sizeof(header));
         DWORD written = 0;
-        unsigned int status =
-            RequestWithEvent(m_hDevice, &overlapped, IOCTL_BULK_WRITE, copy, request->length + 4, NULL, 0, &written);
+        unsigned int status = RequestWithEvent(m_hDevice, &overlapped, IOCTL_BULK_WRITE, input,
+                                               request->length + (DWORD)sizeof(header), NULL, 0, &written);
         delete[] copy;
         if (status != KRXUSB20_RET_OK) {
             CloseHandle(event);

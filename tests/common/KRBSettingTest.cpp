@@ -174,15 +174,20 @@ TEST_F(KRBSettingTest, ColourListEntries)
     EXPECT_EQ(memcmp(&image[144], kUyvyGuid, 16), 0);
 }
 
-TEST_F(KRBSettingTest, BoardGuidStaysWithoutAColourList)
+// With no colour list the dialog leaves nothing selected (index -1): the
+// image then carries 0xFFFF and the UYVY GUID, whatever GUID the board held.
+TEST_F(KRBSettingTest, WithoutAColourListTheUyvyGuidIsWritten)
 {
     CKRBSetting record;
     std::vector<unsigned char> image = Serialized(record);
     for (int i = 0; i < 16; ++i)
         image[144 + i] = (unsigned char)(0xA0 + i);
     ASSERT_EQ(record.Parse(image.data(), 1000), 0);
+    record.m_colorIndex = -1;
     std::vector<unsigned char> again = Serialized(record);
-    EXPECT_EQ(memcmp(&again[144], &image[144], 16), 0);
+    EXPECT_EQ(again[142], 0xFF);
+    EXPECT_EQ(again[143], 0xFF);
+    EXPECT_EQ(memcmp(&again[144], kUyvyGuid, 16), 0);
 }
 
 #if !KR_APP_IS_UPDATER

@@ -173,8 +173,8 @@ TEST_F(DriverTest, BulkRequestsPickTheirPipeAndTimeOut)
     EXPECT_EQ(0x22, read.output[2]);
     // Read without a header: default IN pipe, 10 seconds.
     EXPECT_EQ(STATUS_SUCCESS, Request(IOCTL_BULK_READ, {}, 16).status);
-    // Write by index 0 with the data behind the header.
-    FakeCompletion write = Request(IOCTL_BULK_WRITE, Header(0, 0, { 0x01, 0x20, 0x00, 0x55 }), 0);
+    // Write by index 0 with the data behind the header; its time-out byte is taken too.
+    FakeCompletion write = Request(IOCTL_BULK_WRITE, Header(0, 5, { 0x01, 0x20, 0x00, 0x55 }), 0);
     EXPECT_EQ(STATUS_SUCCESS, write.status);
     EXPECT_EQ(4u, write.information);
     // A header alone is a zero-length OUT transfer.
@@ -191,8 +191,10 @@ TEST_F(DriverTest, BulkRequestsPickTheirPipeAndTimeOut)
     EXPECT_EQ(-10LL * 10000000LL, sent[1].timeout);
     EXPECT_EQ(0x04, sent[2].endpoint);
     EXPECT_EQ((std::vector<UCHAR>{ 0x01, 0x20, 0x00, 0x55 }), sent[2].data);
+    EXPECT_EQ(-5LL * 10000000LL, sent[2].timeout);
     EXPECT_EQ(0x04, sent[3].endpoint);
     EXPECT_EQ(0u, sent[3].length);
+    EXPECT_EQ(0LL, sent[3].timeout);  // the library's 0: no time-out
 }
 
 TEST_F(DriverTest, RefusedRequestsTable)

@@ -35,10 +35,16 @@ std::vector<WireCase> Cases()
           { "00 01 02" }, { "0B 6C 12 34 56 78 02" }, {}, { 3 }, 1, "01 02 EE" },
         { "status 3 leaves buf", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 2, b, 0); },
           { "03 AA BB" }, { "00 20 00 02" }, {}, { 3 }, 0xE0000003, "EE EE" },
+        { "a reply without its status byte fails and leaves buf", [](uint8_t* b, const uint8_t*) { return KRX05API_I2COneBlockRead(0x10, 2, 0, b); },
+          { "" }, { "00 21 01 02" }, {}, { 3 }, 0xE0000000 | ERROR_BAD_LENGTH, "EE EE" },
+        { "a short reply gives only the bytes that arrived", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CDWRead(0x10, 0, 3, b); },
+          { "00 AA" }, { "0B 20 00 00 00 00 03" }, {}, { 4 }, 1, "AA EE EE" },
+        { "a write without its status byte fails", [](uint8_t*, const uint8_t* d) { return KRX05API_I2CBlockWrite(0x10, 5, 1, d, 0); },
+          { "" }, { "01 20 05 00" }, {}, { 1 }, 0xE0000000 | ERROR_BAD_LENGTH, "" },
         { "count 255 is short", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 255, b, 0); },
           { "00" }, { "00 20 00 FF" }, {}, { 256 }, 1, "" },
         { "count 256 is long, n 256", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0, 256, b, 0); },
-          { "11 22", "00" }, { "14 20 00 00 00 00 01 00" }, {}, { 256, 1024 }, 1, "11 22 00" },
+          { "11 22", "00" }, { "14 20 00 00 00 00 01 00" }, {}, { 256, 1024 }, 1, "11 22 EE" },
         { "count 512 asks 513", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockRead(0x10, 0x1234, 512, b, 1); },
           { "77", "00" }, { "14 20 01 12 34 00 02 01" }, {}, { 513, 1024 }, 1, "77" },
         { "count 1024 asks 1025", [](uint8_t* b, const uint8_t*) { return KRX05API_I2CBlockReadLong(0x10, 0, 1024, b, 0); },
@@ -103,7 +109,17 @@ std::vector<WireCase> Cases()
     // clang-format on
 }
 
-class I2cWireTest : public LibraryTest {};
+class I2cWireTest : public LibraryTest {
+protected:
+    // A scripted reply: hex bytes, or "!n" for Win32 error n.
+    void QueueReply(const std::string& reply)
+    {
+        if (!reply.empty() && reply[0] == '!')
+            io.QueueReadError((DWORD)atoi(reply.c_str() + 1));
+        else
+            io.QueueRead(HexBytes(reply));
+    }
+};
 
 TEST_F(I2cWireTest, EveryFormOnTheWire)
 {
@@ -113,12 +129,8 @@ TEST_F(I2cWireTest, EveryFormOnTheWire)
         SCOPED_TRACE(c.name);
         io.log.clear();
         io.reads.clear();
-        for (const std::string& reply : c.replies) {
-            if (reply[0] == '!')
-                io.QueueReadError((DWORD)atoi(reply.c_str() + 1));
-            else
-                io.QueueRead(HexBytes(reply));
-        }
+        for (const std::string& reply : c.replies)
+            QueueReply(reply);
         Bytes buf(70000, 0xEE);
         EXPECT_EQ(c.result, c.call(buf.data(), kData));
 
@@ -145,9 +157,34 @@ TEST_F(I2cWireTest, OneBlockFormsSleepAfterTheExchangeOnly)
     using Clock = std::chrono::steady_clock;
     const uint8_t d[] = { 0xAA };
     // Flags 5 ask for 50 ms; the check only tells a sleep from none.
+    struct Case {
+        const char* name;
+        std::function<unsigned int()> call;
+        std::string reply;
+        unsigned int result;
+    } cases[] = {
+        { "write", [&] { return KRX05API_I2COneBlockWrite(0x10, 1, (int)0x80000005u, d); }, "00", 1 },
+        { "read",
+          [] {
+              uint8_t b[2];
+              return KRX05API_I2COneBlockRead(0x10, 2, 5, b);
+          },
+          "00 01 02", 1 },
+        { "failed read",
+          [] {
+              uint8_t b[2];
+              return KRX05API_I2COneBlockRead(0x10, 2, 5, b);
+          },
+          "!31", 0xE000001F },
+    };
+    for (const Case& c : cases) {
+        io.reads.clear();
+        QueueReply(c.reply);
+        Clock::time_point start = Clock::now();
+        EXPECT_EQ(c.result, c.call()) << c.name;
+        EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30)) << c.name;
+    }
     Clock::time_point start = Clock::now();
-    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2COneBlockWrite(0x10, 1, (int)0x80000005u, d));
-    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30));
     // A refused call sends nothing and does not sleep (0x7FFF would be over five minutes).
     start = Clock::now();
     EXPECT_EQ(KRXUSB20_RET_ERROR_PARAM, KRX05API_I2COneBlockWrite(0x80, 1, 0x7FFF, d));

@@ -153,12 +153,49 @@ TEST_F(EndToEndTest, StatusAndShortRepliesReachTheCaller)
     EXPECT_OK(Command("fault board0 clear"));
     EXPECT_OK(Command("write board0 i2c:0x10 0 11223344"));
     EXPECT_OK(Command("fault board0 short all 3"));
-    // The library does not check the count it received.
+    // Status 0 and two of the four bytes: the two reach the caller, the rest stays.
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 4, buffer, 0));
     EXPECT_EQ(0x11, buffer[0]);
     EXPECT_EQ(0x22, buffer[1]);
+    EXPECT_EQ(3, buffer[2]);
+    EXPECT_EQ(4, buffer[3]);
     std::string log = Command("log board0");
     EXPECT_NE(std::string::npos, log.find("IN ep=84 asked=5 given=3 : 00 11 22")) << log;
+}
+
+// A reply without even its status byte is a failure for every short-form
+// read (and write), and the caller's buffer stays as it was.
+TEST_F(EndToEndTest, EmptyReplyFailsEveryShortFormCommand)
+{
+    StartHost(kOneBoard);
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    EXPECT_OK(Command("fault board0 short all 0"));
+    const unsigned int shortReply = KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH;
+    struct Case {
+        const char* name;
+        unsigned int (*call)(unsigned char* buf);
+        const char* in;  // the IN transfer of the wire log
+    } cases[] = {
+        { "I2CBlockRead 8-bit", [](unsigned char* b) { return KRX05API_I2CBlockRead(0x10, 0, 4, b, 0); }, "asked=5" },
+        { "I2CBlockRead 16-bit", [](unsigned char* b) { return KRX05API_I2CBlockRead(0x10, 0, 4, b, 1); }, "asked=5" },
+        { "I2CBlockRead 32-bit", [](unsigned char* b) { return KRX05API_I2CBlockRead(0x10, 0, 4, b, 2); }, "asked=5" },
+        { "I2CDWRead", [](unsigned char* b) { return KRX05API_I2CDWRead(0x10, 0, 4, b); }, "asked=5" },
+        { "I2COneBlockRead", [](unsigned char* b) { return KRX05API_I2COneBlockRead(0x10, 4, 0, b); }, "asked=5" },
+        { "SPIRead", [](unsigned char* b) { return KRX05API_SPIRead(0x03, 0xE7, 0, 4, b); }, "asked=5" },
+        { "SPIFpgaRead", [](unsigned char* b) { return KRX05API_SPIFpgaRead(0x07, 0x99, 0x80000D0, 4, b); },
+          "asked=5" },
+        { "KRBVersionInfo", [](unsigned char* b) { return KRX05API_KRBVersionInfo(4, b); }, "asked=5" },
+        { "I2CBlockWrite", [](unsigned char* b) { return KRX05API_I2CBlockWrite(0x10, 0, 4, b, 0); }, "asked=1" },
+    };
+    for (const Case& c : cases) {
+        Command("log board0 clear");
+        unsigned char buffer[4] = { 0xEE, 0xEE, 0xEE, 0xEE };
+        EXPECT_EQ(shortReply, c.call(buffer)) << c.name;
+        for (unsigned char b : buffer)
+            EXPECT_EQ(0xEE, b) << c.name;
+        std::string log = Command("log board0");
+        EXPECT_NE(std::string::npos, log.find(std::string("IN ep=84 ") + c.in + " given=0")) << c.name << "\n" << log;
+    }
 }
 
 TEST_F(EndToEndTest, FlashPersistsAcrossHosts)
