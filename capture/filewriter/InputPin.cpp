@@ -179,7 +179,13 @@ STDMETHODIMP CInputPin::Receive(IMediaSample* pSample)
     if (FAILED(hr))
         return hr;
 
-    if (m_writer != NULL) {
+    if (m_writer == NULL) {
+        // Nothing records: a stopped filter refuses the sample; one that is
+        // finishing its file (or not yet running) counts it as dropped.
+        if (IsStopped())
+            return VFW_E_WRONG_STATE;
+        m_dropped++;
+    } else {
         if (m_writerThread == NULL) {
             hr = StartWriterThread();
             if (FAILED(hr))

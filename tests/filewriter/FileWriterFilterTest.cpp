@@ -5,6 +5,9 @@
 
 #include <string.h>
 
+#include <atomic>
+#include <thread>
+
 #include "AviLayoutCheck.h"
 #include "FileWriterDX.h"
 #include "FilterHarness.h"
@@ -411,6 +414,41 @@ TEST_F(FileWriterFilterTest, EndOfStreamFinishesTheFileAndCompletes)
     // The next stop finds nothing more to do.
     ASSERT_EQ(filter->Stop(), S_OK);
     EXPECT_EQ(files.filesCreated, 1);
+}
+
+// A frame the filter does not write is counted as dropped while the graph
+// still runs, and refused once the filter has stopped; never taken silently.
+TEST_F(FileWriterFilterTest, FramesAfterTheFileIsFinishedAreDroppedOrRefused)
+{
+    ConnectAndRun();
+    EXPECT_EQ(Send(0), S_OK);
+    EXPECT_EQ(pin->EndOfStream(), S_OK);  // the file is finished, the graph still runs
+    EXPECT_EQ(Send(1), S_OK);
+    EXPECT_EQ(Written(), 1);
+    EXPECT_EQ(Dropped(), 1);
+
+    IMediaSample* late = samples.Sample(2, 64);
+    ASSERT_NE(late, nullptr);
+    ASSERT_EQ(filter->Stop(), S_OK);
+    EXPECT_EQ(pin->Receive(late), VFW_E_WRONG_STATE);
+    late->Release();
+    EXPECT_EQ(Written(), 1);
+    EXPECT_EQ(Dropped(), 1);
+}
+
+// Samples that race a Stop: every one the filter accepted is written or counted.
+TEST_F(FileWriterFilterTest, EveryAcceptedFrameIsWrittenOrCountedWhenStopRacesTheStream)
+{
+    ConnectAndRun();
+    std::atomic<long> accepted(0);
+    std::thread sender([&] {
+        for (uint32_t i = 0; Send(i) == S_OK; i++)
+            accepted++;
+    });
+    EXPECT_TRUE(WaitForWritten(20));
+    EXPECT_EQ(filter->Stop(), S_OK);
+    sender.join();
+    EXPECT_EQ(Written() + Dropped(), accepted.load());
 }
 
 TEST_F(FileWriterFilterTest, AnswersItsInterfacesAndPin)
