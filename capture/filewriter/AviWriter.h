@@ -11,6 +11,8 @@
 
 #include "AviFile.h"
 
+class CRiffBuffer;
+
 class CAviWriter {
 public:
     // Offset of the first segment's movi list: the header area ends here.
@@ -38,28 +40,41 @@ public:
     void SetSegmentUnits(uint32_t units) { m_segmentUnits = units; }
 
 private:
-    struct LegacyEntry {
-        uint32_t offset;
-        uint32_t size;
+    // An entry of the first segment's idx1 (AVIOLDINDEX): dwOffset points at
+    // the frame's chunk, from the start of the movi list.
+    struct OldIndexEntry {
+        uint32_t dwChunkId;
+        uint32_t dwFlags;
+        uint32_t dwOffset;
+        uint32_t dwSize;
     };
-    struct StandardEntry {
-        uint32_t offset;
-        uint32_t size;
+    // An entry of a segment's ix00 (AVISTDINDEX): dwOffset points at the
+    // frame's data, from the index's qwBaseOffset (the segment's movi list).
+    struct StdIndexEntry {
+        uint32_t dwOffset;
+        uint32_t dwSize;
     };
-    struct SuperEntry {
-        uint64_t offset;
-        uint32_t size;
-        uint32_t duration;
+    // An entry of the super index (AVISUPERINDEX): one segment's ix00.
+    struct SuperIndexEntry {
+        uint64_t qwOffset;
+        uint32_t dwSize;
+        uint32_t dwDuration;
     };
 
+    bool StartMoviList();
     bool StartNewSegment();
-    bool Finalize();
     bool CloseSegment();
+    bool Finalize();
+    void AddMainHeader(CRiffBuffer& h) const;
+    void AddStreamList(CRiffBuffer& h) const;
+    bool PatchChunkSize(int64_t start, int64_t end);
     bool WriteJunk(uint32_t bytes);
-    bool PadToBoundary(uint32_t* written);
+    bool PadToBoundary();
     bool Write(const void* data, uint32_t bytes);
     bool Seek(int64_t position);
     void Reset();
+    // Past the first segment: RIFF 'AVIX' segments without idx1.
+    bool InExtension() const { return m_segments > 1; }
 
     CAviFileFactory* m_pFactory;
     CAviFile* m_file;
@@ -69,20 +84,17 @@ private:
     uint32_t m_segmentFrames;
     uint32_t m_fileFrames;
     uint32_t m_segments;
-    uint32_t m_segmentBytes;
     uint32_t m_largestFrame;
     uint32_t m_segmentLimit;
     uint32_t m_segmentUnits;
-    std::vector<LegacyEntry> m_legacyIndex;
-    std::vector<SuperEntry> m_superIndex;
-    std::vector<StandardEntry> m_standardIndex;
-    uint32_t m_moviBytes;
-    int64_t m_segmentPosition;
-    int64_t m_moviPosition;
-    bool m_extension;
+    std::vector<OldIndexEntry> m_oldIndex;
+    std::vector<SuperIndexEntry> m_superIndex;
+    std::vector<StdIndexEntry> m_stdIndex;
+    int64_t m_segmentPosition;  // the current segment's RIFF
+    int64_t m_moviPosition;     // the current segment's movi list
     uint32_t m_frameSize;
     uint32_t m_framesPerSecond;
+    int64_t m_firstRiffEnd;
     uint32_t m_firstRiffFrames;
-    uint32_t m_firstRiffBytes;
     BITMAPINFOHEADER m_format;
 };
