@@ -25,7 +25,7 @@
 // All I/O controls are synchronous (no OVERLAPPED).
 #include "GetUSBVersion.h"
 #include "AppVariant.h"
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 #include <string.h>
 
 namespace {

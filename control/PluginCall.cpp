@@ -1,20 +1,7 @@
 // PluginCall.cpp - the optional "Plugin.dll" beside the program, whose
 // ShowDialog export replaces the information dialog.
 #include "KRXctlDlg.h"
-
-namespace {
-
-// The plug-in host record as this program fills it.
-struct HostPluginArgs {
-    HWND parentWindow;
-    void* reserved;
-    void** captureFilters;
-    int filterIndex;
-};
-
-typedef int (*ShowDialogFunction)(const HostPluginArgs*);
-
-}  // namespace
+#include "PluginHost.h"
 
 int ShowPluginDialog(HWND mainWindow)
 {

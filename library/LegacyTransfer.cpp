@@ -2,7 +2,7 @@
 // request and response carried in pieces, every exchange serialised across
 // processes under the named mutex.
 #include "LibraryState.h"
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 
 #include <string.h>
 #include <vector>

@@ -1,6 +1,6 @@
 // UsbDevice.cpp - opening the device, the pipe lookup and the exchange.
 #include "LibraryState.h"
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 
 #include <string.h>
 #include <new>

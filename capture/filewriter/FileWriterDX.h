@@ -4,7 +4,7 @@
 
 #include <streams.h>
 
-#include "FileWriterGuids.h"
+#include "FileWriterInterface.h"
 #include "InputPin.h"
 
 class CFileWriterDX : public CBaseFilter, public IFileSinkFilter, public IAMDroppedFrames, public IFileWriterDXParam {

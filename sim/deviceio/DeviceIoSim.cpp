@@ -7,7 +7,7 @@
 // overlapped handle in Windows: the call returns FALSE with ERROR_IO_PENDING,
 // and when the host answers, OVERLAPPED.Internal/InternalHigh are set and the
 // caller's event is signalled; GetOverlappedResult waits on that event.
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 #include "common/SimPipe.h"
 
 #define WIN32_NO_STATUS

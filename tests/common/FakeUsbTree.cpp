@@ -1,6 +1,6 @@
 // FakeUsbTree.cpp - the scripted USB tree behind the device-I/O functions.
 #include "FakeUsbTree.h"
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 #include <stddef.h>
 #include <string.h>
 

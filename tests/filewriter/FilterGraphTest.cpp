@@ -7,7 +7,7 @@
 
 #include "AviLayoutCheck.h"
 #include "FileWriterDX.h"
-#include "FileWriterGuids.h"
+#include "FileWriterInterface.h"
 #include "GraphRecorder.h"
 #include "RiffWalker.h"
 #include "TestSource.h"

@@ -1,6 +1,6 @@
 #include "GraphRecorder.h"
 
-#include "FileWriterGuids.h"
+#include "FileWriterInterface.h"
 #include "TestSource.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // ScriptedDeviceIo.cpp - the scripted backend behind the DevIo_ functions.
 #include "ScriptedDeviceIo.h"
 
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -3,7 +3,7 @@
 // of the driver's statuses, and a board restarting.
 #include "SimFixture.h"
 #include "KrxProtocol.h"
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 
 #include <vector>
 

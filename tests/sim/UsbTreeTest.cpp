@@ -2,7 +2,7 @@
 // hubs, walked through the device-I/O seam as USB speed detection walks them.
 #include "SimFixture.h"
 #include "BoardIds.h"
-#include "deviceio/DeviceIo.h"
+#include "DeviceIo.h"
 
 #include <vector>
 

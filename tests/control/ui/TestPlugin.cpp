@@ -5,12 +5,7 @@
 
 #include <cstdio>
 
-struct HostPluginArgs {
-    HWND parentWindow;
-    void* reserved;
-    void** captureFilters;
-    int filterIndex;
-};
+#include "PluginHost.h"
 
 #ifdef KR_PLUGIN_EXPORT
 extern "C" __declspec(dllexport) int ShowDialog(const HostPluginArgs* args)
