@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "HostProcess.h"
 #include "UiDriver.h"
-#include "resource.h"
+#include "SharedResource.h"
 #include <stdio.h>
 
 using namespace uidriver;

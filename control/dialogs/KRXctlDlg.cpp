@@ -9,7 +9,6 @@
 #include "IniProfile.h"
 #include "SelBoardDlg.h"
 #include "WindowPlacement.h"
-#include "resource.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // MsgDialog.cpp - the waiting and message dialog.
 #include "MsgDialog.h"
-#include "resource.h"
+#include "SharedResource.h"
 
 BEGIN_MESSAGE_MAP(CMsgDialog, CDialog)
 ON_WM_CLOSE()

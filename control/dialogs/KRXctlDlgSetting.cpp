@@ -4,7 +4,7 @@
 
 #include "BoardIdentity.h"
 #include "KRBSettingDlg.h"
-#include "resource.h"
+#include "ControlResource.h"
 
 #include <cstring>
 

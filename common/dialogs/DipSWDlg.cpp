@@ -1,7 +1,7 @@
 // DipSWDlg.cpp - the DIP switch sheet.
 #include "DipSWDlg.h"
 #include "BoardIdentity.h"
-#include "resource.h"
+#include "SharedResource.h"
 
 CDipSWDlg::CDipSWDlg() : CDialog(IDD_DIPSW_DIALOG) {}
 

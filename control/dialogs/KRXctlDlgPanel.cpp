@@ -5,7 +5,6 @@
 #include "BoardIdentity.h"
 #include "ControlResource.h"
 #include "RegisterPanel.h"
-#include "resource.h"
 
 #include <cstdlib>
 #include <cstring>

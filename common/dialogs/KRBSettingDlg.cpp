@@ -4,7 +4,7 @@
 
 #include "BoardIdentity.h"
 #include "BoardSets.h"
-#include "ControlResource.h"
+#include "SharedResource.h"
 #include "KRX05API.h"
 
 #include <cstdlib>

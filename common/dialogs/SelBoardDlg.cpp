@@ -1,7 +1,7 @@
 // SelBoardDlg.cpp - the board selection dialog.
 #include "SelBoardDlg.h"
 #include "WindowPlacement.h"
-#include "resource.h"
+#include "SharedResource.h"
 #include <string.h>
 
 BEGIN_MESSAGE_MAP(CSelBoardDlg, CDialog)

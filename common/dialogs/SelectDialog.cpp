@@ -1,6 +1,6 @@
 // SelectDialog.cpp - the list-box board selection.
 #include "SelectDialog.h"
-#include "resource.h"
+#include "SharedResource.h"
 
 BEGIN_MESSAGE_MAP(CSelectDialog, CDialog)
 ON_BN_CLICKED(IDOK, &CSelectDialog::OnOK)

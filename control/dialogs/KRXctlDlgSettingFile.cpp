@@ -6,7 +6,6 @@
 #include "ControlResource.h"
 #include "IniProfile.h"
 #include "SettingFileInterpreter.h"
-#include "resource.h"
 
 #include <afxdlgs.h>
 

@@ -11,6 +11,9 @@
 
 #include <vector>
 
+// Posted by a setting-file worker to the main dialog when its run has ended.
+#define WM_SETTING_RUN_END (WM_APP + 0x105)
+
 class CKRXctlDlg : public CDialog {
 public:
     explicit CKRXctlDlg(CWnd* parent = NULL);
