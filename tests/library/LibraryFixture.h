@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KRX05API.h"
-#include "ScriptedDeviceIo.h"
+#include "DeviceIoScripted.h"
 
 extern "C" volatile LONG SharedOpenFlag;
 

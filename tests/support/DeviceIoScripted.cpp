@@ -1,5 +1,5 @@
-// ScriptedDeviceIo.cpp - the scripted backend behind the DevIo_ functions.
-#include "ScriptedDeviceIo.h"
+// DeviceIoScripted.cpp - the scripted backend behind the DevIo_ functions.
+#include "DeviceIoScripted.h"
 
 #include "DeviceIo.h"
 

@@ -1,4 +1,4 @@
-// ScriptedDeviceIo.h - a device-I/O backend for tests: it answers with
+// DeviceIoScripted.h - a device-I/O backend for tests: it answers with
 // scripted replies and records every request. It can also produce what no
 // real driver does (an endpoint listed twice, pending completions, pieces
 // accepted in part).
