@@ -73,20 +73,20 @@ void CKRXctlDlg::OnOK()
 
 void CKRXctlDlg::ReportError(UINT stringId, UINT type, UINT helpId)
 {
-    if (m_errorCount == 0) {
-        CString text;
+    CString text;
+    if (m_errorCount == 0)
         text.LoadString(stringId);
-        ::MessageBoxA(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : NULL, text, m_appName, type);
-        (void)helpId;
-    } else {
-        ++m_errorCount;
-    }
+    ReportErrorText(text, type, helpId);
 }
 
 void CKRXctlDlg::ReportErrorText(LPCSTR text, UINT type, UINT helpId)
 {
     if (m_errorCount == 0) {
-        ::MessageBoxA(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : NULL, text, m_appName, type);
+        // Owned by the main window while it exists; a report of a run that
+        // outlives the window still shows.
+        CWnd* main = AfxGetMainWnd();
+        HWND owner = main && main->m_hWnd && ::IsWindow(main->m_hWnd) ? main->m_hWnd : NULL;
+        ::MessageBoxA(owner, text, m_appName, type);
         (void)helpId;
     } else {
         ++m_errorCount;
@@ -329,7 +329,9 @@ CString CKRXctlDlg::ReadUsbText(size_t boardCount)
         ::MessageBoxA(m_hWnd,
                       "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
                       m_appName, MB_OK);
-        if (boardCount == 1)
+        // -1 (no board found in the USB tree) and -2 (the tree could not be
+        // walked) are no speed: the title then names none.
+        if (boardCount == 1 && r >= 0)
             text.Format(" (USB%d.%d)", r >> 8, r & 0xFF);
     } else {
         text = " (USB?.?)";
@@ -356,8 +358,13 @@ void CKRXctlDlg::WritePanelToIni()
 
 void CKRXctlDlg::OnClose()
 {
-    // The worker holds the board: let it finish before the dialog goes.
-    WaitForSettingRun();
+    // The worker holds the board: let it finish before the dialog goes. The
+    // window takes no input meanwhile; the run's reports stay answerable.
+    if (IsSettingRunActive()) {
+        EnableWindow(FALSE);
+        WaitForSettingRun();
+        EnableWindow(TRUE);
+    }
     WritePanelToIni();
     Default();
 }

@@ -75,8 +75,24 @@ BOOL CKRXctlDlg::RefuseWhileSettingRun()
 
 void CKRXctlDlg::WaitForSettingRun()
 {
-    if (m_runIdle)
-        ::WaitForSingleObject(m_runIdle, INFINITE);
+    // The worker's reports are message boxes owned by this window, and the
+    // system asks this thread about them: keep answering messages while
+    // waiting, or the worker would wait for this thread and this thread for it.
+    while (m_runIdle) {
+        const DWORD woken = ::MsgWaitForMultipleObjects(1, &m_runIdle, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken != WAIT_OBJECT_0 + 1)
+            return;  // the run is over (or the wait itself failed)
+        MSG msg;
+        while (::PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                ::PostQuitMessage((int)msg.wParam);  // for the loop that owns it
+                ::WaitForSingleObject(m_runIdle, INFINITE);
+                return;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+    }
 }
 
 void CKRXctlDlg::OnSettingFileWrite()

@@ -67,6 +67,20 @@ bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
     return false;
 }
 
+const char* kApplying = "Applying setting file into camera register.";
+
+// The waiting dialog of a setting-file run, once it shows; NULL after the time-out.
+HWND WaitingDialog(DWORD processId)
+{
+    for (int i = 0; i < 500; ++i) {
+        for (HWND top : TopWindows(processId))
+            if (GetClass(top) == "#32770" && GetItemText(top, 1011) == kApplying)
+                return top;
+        Sleep(20);
+    }
+    return NULL;
+}
+
 class KRDCtlUi : public ::testing::Test {
 protected:
     void SetUp() override
@@ -190,20 +204,39 @@ const char* kKrb03w = "board board0 model=KRB-03W version=05020100 letters=MW sp
 
 TEST_F(KRDCtlUi, TitleNamesTheBoardWithNumberAndUsbSpeed)
 {
-    StartBoards(kKrb03w);
-    ASSERT_EQ("ok", m_host.Command("write board0 flash 0x1F008A 07 00"));
-    Launch("");
-    HWND main = MainWindow();
-    ASSERT_TRUE(main);
-    if (m_usbWarnings == 0)
-        EXPECT_EQ("KRDCtl [KRB-03W[7](USB3.0)]", GetText(main));
-    else
-        EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRB-03W[7]")) << GetText(main);
-    EXPECT_TRUE(IsItemEnabled(main, 1080));
-    EXPECT_FALSE(IsItemEnabled(main, 1125));  // not a large-flash board
-    EXPECT_FALSE(IsItemEnabled(main, 1145));  // no DWord address on this board
-    EXPECT_FALSE(IsItemVisible(main, 1130));
-    Close(main);
+    struct Case {
+        const char* profile;
+        const char* title;
+        int warnings;
+        // clang-format off
+    } cases[] = {
+        {"speed=super", "KRDCtl [KRB-03W[7](USB3.0)]", 0},
+        {"speed=high bcdusb=0x200", "KRDCtl [KRB-03W[7] (USB2.0)]", 1},
+        // Not found in the USB tree: no speed to show, only the warning.
+        {"speed=super vid=0x1234", "KRDCtl [KRB-03W[7]]", 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        if (m_host.Running())
+            m_host.Stop();
+        StartBoards(std::string("board board0 model=KRB-03W version=05020100 letters=MW flash=2M ") + c.profile + "\n");
+        ASSERT_EQ("ok", m_host.Command("write board0 flash 0x1F008A 07 00"));
+        m_usbWarnings = 0;
+        Launch("");
+        HWND main = MainWindow();
+        ASSERT_TRUE(main);
+        EXPECT_EQ(c.title, GetText(main));
+        EXPECT_EQ(c.warnings, m_usbWarnings);
+        EXPECT_TRUE(IsItemEnabled(main, 1080));
+        EXPECT_FALSE(IsItemEnabled(main, 1125));  // not a large-flash board
+        EXPECT_FALSE(IsItemEnabled(main, 1145));  // no DWord address on this board
+        EXPECT_FALSE(IsItemVisible(main, 1130));
+        Close(main);
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process.hProcess = NULL;
+    }
 }
 
 TEST_F(KRDCtlUi, NoBoardGivesNoDeviceTitleAndDisabledButtons)
@@ -383,9 +416,11 @@ TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
     HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
     ASSERT_TRUE(open);
     ASSERT_TRUE(FillFileDialog(open, file));
-    HWND wait = WaitForWindow(m_process.dwProcessId, NULL, "", kWaitMs);
-    (void)wait;
+    HWND waiting = WaitingDialog(m_process.dwProcessId);
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(IsWindowEnabled(main));  // modal over the main window
     // The run ends by itself and closes the waiting dialog.
+    EXPECT_TRUE(WaitForWindowGone(waiting, kWaitMs));
     for (int i = 0; i < 200 && !IsWindowEnabled(main); ++i)
         Sleep(20);
     EXPECT_TRUE(IsWindowEnabled(main));
@@ -532,14 +567,7 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
     ASSERT_TRUE(open);
     ASSERT_TRUE(FillFileDialog(open, file));
-    HWND waiting = NULL;
-    for (int i = 0; i < 500 && !waiting; ++i) {
-        for (HWND top : TopWindows(m_process.dwProcessId))
-            if (GetClass(top) == "#32770" && GetItemText(top, 1011) == "Applying setting file into camera register.")
-                waiting = top;
-        if (!waiting)
-            Sleep(20);
-    }
+    HWND waiting = WaitingDialog(m_process.dwProcessId);
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
     ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
@@ -555,6 +583,44 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     Close(main);
     out = OutCommands(Log());
     EXPECT_EQ((std::vector<std::string>{ "01 20 10 01", "01 20 11 02" }), out);
+}
+
+// The waiting dialog dismissed, the main window closed, and then the run
+// fails: its reports still show and are answered, and the program ends.
+TEST_F(KRDCtlUi, ClosingWhileARunFailsShowsItsReportsAndEnds)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
+    const std::string file = m_dir + "\\slow.txt";
+    WriteText(file, "10 01\r\nUNIT 10\r\nwt 1500\r\nUNIT 16\r\nSLAVE 22\r\n10 02\r\n");
+    WriteIni("SlaveAddress=10\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    ClearLog();
+    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
+    HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(FillFileDialog(open, file));
+    HWND waiting = WaitingDialog(m_process.dwProcessId);
+    ASSERT_TRUE(waiting);
+    PressKey(waiting, VK_ESCAPE);
+    ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
+    CloseByCaption(main);
+
+    // No device at 0x22: the write on line 6 fails after the close began.
+    const char* reports[] = { "Error: Send failed.\r\nLine 6: 10 02",
+                              "Initialize camera register failed.\nRetry or restart the application and board." };
+    for (const char* text : reports) {
+        MessageBoxInfo box;
+        ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kWaitMs, box)) << text;
+        EXPECT_EQ("KRDCtl", box.caption);
+        EXPECT_EQ(text, box.text);
+        EXPECT_TRUE(IsWindow(main)) << "the main window waits for the run";
+        AnswerMessageBox(box, IDOK);
+        WaitForWindowGone(box.window, kWaitMs);
+    }
+    EXPECT_EQ(0, WaitExit());
+    EXPECT_EQ((std::vector<std::string>{ "01 20 10 01", "01 44 10 02" }), OutCommands(Log()));
 }
 
 TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)

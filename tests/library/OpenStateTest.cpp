@@ -97,7 +97,8 @@ TEST_F(OpenStateTest, LaterEntryWinsAndPendingCompletionsAreAwaited)
     EXPECT_EQ(1, io.log[1].input[0]) << "IN pipe index";
     // Limits come from the chosen entries: IN is 512 here.
     uint8_t big[600];
-    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0, 255, big, 0));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_SPIRead(0x03, 0xE7, 0, 512, big));
+    EXPECT_EQ(KRXUSB20_RET_ERROR_PARAM, KRX05API_SPIRead(0x03, 0xE7, 0, 513, big));
 }
 
 TEST_F(OpenStateTest, PipeReplyIsNotTrustedBeyondWhatArrived)
