@@ -472,6 +472,103 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
     Close(main);
 }
 
+// The settings dialog by board code and firmware: what it shows, and what
+// Set stores in the board's setting block.
+TEST_F(KRDCtlUi, SettingsDialogFollowsBoardCodeAndFirmware)
+{
+    // The 21 tag/value pairs of a block: the pair at position 3 and the values of tags 33, 34 and 43 per case.
+    auto Tags = [](const char* pos3, const char* tag33, const char* tag34, const char* tag43) {
+        return std::string("10 00 11 00 13 00 ") + pos3 + " 19 00 1A 00 1B 00 1C 00 1E 00 1F 03 20 00 21 " + tag33 +
+               " 22 " + tag34 + " 23 00 24 06 25 14 26 00 27 00 29 00 2A 00 2B " + tag43;
+    };
+    struct Pick {
+        int id;
+        int index;
+    };
+    struct Case {
+        const char* name;
+        std::string profile;
+        unsigned area;
+        std::string tags;
+        std::vector<std::pair<int, std::string>> texts;  // control texts the dialog shows
+        size_t decimationItems;
+        bool memoryRadiosEnabled;
+        bool frameMemory;  // radio 1063 selected when the dialog opens
+        std::vector<int> clicks;
+        std::vector<Pick> picks;
+        std::vector<std::pair<unsigned, std::string>> stored;  // offset in the block, bytes after Set
+        // clang-format off
+    } cases[] = {
+        {"code 1: range bits of tag 34, no colour list",
+         "model=KRB-03U version=05020100 letters=RU flash=2M", 0x1F0000, Tags("18 00", "00", "5E", "00"),
+         {{1168, "Embedded Sync (BT.656)"}, {1089, "5"}, {1090, "1.02"}, {1146, "FX3 Version"}},
+         4, true, false, {}, {},
+         // "Limited" (bit 0 clear) clears bits 0-3 and keeps the input range in bits 4-7;
+         // an empty colour list stores index 0xFFFF and the UYVY GUID.
+         {{24, "22 50"}, {142, "FF FF 55 59 56 59 00 00 10 00 80 00 00 AA 00 38"}, {158, "9B 71"}}},
+        {"code 34, firmware 130: tag 44 at position 3, new decimation",
+         "model=KRB-06DSI version=82050100 letters=Uv flash=16M", 0xFF0000, Tags("2C 01", "00", "00", "00"),
+         {{1045, "Sync Pulses"}, {1046, "Sync Events"}, {1168, "DSI Video Sync Mode"}, {1089, "130"},
+          {1090, "1.05 / 2A"}},
+         16, true, false, {1045, 1063}, {{1060, 6}},
+         {{6, "2C 00"}, {22, "21 04"}, {40, "2B 06"}}},
+        {"code 16, firmware 128: tag 43 only, frame memory fixed",
+         "model=KRB-06(HDMI) version=80020100 letters=UH flash=16M", 0xFF0000, Tags("18 00", "02", "00", "01"),
+         {{1168, "Embedded Sync (BT.656)"}, {1089, "128"}, {1090, "1.02 / 2A"}},
+         16, false, true, {}, {{1060, 9}},
+         {{22, "21 02"}, {40, "2B 09"}}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_host.Running())
+            m_host.Stop();
+        StartBoards("board board0 speed=super " + c.profile + "\n");
+        char address[16];
+        snprintf(address, sizeof(address), "0x%X", c.area);
+        ASSERT_EQ("ok", m_host.Command(std::string("write board0 flash ") + address + " " + c.tags));
+        ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x80000E0 00 00 00 2A"));
+        Launch("");
+        HWND main = MainWindow();
+        ASSERT_TRUE(main);
+        PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+        HWND settings = NULL;
+        for (int i = 0; i < 500 && !settings; ++i) {
+            for (HWND top : TopWindows(m_process.dwProcessId))
+                if (GetText(top).compare(0, 13, "KRD Setting [") == 0)
+                    settings = top;
+            if (!settings)
+                Sleep(20);
+        }
+        ASSERT_TRUE(settings);
+        for (const auto& text : c.texts)
+            EXPECT_EQ(text.second, GetItemText(settings, text.first)) << text.first;
+        EXPECT_EQ(c.decimationItems, GetComboEntries(settings, 1060).size());
+        EXPECT_EQ(c.memoryRadiosEnabled, IsItemEnabled(settings, 1063));
+        EXPECT_EQ(c.frameMemory, SendMessageA(GetDlgItem(settings, 1063), BM_GETCHECK, 0, 0) == BST_CHECKED);
+        EXPECT_TRUE(GetComboEntries(settings, 1111).empty());  // no colour list in the INI file
+        for (int id : c.clicks)
+            ClickAndWait(settings, id);
+        for (const Pick& pick : c.picks)
+            PickComboEntry(settings, pick.id, pick.index);
+        Settle(settings);
+        Click(settings, 1080);  // Set
+        ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+        Settle(main);
+        for (const auto& stored : c.stored) {
+            const size_t count = (stored.second.size() + 1) / 3;
+            snprintf(address, sizeof(address), "0x%X", c.area + stored.first);
+            EXPECT_EQ("ok\n" + stored.second + "\n",
+                      m_host.Command(std::string("read board0 flash ") + address + " " + std::to_string(count)))
+                << "offset " << stored.first;
+        }
+        Close(main);
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process.hProcess = NULL;
+    }
+}
+
 TEST_F(KRDCtlUi, TwoBoardsOfferTheSelectionWithTheirListTexts)
 {
     StartBoards(std::string(kKrb03w) + "board board1 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
@@ -498,7 +595,8 @@ TEST_F(KRDCtlUi, TwoBoardsOfferTheSelectionWithTheirListTexts)
 
 TEST_F(KRDCtlUi, Fx10BoardShowsItsLinkSpeedAndKeepsDwordAddress)
 {
-    StartBoards("board board0 model=KRD-03-UVC version=7B020100 fx10=Cu link=5 speed=super\n");
+    StartBoards("board board0 model=KRD-03-UVC version=7B020100 fx10=Cu fx10fw=01020304 link=5 speed=super\n");
+    ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x80000E0 00 00 00 2A"));
     WriteIni("WordAddress=2\r\n");
     Launch("");
     HWND main = MainWindow();
@@ -506,6 +604,16 @@ TEST_F(KRDCtlUi, Fx10BoardShowsItsLinkSpeedAndKeepsDwordAddress)
     EXPECT_EQ("KRDCtl [KRD-03-UVC (USB3.2 Gen 2)]", GetText(main));
     EXPECT_TRUE(IsItemEnabled(main, 1145));
     EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(main, 1145), BM_GETCHECK, 0, 0));
+
+    // The settings dialog names the FX10 firmware from the controller's register 0.
+    PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+    HWND settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRD-03-UVC] ", kWaitMs);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ("FX10 Version", GetItemText(settings, 1146));
+    EXPECT_EQ("102.3.4", GetItemText(settings, 1089));
+    EXPECT_EQ("1.02 / 2A", GetItemText(settings, 1090));
+    Click(settings, 1077);
+    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
     Close(main);
 }
 
