@@ -680,7 +680,9 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     PressKey(waiting, VK_ESCAPE);
     ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
 
-    // The run still holds the board: Write does not reach it.
+    // The run still holds the board (its first write is out): Write does not reach it.
+    for (int i = 0; i < 500 && OutCommands(Log()).empty(); ++i)
+        Sleep(20);
     SetEditText(main, 1000, "8");
     ClickAndWait(main, 1001);
     std::vector<std::string> out = OutCommands(Log());
