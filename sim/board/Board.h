@@ -71,8 +71,40 @@ public:
     void ClearWireLog();
 
 private:
+    // Where memory and register accesses land.
+    enum { SpaceFpga = 1, SpaceCtrl = 2, SpaceFx10 = 3, SpaceFlash = 10, SpaceRom = 11, SpaceI2c = 12 };
+    // How an injected status fault answers a command: at once, after the data
+    // of a long read, or after the data phase of a long write.
+    enum CommandShape { ShortReply, LongRead, LongWrite };
+    // One device command: shorter than its header, it is malformed.
+    struct Command {
+        uint8_t opcode;
+        CommandShape shape;
+        size_t header;
+        void (CBoard::*run)(const uint8_t* command, size_t length);
+    };
+    static const Command* FindCommand(uint8_t opcode);
+    static bool ParseSpace(const std::string& space, int* kind, uint8_t* i2cAddress);
+
     void Execute(const uint8_t* command, size_t length);
+    void Refuse(const Command* found, const uint8_t* command, size_t length);
+    void BeginDataPhase(const uint8_t* command);
     void FinishDataPhase();
+    CBoardMemory* LongMemory(uint8_t opcode);
+    void FlashRead(const uint8_t* command, size_t length);
+    void FlashWrite(const uint8_t* command, size_t length);
+    void StartLongWrite(const uint8_t* command, size_t length);
+    void MemoryLongRead(const uint8_t* command, size_t length);
+    void RegisterRead(const uint8_t* command, size_t length);
+    void RegisterWrite(const uint8_t* command, size_t length);
+    void I2cRead8(const uint8_t* command, size_t length);
+    void I2cRead16(const uint8_t* command, size_t length);
+    void I2cRead32(const uint8_t* command, size_t length);
+    void I2cShortRead(uint8_t addressByte, bool setPointer, uint32_t reg, uint32_t count);
+    void I2cShortWrite(const uint8_t* command, size_t length);
+    void I2cLongRead(const uint8_t* command, size_t length);
+    void VersionInfo(const uint8_t* command, size_t length);
+
     void Queue(std::vector<uint8_t> message, bool main);
     void QueueStatus(uint8_t status) { Queue(std::vector<uint8_t>(1, status), true); }
     void QueueRead(uint8_t status, const uint8_t* data, size_t count);
