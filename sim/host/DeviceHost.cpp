@@ -50,13 +50,8 @@ bool CDeviceHost::Start(const std::string& profilePath, const std::string& drive
         return false;
     }
     for (const BoardProfile& profile : profiles) {
-        std::unique_ptr<CBoardSlot> slot(new CBoardSlot());
-        slot->board.reset(new CBoard(profile));
-        if (!slot->board->OpenMemories(m_folder, error))
+        if (AddBoard(profile, error) == nullptr)
             return false;
-        CBoardSlot* raw = slot.get();
-        slot->usb.reset(new CSimUsbStack(raw->board.get(), [this, raw] { Restart(raw); }));
-        m_slots.push_back(std::move(slot));
     }
     for (auto& slot : m_slots) {
         if (slot->board->Profile().attached) {
@@ -71,6 +66,19 @@ size_t CDeviceHost::BoardCount()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     return m_order.size();
+}
+
+CBoardSlot* CDeviceHost::AddBoard(const BoardProfile& profile, std::string* error)
+{
+    std::unique_ptr<CBoardSlot> slot(new CBoardSlot());
+    slot->board.reset(new CBoard(profile));
+    if (!slot->board->OpenMemories(m_folder, error))
+        return nullptr;
+    CBoardSlot* raw = slot.get();
+    slot->usb.reset(new CSimUsbStack(raw->board.get(), [this, raw] { Restart(raw); }));
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_slots.push_back(std::move(slot));
+    return raw;
 }
 
 CBoardSlot* CDeviceHost::Slot(const std::string& name)

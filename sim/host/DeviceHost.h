@@ -50,7 +50,11 @@ public:
     void Shutdown();
 
 private:
+    friend class CHostControl;  // the control channel's commands
+
     CBoardSlot* Slot(const std::string& name);
+    // A new slot for the board, its memories opened; null (with the reason) when they cannot be.
+    CBoardSlot* AddBoard(const BoardProfile& profile, std::string* error);
     bool Attach(CBoardSlot* slot, std::string* message);
     void Detach(CBoardSlot* slot);
     void Restart(CBoardSlot* slot);

@@ -1,16 +1,18 @@
-// HostControl.cpp - the control channel's commands.
+// HostControl.cpp - the control channel's commands: one table of handlers.
 #include "DeviceHost.h"
 
 #include <chrono>
 #include <ctype.h>
 #include <stdio.h>
 
-static std::string Error(const std::string& text)
+namespace {
+
+std::string Error(const std::string& text)
 {
     return "error: " + text;
 }
 
-static std::string HexLines(const std::vector<uint8_t>& data)
+std::string HexLines(const std::vector<uint8_t>& data)
 {
     std::string text;
     char hex[4];
@@ -22,7 +24,7 @@ static std::string HexLines(const std::vector<uint8_t>& data)
     return text;
 }
 
-static bool ParseOpcode(const std::string& text, int* opcode)
+bool ParseOpcode(const std::string& text, int* opcode)
 {
     if (text == "all" || text == "*") {
         *opcode = -1;
@@ -35,7 +37,16 @@ static bool ParseOpcode(const std::string& text, int* opcode)
     return true;
 }
 
-static const char* Usage()
+// The words from index first on, joined: hex data may be split by spaces.
+std::string Joined(const std::vector<std::string>& words, size_t first)
+{
+    std::string text;
+    for (size_t i = first; i < words.size(); ++i)
+        text += words[i];
+    return text;
+}
+
+const char* Usage()
 {
     return "commands: ping | list | attach NAME [key=value...] | detach NAME |\n"
            "  fault NAME status OPCODE BYTE | fault NAME noreply OPCODE | fault NAME short OPCODE LENGTH |\n"
@@ -46,208 +57,328 @@ static const char* Usage()
            "spaces: flash rom fpga ctrl fx10 eeprom i2c:ADDRESS; OPCODE: 0x01.. or all";
 }
 
-std::string CDeviceHost::Control(const std::string& line, bool* quit)
+}  // namespace
+
+// The handlers of the control channel's commands, with the host's insides.
+class CHostControl {
+public:
+    struct Request {
+        const std::vector<std::string>& words;
+        CBoardSlot* slot;  // the board the second word names, if there is one
+        bool* quit;
+    };
+    // Which boards a command's second word may name.
+    enum BoardWord { NoBoard, NewOrKnownBoard, KnownBoard };
+    struct Command {
+        const char* verb;
+        BoardWord board;
+        std::string (*run)(CDeviceHost* host, const Request& request);
+    };
+
+    static std::string Run(CDeviceHost* host, const std::string& line, bool* quit);
+
+private:
+    static const Command* Find(const std::string& verb);
+
+    static std::string Ping(CDeviceHost*, const Request&) { return "ok"; }
+    static std::string Help(CDeviceHost*, const Request&) { return std::string("ok\n") + Usage(); }
+    static std::string Quit(CDeviceHost* host, const Request& request);
+    static std::string List(CDeviceHost* host, const Request& request);
+    static std::string Trace(CDeviceHost* host, const Request& request);
+    static std::string Attach(CDeviceHost* host, const Request& request);
+    static std::string Detach(CDeviceHost* host, const Request& request);
+    static std::string Fault(CDeviceHost* host, const Request& request);
+    static std::string UsbShapeFault(CBoardSlot* slot, const std::string& kind, bool on);
+    static bool ParseAddress(const Request& request, uint32_t* address);
+    static std::string Read(CDeviceHost* host, const Request& request);
+    static std::string Write(CDeviceHost* host, const Request& request);
+    static std::string Fill(CDeviceHost* host, const Request& request);
+    static std::string Log(CDeviceHost* host, const Request& request);
+    static std::string Bench(CDeviceHost* host, const Request& request);
+    static std::string Policy(CDeviceHost* host, const Request& request);
+};
+
+const CHostControl::Command* CHostControl::Find(const std::string& verb)
+{
+    // clang-format off
+    static const Command kCommands[] = {
+        { "ping",   NoBoard,         Ping },
+        { "help",   NoBoard,         Help },
+        { "quit",   NoBoard,         Quit },
+        { "list",   NoBoard,         List },
+        { "trace",  NoBoard,         Trace },
+        { "attach", NewOrKnownBoard, Attach },
+        { "detach", KnownBoard,      Detach },
+        { "fault",  KnownBoard,      Fault },
+        { "read",   KnownBoard,      Read },
+        { "write",  KnownBoard,      Write },
+        { "fill",   KnownBoard,      Fill },
+        { "log",    KnownBoard,      Log },
+        { "bench",  KnownBoard,      Bench },
+        { "policy", KnownBoard,      Policy },
+    };
+    // clang-format on
+    for (const Command& command : kCommands) {
+        if (verb == command.verb)
+            return &command;
+    }
+    return nullptr;
+}
+
+std::string CHostControl::Run(CDeviceHost* host, const std::string& line, bool* quit)
 {
     std::vector<std::string> words = SplitWords(line);
     if (words.empty())
         return Error("empty command");
     const std::string& verb = words[0];
-    if (verb == "ping")
-        return "ok";
-    if (verb == "help")
-        return std::string("ok\n") + Usage();
-    if (verb == "quit") {
-        *quit = true;
-        return "ok";
-    }
-    if (verb == "list") {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        std::string text = "ok";
-        for (auto& slot : m_slots)
-            text += "\n" + Describe(slot.get(), IndexOf(slot.get()));
-        return text;
-    }
-    if (verb == "trace") {
-        unsigned long long level = 0, flags = 0;
-        if (words.size() != 3 || !ParseNumber(words[1], &level) || !ParseNumber(words[2], &flags))
-            return Error("trace LEVEL FLAGS");
-        m_framework->SetTraceFilter((unsigned)level, (unsigned)flags,
-                                    [](const char* text, void*) { fprintf(stderr, "KrxU3drv %s\n", text); }, nullptr);
-        return "ok";
-    }
+    const Command* command = Find(verb);
+    if (command != nullptr && command->board == NoBoard)
+        return command->run(host, Request{ words, nullptr, quit });
     if (words.size() < 2)
         return Error(std::string("missing board name\n") + Usage());
 
     CBoardSlot* slot = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        slot = Slot(words[1]);
+        std::lock_guard<std::recursive_mutex> lock(host->m_mutex);
+        slot = host->Slot(words[1]);
     }
-    if (verb == "attach") {
-        std::vector<std::string> settings(words.begin() + 2, words.end());
-        std::string problem;
-        if (slot == nullptr) {
-            // The name also names the board's memory files.
-            for (char c : words[1]) {
-                if (!isalnum((unsigned char)c) && c != '_' && c != '-')
-                    return Error("board names use letters, digits, '_' and '-'");
-            }
-            BoardProfile profile;
-            profile.name = words[1];
-            if (!ApplyBoardWords(&profile, settings, &problem))
-                return Error(problem);
-            std::unique_ptr<CBoardSlot> created(new CBoardSlot());
-            created->board.reset(new CBoard(profile));
-            if (!created->board->OpenMemories(m_folder, &problem))
-                return Error(problem);
-            CBoardSlot* raw = created.get();
-            created->usb.reset(new CSimUsbStack(raw->board.get(), [this, raw] { Restart(raw); }));
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            m_slots.push_back(std::move(created));
-            slot = raw;
-        } else if (!settings.empty()) {
-            if (slot->attached)
-                return Error("detach the board before changing it");
-            BoardProfile profile = slot->board->Profile();
-            if (!ApplyBoardWords(&profile, settings, &problem))
-                return Error(problem);
-            slot->board->UpdateProfile(profile);
-        }
-        std::string message;
-        if (!Attach(slot, &message))
-            return Error(message);
-        return "ok " + message;
-    }
-    if (slot == nullptr)
+    if (slot == nullptr && (command == nullptr || command->board != NewOrKnownBoard))
         return Error("no board named " + words[1]);
-    CBoard* board = slot->board.get();
+    if (command == nullptr)
+        return Error("unknown command " + verb + "\n" + Usage());
+    return command->run(host, Request{ words, slot, quit });
+}
 
-    if (verb == "detach") {
-        Detach(slot);
-        return "ok";
-    }
-    if (verb == "fault") {
-        if (words.size() < 3)
-            return Error("fault NAME KIND ...");
-        const std::string& kind = words[2];
-        if (kind == "clear") {
-            board->ClearFaults();
-            return "ok";
+std::string CDeviceHost::Control(const std::string& line, bool* quit)
+{
+    return CHostControl::Run(this, line, quit);
+}
+
+std::string CHostControl::Quit(CDeviceHost*, const Request& request)
+{
+    *request.quit = true;
+    return "ok";
+}
+
+std::string CHostControl::List(CDeviceHost* host, const Request&)
+{
+    std::lock_guard<std::recursive_mutex> lock(host->m_mutex);
+    std::string text = "ok";
+    for (auto& slot : host->m_slots)
+        text += "\n" + host->Describe(slot.get(), host->IndexOf(slot.get()));
+    return text;
+}
+
+std::string CHostControl::Trace(CDeviceHost* host, const Request& request)
+{
+    const std::vector<std::string>& words = request.words;
+    unsigned long long level = 0, flags = 0;
+    if (words.size() != 3 || !ParseNumber(words[1], &level) || !ParseNumber(words[2], &flags))
+        return Error("trace LEVEL FLAGS");
+    host->m_framework->SetTraceFilter((unsigned)level, (unsigned)flags,
+                                      [](const char* text, void*) { fprintf(stderr, "KrxU3drv %s\n", text); }, nullptr);
+    return "ok";
+}
+
+std::string CHostControl::Attach(CDeviceHost* host, const Request& request)
+{
+    const std::vector<std::string>& words = request.words;
+    std::vector<std::string> settings(words.begin() + 2, words.end());
+    std::string problem;
+    CBoardSlot* slot = request.slot;
+    if (slot == nullptr) {
+        // The name also names the board's memory files.
+        for (char c : words[1]) {
+            if (!isalnum((unsigned char)c) && c != '_' && c != '-')
+                return Error("board names use letters, digits, '_' and '-'");
         }
-        if (kind == "list")
-            return "ok\n" + board->DescribeFaults();
-        if (kind == "novendor" || kind == "noep84" || kind == "nowake") {
-            bool on = words.size() < 4 || words[3] == "on" || words[3] == "yes";
-            BoardProfile profile = board->Profile();
-            if (kind == "novendor")
-                profile.noVendorInterface = on;
-            else if (kind == "noep84")
-                profile.noEndpoint84 = on;
-            else
-                profile.remoteWake = !on;
-            if (slot->attached)
-                return Error("detach the board before changing its USB shape");
-            board->UpdateProfile(profile);
-            return "ok (takes effect at the next attach)";
-        }
-        int opcode = 0;
-        if (words.size() < 4 || !ParseOpcode(words[3], &opcode))
-            return Error("fault NAME KIND OPCODE ...");
-        SimFault fault;
-        unsigned long long value = 0;
-        if (kind == "status") {
-            if (words.size() != 5 || !ParseNumber(words[4], &value) || value == 0 || value > 0xFF)
-                return Error("fault NAME status OPCODE BYTE (1-255)");
-            fault.kind = SimFaultStatus;
-        } else if (kind == "noreply") {
-            fault.kind = SimFaultNoReply;
-        } else if (kind == "short") {
-            if (words.size() != 5 || !ParseNumber(words[4], &value) || value > 0xFFFFFF)
-                return Error("fault NAME short OPCODE LENGTH");
-            fault.kind = SimFaultShort;
-        } else if (kind == "corrupt") {
-            fault.kind = SimFaultCorrupt;
-        } else {
-            return Error("unknown fault " + kind);
-        }
-        fault.value = (uint32_t)value;
-        board->SetFault(opcode, fault);
-        return "ok";
-    }
-    if (verb == "read" || verb == "write" || verb == "fill") {
-        unsigned long long address = 0, count = 0, fillByte = 0;
-        if (words.size() < 5 || !ParseNumber(words[3], &address) || address > 0xFFFFFFFFull)
-            return Error(verb + " NAME SPACE ADDRESS ...");
-        std::vector<uint8_t> data;
-        std::string problem;
-        if (verb == "read") {
-            if (!ParseNumber(words[4], &count) || count > 0x1000000)
-                return Error("bad count");
-            if (!board->ReadSpace(words[2], (uint32_t)address, (uint32_t)count, &data, &problem))
-                return Error(problem);
-            return "ok\n" + HexLines(data);
-        }
-        if (verb == "write") {
-            std::string hex;
-            for (size_t i = 4; i < words.size(); ++i)
-                hex += words[i];
-            if (!ParseHexBytes(hex, &data))
-                return Error("bad hex data");
-        } else {
-            if (words.size() != 6 || !ParseNumber(words[4], &count) || count > 0x1000000 ||
-                !ParseNumber(words[5], &fillByte) || fillByte > 0xFF)
-                return Error("fill NAME SPACE ADDRESS COUNT BYTE");
-            data.assign((size_t)count, (uint8_t)fillByte);
-        }
-        auto start = std::chrono::steady_clock::now();
-        if (!board->WriteSpace(words[2], (uint32_t)address, data, &problem))
+        BoardProfile profile;
+        profile.name = words[1];
+        if (!ApplyBoardWords(&profile, settings, &problem))
             return Error(problem);
-        long long us =
-            (long long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
-                .count();
-        return verb == "fill" ? "ok elapsed_us=" + std::to_string(us) : std::string("ok");
+        slot = host->AddBoard(profile, &problem);
+        if (slot == nullptr)
+            return Error(problem);
+    } else if (!settings.empty()) {
+        if (slot->attached)
+            return Error("detach the board before changing it");
+        BoardProfile profile = slot->board->Profile();
+        if (!ApplyBoardWords(&profile, settings, &problem))
+            return Error(problem);
+        slot->board->UpdateProfile(profile);
     }
-    if (verb == "log") {
-        if (words.size() >= 3 && words[2] == "clear") {
-            board->ClearWireLog();
-            return "ok";
-        }
-        return "ok\n" + board->WireLog();
+    std::string message;
+    if (!host->Attach(slot, &message))
+        return Error(message);
+    return "ok " + message;
+}
+
+std::string CHostControl::Detach(CDeviceHost* host, const Request& request)
+{
+    host->Detach(request.slot);
+    return "ok";
+}
+
+std::string CHostControl::Fault(CDeviceHost*, const Request& request)
+{
+    const std::vector<std::string>& words = request.words;
+    CBoard* board = request.slot->board.get();
+    if (words.size() < 3)
+        return Error("fault NAME KIND ...");
+    const std::string& kind = words[2];
+    if (kind == "clear") {
+        board->ClearFaults();
+        return "ok";
     }
-    if (verb == "bench") {
-        // The command applied straight to the board model, as the USB stack applies it.
-        unsigned long long count = 0;
-        std::vector<uint8_t> command;
-        if (words.size() < 4 || !ParseNumber(words[2], &count) || count == 0 || count > 100000000ull)
-            return Error("bench NAME COUNT HEX");
-        std::string hex;
-        for (size_t i = 3; i < words.size(); ++i)
-            hex += words[i];
-        if (!ParseHexBytes(hex, &command) || command.empty())
-            return Error("bad hex command");
-        std::vector<uint8_t> reply(1024);
-        auto start = std::chrono::steady_clock::now();
-        for (unsigned long long i = 0; i < count; ++i) {
-            board->OutTransfer(0x04, 0, command.data(), command.size());
-            uint32_t given = 0;
-            while (board->InTransfer(0x84, reply.data(), (uint32_t)reply.size(), &given)) {}
-        }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        char text[128];
-        snprintf(text, sizeof(text), "ok count=%llu elapsed_us=%.0f per_second=%.0f", count, seconds * 1e6,
-                 seconds > 0 ? (double)count / seconds : 0.0);
-        return text;
+    if (kind == "list")
+        return "ok\n" + board->DescribeFaults();
+    if (kind == "novendor" || kind == "noep84" || kind == "nowake")
+        return UsbShapeFault(request.slot, kind, words.size() < 4 || words[3] == "on" || words[3] == "yes");
+
+    int opcode = 0;
+    if (words.size() < 4 || !ParseOpcode(words[3], &opcode))
+        return Error("fault NAME KIND OPCODE ...");
+    SimFault fault;
+    unsigned long long value = 0;
+    if (kind == "status") {
+        if (words.size() != 5 || !ParseNumber(words[4], &value) || value == 0 || value > 0xFF)
+            return Error("fault NAME status OPCODE BYTE (1-255)");
+        fault.kind = SimFaultStatus;
+    } else if (kind == "noreply") {
+        fault.kind = SimFaultNoReply;
+    } else if (kind == "short") {
+        if (words.size() != 5 || !ParseNumber(words[4], &value) || value > 0xFFFFFF)
+            return Error("fault NAME short OPCODE LENGTH");
+        fault.kind = SimFaultShort;
+    } else if (kind == "corrupt") {
+        fault.kind = SimFaultCorrupt;
+    } else {
+        return Error("unknown fault " + kind);
     }
-    if (verb == "policy") {
-        WdfHostPowerPolicy policy;
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (slot->device == nullptr || !m_framework->GetPowerPolicy(slot->device, &policy))
-            return Error("board has no started device");
-        char text[160];
-        snprintf(text, sizeof(text), "ok idle=%s timeout=%lu wake=%s power=%s", policy.idleAssigned ? "yes" : "no",
-                 (unsigned long)policy.idle.IdleTimeout, policy.wakeAssigned ? "yes" : "no",
-                 policy.powerState == WdfPowerDeviceD0 ? "D0" : "Dx");
-        return text;
+    fault.value = (uint32_t)value;
+    board->SetFault(opcode, fault);
+    return "ok";
+}
+
+std::string CHostControl::UsbShapeFault(CBoardSlot* slot, const std::string& kind, bool on)
+{
+    BoardProfile profile = slot->board->Profile();
+    if (kind == "novendor")
+        profile.noVendorInterface = on;
+    else if (kind == "noep84")
+        profile.noEndpoint84 = on;
+    else
+        profile.remoteWake = !on;
+    if (slot->attached)
+        return Error("detach the board before changing its USB shape");
+    slot->board->UpdateProfile(profile);
+    return "ok (takes effect at the next attach)";
+}
+
+bool CHostControl::ParseAddress(const Request& request, uint32_t* address)
+{
+    unsigned long long value = 0;
+    if (request.words.size() < 5 || !ParseNumber(request.words[3], &value) || value > 0xFFFFFFFFull)
+        return false;
+    *address = (uint32_t)value;
+    return true;
+}
+
+std::string CHostControl::Read(CDeviceHost*, const Request& request)
+{
+    const std::vector<std::string>& words = request.words;
+    uint32_t address = 0;
+    if (!ParseAddress(request, &address))
+        return Error("read NAME SPACE ADDRESS ...");
+    unsigned long long count = 0;
+    if (!ParseNumber(words[4], &count) || count > 0x1000000)
+        return Error("bad count");
+    std::vector<uint8_t> data;
+    std::string problem;
+    if (!request.slot->board->ReadSpace(words[2], address, (uint32_t)count, &data, &problem))
+        return Error(problem);
+    return "ok\n" + HexLines(data);
+}
+
+std::string CHostControl::Write(CDeviceHost*, const Request& request)
+{
+    uint32_t address = 0;
+    if (!ParseAddress(request, &address))
+        return Error("write NAME SPACE ADDRESS ...");
+    std::vector<uint8_t> data;
+    if (!ParseHexBytes(Joined(request.words, 4), &data))
+        return Error("bad hex data");
+    std::string problem;
+    if (!request.slot->board->WriteSpace(request.words[2], address, data, &problem))
+        return Error(problem);
+    return "ok";
+}
+
+std::string CHostControl::Fill(CDeviceHost*, const Request& request)
+{
+    const std::vector<std::string>& words = request.words;
+    uint32_t address = 0;
+    if (!ParseAddress(request, &address))
+        return Error("fill NAME SPACE ADDRESS ...");
+    unsigned long long count = 0, fillByte = 0;
+    if (words.size() != 6 || !ParseNumber(words[4], &count) || count > 0x1000000 || !ParseNumber(words[5], &fillByte) ||
+        fillByte > 0xFF)
+        return Error("fill NAME SPACE ADDRESS COUNT BYTE");
+    std::vector<uint8_t> data((size_t)count, (uint8_t)fillByte);
+    std::string problem;
+    auto start = std::chrono::steady_clock::now();
+    if (!request.slot->board->WriteSpace(words[2], address, data, &problem))
+        return Error(problem);
+    long long us =
+        (long long)std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    return "ok elapsed_us=" + std::to_string(us);
+}
+
+std::string CHostControl::Log(CDeviceHost*, const Request& request)
+{
+    CBoard* board = request.slot->board.get();
+    if (request.words.size() >= 3 && request.words[2] == "clear") {
+        board->ClearWireLog();
+        return "ok";
     }
-    return Error("unknown command " + verb + "\n" + Usage());
+    return "ok\n" + board->WireLog();
+}
+
+std::string CHostControl::Bench(CDeviceHost*, const Request& request)
+{
+    // The command applied straight to the board model, as the USB stack applies it.
+    const std::vector<std::string>& words = request.words;
+    CBoard* board = request.slot->board.get();
+    unsigned long long count = 0;
+    std::vector<uint8_t> command;
+    if (words.size() < 4 || !ParseNumber(words[2], &count) || count == 0 || count > 100000000ull)
+        return Error("bench NAME COUNT HEX");
+    if (!ParseHexBytes(Joined(words, 3), &command) || command.empty())
+        return Error("bad hex command");
+    std::vector<uint8_t> reply(1024);
+    auto start = std::chrono::steady_clock::now();
+    for (unsigned long long i = 0; i < count; ++i) {
+        board->OutTransfer(0x04, 0, command.data(), command.size());
+        uint32_t given = 0;
+        while (board->InTransfer(0x84, reply.data(), (uint32_t)reply.size(), &given)) {}
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    char text[128];
+    snprintf(text, sizeof(text), "ok count=%llu elapsed_us=%.0f per_second=%.0f", count, seconds * 1e6,
+             seconds > 0 ? (double)count / seconds : 0.0);
+    return text;
+}
+
+std::string CHostControl::Policy(CDeviceHost* host, const Request& request)
+{
+    WdfHostPowerPolicy policy;
+    std::lock_guard<std::recursive_mutex> lock(host->m_mutex);
+    if (request.slot->device == nullptr || !host->m_framework->GetPowerPolicy(request.slot->device, &policy))
+        return Error("board has no started device");
+    char text[160];
+    snprintf(text, sizeof(text), "ok idle=%s timeout=%lu wake=%s power=%s", policy.idleAssigned ? "yes" : "no",
+             (unsigned long)policy.idle.IdleTimeout, policy.wakeAssigned ? "yes" : "no",
+             policy.powerState == WdfPowerDeviceD0 ? "D0" : "Dx");
+    return text;
 }

@@ -128,6 +128,42 @@ TEST_F(EndToEndTest, BoardThatNeverAnswersUntilItIsDetached)
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 1, &back, 0));
 }
 
+TEST_F(EndToEndTest, ControlChannelAnswersEachCommandOrItsUsage)
+{
+    StartHost(kOneBoard);
+    struct Case {
+        const char* line;
+        const char* answer;  // the answer starts with this
+    } cases[] = {
+        { "ping", "ok" },
+        { "frob", "error: missing board name\ncommands:" },
+        { "frob nosuch", "error: no board named nosuch" },
+        { "detach nosuch", "error: no board named nosuch" },
+        { "frob board0", "error: unknown command frob\ncommands:" },
+        { "attach bad.name", "error: board names use letters, digits, '_' and '-'" },
+        { "trace 1", "error: trace LEVEL FLAGS" },
+        { "read board0 flash", "error: read NAME SPACE ADDRESS ..." },
+        { "read board0 flash 0 0x1000001", "error: bad count" },
+        { "write board0 flash 0 XYZ", "error: bad hex data" },
+        { "write board0 nowhere 0 00", "error: unknown space nowhere" },
+        { "fill board0 flash 0x100000000 1 0", "error: fill NAME SPACE ADDRESS ..." },
+        { "fill board0 flash 0 4", "error: fill NAME SPACE ADDRESS COUNT BYTE" },
+        { "fill board0 fpga 0x100 2 0x5A", "ok elapsed_us=" },
+        { "write board0 fpga 0x102 A5", "ok" },
+        { "read board0 fpga 0x100 3", "ok\n5A 5A A5\n" },
+        { "fault board0 bogus 1", "error: unknown fault bogus" },
+        { "fault board0 status 1 0", "error: fault NAME status OPCODE BYTE (1-255)" },
+        { "fault board0 noreply 0x21", "ok" },
+        { "fault board0 list", "ok\n21 noreply 0\n" },
+        { "bench board0 0 00", "error: bench NAME COUNT HEX" },
+        { "log board0 clear", "ok" },
+    };
+    for (const Case& c : cases) {
+        std::string answer = Command(c.line);
+        EXPECT_EQ(0u, answer.find(c.answer)) << c.line << " -> " << answer;
+    }
+}
+
 TEST_F(EndToEndTest, BoardsThatCannotBeUsed)
 {
     StartHost("board novendor novendor=yes\n"
