@@ -38,6 +38,8 @@ NTSTATUS ConfigureUsbDevice(WDFDEVICE Device, PDEVICE_CONTEXT Context);
 NTSTATUS SetPowerPolicy(WDFDEVICE Device);
 const char* PowerStateName(WDF_POWER_DEVICE_STATE State);
 
+// IoControl.cpp
 NTSTATUS GetPipeInfo(WDFREQUEST Request, PDEVICE_CONTEXT Context);
+// BulkTransfer.cpp: STATUS_PENDING once the request is on its way to the pipe.
 NTSTATUS BulkRead(WDFREQUEST Request, PDEVICE_CONTEXT Context);
 NTSTATUS BulkWrite(WDFREQUEST Request, PDEVICE_CONTEXT Context);
