@@ -25,6 +25,7 @@
 // All I/O controls are synchronous (no OVERLAPPED).
 #include "GetUSBVersion.h"
 #include "AppVariant.h"
+#include "ByteOrder.h"
 #include "DeviceIo.h"
 #include <string.h>
 
@@ -46,24 +47,6 @@ const DWORD kHubPathBufferSize = 512;
 const DWORD kMaxNameBytes = 0x10000;  // a name longer than this is no name
 const DWORD kMaxDetailSize = 0x10000;
 const int kMaxHubDepth = 8;  // USB has at most five hub tiers; a loop ends here
-
-unsigned ReadU16(const BYTE* p)
-{
-    return (unsigned)p[0] | ((unsigned)p[1] << 8);
-}
-
-ULONG ReadU32(const BYTE* p)
-{
-    return (ULONG)p[0] | ((ULONG)p[1] << 8) | ((ULONG)p[2] << 16) | ((ULONG)p[3] << 24);
-}
-
-void WriteU32(BYTE* p, ULONG v)
-{
-    p[0] = (BYTE)v;
-    p[1] = (BYTE)(v >> 8);
-    p[2] = (BYTE)(v >> 16);
-    p[3] = (BYTE)(v >> 24);
-}
 
 struct Range {
     unsigned vendor, first, last;
@@ -197,15 +180,15 @@ void CGetUSBVersion::WalkHub(const CString& hubName, int depth)
     for (unsigned port = 1; port <= ports; ++port) {
         BYTE info[kConnectionInfoSize];
         memset(info, 0, sizeof(info));
-        WriteU32(info, port);
+        PutLe32(info, port);
         returned = 0;
         if (!DevIo_DeviceIoControl(hub, kIoctlGetNodeConnectionInformationEx, info, sizeof(info), info, sizeof(info),
                                    &returned, NULL) ||
             returned < kConnectionInfoFixedSize)
             continue;
-        unsigned bcdUsb = ReadU16(info + 6);
-        unsigned vendor = ReadU16(info + 12);
-        unsigned product = ReadU16(info + 14);
+        unsigned bcdUsb = GetLe16(info + 6);
+        unsigned vendor = GetLe16(info + 12);
+        unsigned product = GetLe16(info + 14);
         bool isHub = info[24] != 0;
         if (IsTargetDevice(vendor, product) && (AppVariant::kCountAboveUsb3 || bcdUsb <= 0x0300)) {
             ++m_count;
@@ -232,12 +215,12 @@ BOOL CGetUSBVersion::QueryName(HANDLE device, DWORD ioctl, bool perPort, ULONG p
     BYTE bare[10];
     memset(bare, 0, sizeof(bare));
     if (perPort)
-        WriteU32(bare, port);
+        PutLe32(bare, port);
     DWORD returned = 0;
     if (!DevIo_DeviceIoControl(device, ioctl, bare, header, bare, header, &returned, NULL) ||
         returned < lengthOffset + 4)
         return FALSE;
-    DWORD actual = ReadU32(bare + lengthOffset);
+    DWORD actual = GetLe32(bare + lengthOffset);
     if (!emptyAllowed && actual <= header)
         return FALSE;
     if (actual > kMaxNameBytes)
@@ -247,7 +230,7 @@ BOOL CGetUSBVersion::QueryName(HANDLE device, DWORD ioctl, bool perPort, ULONG p
     DWORD size = actual > header ? actual : header;
     std::vector<BYTE> buffer(size, 0);
     if (perPort)
-        WriteU32(buffer.data(), port);
+        PutLe32(buffer.data(), port);
     returned = 0;
     if (!DevIo_DeviceIoControl(device, ioctl, buffer.data(), size, buffer.data(), size, &returned, NULL))
         return FALSE;

@@ -3,6 +3,7 @@
 #include "AppVariant.h"
 #include "BoardIdentity.h"
 #include "BoardSets.h"
+#include "ByteOrder.h"
 #include "IniProfile.h"
 #include <ctype.h>
 #include <stdlib.h>
@@ -59,33 +60,9 @@ bool UsesTag44(int boardCode)
     return !AppVariant::kUpdater && (boardCode == 34 || boardCode == 35);
 }
 
-unsigned Get16(const unsigned char* p)
-{
-    return (unsigned)p[0] | ((unsigned)p[1] << 8);
-}
-
-uint32_t Get32(const unsigned char* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-
-void Put16(unsigned char* p, unsigned v)
-{
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-}
-
-void Put32(unsigned char* p, uint32_t v)
-{
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
 float GetFloat(const unsigned char* p)
 {
-    uint32_t bits = Get32(p);
+    uint32_t bits = GetLe32(p);
     float value;
     memcpy(&value, &bits, sizeof(value));
     return value;
@@ -95,7 +72,7 @@ void PutFloat(unsigned char* p, float value)
 {
     uint32_t bits;
     memcpy(&bits, &value, sizeof(bits));
-    Put32(p, bits);
+    PutLe32(p, bits);
 }
 
 // A block is decoded only when the bytes given reach its end.
@@ -111,10 +88,10 @@ void ParseClip(const unsigned char* block, ClipRect& clip)
     if (!enabled && !disabled)
         return;
     clip.enabled = enabled ? 1 : 0;
-    clip.x0 = (int)Get16(block + 2);
-    clip.y0 = (int)Get16(block + 4);
-    clip.width = (int)Get16(block + 6);
-    clip.height = (int)Get16(block + 8);
+    clip.x0 = (int)GetLe16(block + 2);
+    clip.y0 = (int)GetLe16(block + 4);
+    clip.width = (int)GetLe16(block + 6);
+    clip.height = (int)GetLe16(block + 8);
 }
 
 void SerializeClip(unsigned char* block, const ClipRect& clip)
@@ -122,10 +99,10 @@ void SerializeClip(unsigned char* block, const ClipRect& clip)
     unsigned char marker = clip.enabled ? 0x55 : 0x11;
     block[0] = marker;
     block[1] = marker;
-    Put16(block + 2, (unsigned)clip.x0 & 0xFFFF);
-    Put16(block + 4, (unsigned)clip.y0 & 0xFFFF);
-    Put16(block + 6, (unsigned)clip.width & 0xFFFF);
-    Put16(block + 8, (unsigned)clip.height & 0xFFFF);
+    PutLe16(block + 2, (unsigned)clip.x0 & 0xFFFF);
+    PutLe16(block + 4, (unsigned)clip.y0 & 0xFFFF);
+    PutLe16(block + 6, (unsigned)clip.width & 0xFFFF);
+    PutLe16(block + 8, (unsigned)clip.height & 0xFFFF);
 }
 
 void ResetClip(ClipRect& clip)
@@ -251,11 +228,11 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
         m_image[i] = image[i];
 
     if (Within(kUvcBlock, 32, length) && image[kUvcBlock] == 0x55 && image[kUvcBlock + 1] == 0x55) {
-        m_uvcWidth = (int)Get16(image + kUvcBlock + 4);
-        m_uvcHeight = (int)Get16(image + kUvcBlock + 6);
-        m_frameRate = FrameRateTextFromCode(Get16(image + kUvcBlock + 8));
-        m_boardNumber = (int)Get16(image + kUvcBlock + 10);
-        m_colorIndex = (int)Get16(image + kUvcBlock + 14);
+        m_uvcWidth = (int)GetLe16(image + kUvcBlock + 4);
+        m_uvcHeight = (int)GetLe16(image + kUvcBlock + 6);
+        m_frameRate = FrameRateTextFromCode(GetLe16(image + kUvcBlock + 8));
+        m_boardNumber = (int)GetLe16(image + kUvcBlock + 10);
+        m_colorIndex = (int)GetLe16(image + kUvcBlock + 14);
     }
     if (Within(kMainClip, kClipBytes, length))
         ParseClip(image + kMainClip, m_mainClip);
@@ -264,22 +241,22 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
         if (Within(kSubClip, kClipBytes, length))
             ParseClip(image + kSubClip, m_subClip);
         if (Within(kCkinBlock, 20, length)) {
-            m_clockOut = Get32(image + kCkinBlock);
+            m_clockOut = GetLe32(image + kCkinBlock);
             if (m_clockOut == 0)
                 m_clockOut = 0xF0000000;
             for (int i = 0; i < 4; ++i)
-                m_pll[i] = Get32(image + kCkinBlock + 4 + 4 * i);
+                m_pll[i] = GetLe32(image + kCkinBlock + 4 + 4 * i);
         }
         if (Within(kFsyncBlock, 24, length)) {
             const unsigned char* f = image + kFsyncBlock;
-            uint32_t period = Get32(f + 8);
+            uint32_t period = GetLe32(f + 8);
             if (period == 0 || period == 0xFFFFFFFF) {
                 SetFsyncDefaults();
             } else {
-                m_fsyncMode = Get32(f);
-                m_fsyncGpioMask = Get32(f + 4);
+                m_fsyncMode = GetLe32(f);
+                m_fsyncGpioMask = GetLe32(f + 4);
                 m_fsyncPeriod = period;
-                m_fsyncLow = Get32(f + 12);
+                m_fsyncLow = GetLe32(f + 12);
                 m_fsyncRate = GetFloat(f + 16);
                 m_fsyncDuty = GetFloat(f + 20);
             }
@@ -315,13 +292,13 @@ int CKRBSetting::Serialize(unsigned char* image, int length)
     unsigned char* uvc = m_image + kUvcBlock;
     uvc[0] = 0x55;
     uvc[1] = 0x55;
-    Put16(uvc + 4, (unsigned)m_uvcWidth & 0xFFFF);
-    Put16(uvc + 6, (unsigned)m_uvcHeight & 0xFFFF);
+    PutLe16(uvc + 4, (unsigned)m_uvcWidth & 0xFFFF);
+    PutLe16(uvc + 6, (unsigned)m_uvcHeight & 0xFFFF);
     unsigned rateCode = 0;
     if (FrameRateCodeFromText(m_frameRate, &rateCode))
-        Put16(uvc + 8, rateCode);  // a text that is no rate leaves the stored code as it was
-    Put16(uvc + 10, (unsigned)m_boardNumber & 0xFFFF);
-    Put16(uvc + 14, (unsigned)m_colorIndex & 0xFFFF);
+        PutLe16(uvc + 8, rateCode);  // a text that is no rate leaves the stored code as it was
+    PutLe16(uvc + 10, (unsigned)m_boardNumber & 0xFFFF);
+    PutLe16(uvc + 14, (unsigned)m_colorIndex & 0xFFFF);
     unsigned char guid[16];
     char name[128];
     int entry = GetColorEntry(m_colorIndex, guid, name, sizeof(name));
@@ -330,18 +307,18 @@ int CKRBSetting::Serialize(unsigned char* image, int length)
     unsigned sum = 0;
     for (int i = 4; i < 32; ++i)
         sum += uvc[i];
-    Put16(uvc + 2, ~sum & 0xFFFF);
+    PutLe16(uvc + 2, ~sum & 0xFFFF);
 
     SerializeClip(m_image + kMainClip, m_mainClip);
     if (!AppVariant::kUpdater) {
-        Put32(m_image + kCkinBlock, m_clockOut);
+        PutLe32(m_image + kCkinBlock, m_clockOut);
         for (int i = 0; i < 4; ++i)
-            Put32(m_image + kCkinBlock + 4 + 4 * i, m_pll[i]);
+            PutLe32(m_image + kCkinBlock + 4 + 4 * i, m_pll[i]);
         unsigned char* f = m_image + kFsyncBlock;
-        Put32(f, m_fsyncMode);
-        Put32(f + 4, m_fsyncGpioMask);
-        Put32(f + 8, m_fsyncPeriod);
-        Put32(f + 12, m_fsyncLow);
+        PutLe32(f, m_fsyncMode);
+        PutLe32(f + 4, m_fsyncGpioMask);
+        PutLe32(f + 8, m_fsyncPeriod);
+        PutLe32(f + 12, m_fsyncLow);
         PutFloat(f + 16, m_fsyncRate);
         PutFloat(f + 20, m_fsyncDuty);
         SerializeClip(m_image + kSubClip, m_subClip);

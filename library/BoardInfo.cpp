@@ -2,6 +2,7 @@
 // letters, the SUB/MAIN flag, the two board tables, the board number, and
 // the restart command.
 #include "LibraryState.h"
+#include "ByteOrder.h"
 
 #include <string.h>
 
@@ -39,7 +40,7 @@ static unsigned int ReadRegister(int selector, unsigned int address, uint8_t* bu
         if (registerWidth == 0) {
             registerBytes[0] = (uint8_t)address;
         } else {
-            KrxPut16(registerBytes, address);
+            PutBe16(registerBytes, address);
             length = 2;
         }
         if (KRX05API_I2COneBlockWrite((unsigned int)selector, length, 0, registerBytes) == KRXUSB20_RET_OK)

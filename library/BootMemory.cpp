@@ -2,6 +2,7 @@
 // the FX10 controller's internal ROM, the fixed-area forms for the older
 // boards, and the setting-area reads and writes.
 #include "LibraryState.h"
+#include "ByteOrder.h"
 
 #include <string.h>
 #include <new>
@@ -42,8 +43,8 @@ static void BuildHeader(uint8_t header[8], uint8_t opcode, unsigned int address,
 {
     header[0] = opcode;
     header[1] = DEV_FLASH;
-    KrxPut24(header + 2, address & KRX_FIELD24_MAX);
-    KrxPut24(header + 5, len);
+    PutBe24(header + 2, address & KRX_FIELD24_MAX);
+    PutBe24(header + 5, len);
 }
 
 extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemUpdate(int selector, unsigned int address,

@@ -1,5 +1,6 @@
 // I2cCommands.cpp - the I2C exports: short forms in one exchange, long forms in two.
 #include "LibraryState.h"
+#include "ByteOrder.h"
 
 #include <string.h>
 #include <new>
@@ -32,7 +33,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CDWRead(unsigned int addr7, u
     if (buf == NULL || !FitsInPipe(count, PipeTable.inMaxPacket) || count > 255 || addr7 > 127)
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t request[7] = { CMD_I2C_READ32, (uint8_t)(addr7 << 1), 0, 0, 0, 0, (uint8_t)count };
-    KrxPut32(request + 2, reg32);
+    PutBe32(request + 2, reg32);
     return KrxShortCommand(request, sizeof(request), count, buf);
 }
 
@@ -52,7 +53,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockRead(unsigned int addr7
         return KRX05API_I2CDWRead(addr7, reg, count, buf);
     if (regWidth == 1) {
         uint8_t request[5] = { CMD_I2C_READ16, (uint8_t)(addr7 << 1), 0, 0, (uint8_t)count };
-        KrxPut16(request + 2, reg);
+        PutBe16(request + 2, reg);
         return KrxShortCommand(request, sizeof(request), count, buf);
     }
     uint8_t request[4] = { CMD_I2C_READ, (uint8_t)(addr7 << 1), (uint8_t)reg, (uint8_t)count };
@@ -89,7 +90,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockWrite(unsigned int addr
     if (regWidth == 2) {
         // A 32-bit register goes as its upper half, with the lower half in front of the data.
         uint8_t widened[257];
-        KrxPut16(widened, reg);
+        PutBe16(widened, reg);
         if (len > 0)
             memcpy(widened + 2, data, len);
         return KRX05API_I2CBlockWrite(addr7, reg >> 16, len + 2, widened, 1);
@@ -97,7 +98,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockWrite(unsigned int addr
     uint8_t header[4] = { CMD_I2C_WRITE, (uint8_t)(addr7 << 1), 0, 0 };
     size_t headerLength = 3;
     if (regWidth == 1) {
-        KrxPut16(header + 2, reg);
+        PutBe16(header + 2, reg);
         headerLength = 4;
     } else {
         header[2] = (uint8_t)reg;
@@ -139,8 +140,8 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockReadLong(unsigned int a
     if (area == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     uint8_t request[8] = { CMD_I2C_READ_LONG, LongAddressByte(addr), (uint8_t)(reg16 ? 1 : 0), 0, 0, 0, 0, 0 };
-    KrxPut16(request + 3, reg);
-    KrxPut24(request + 5, n);
+    PutBe16(request + 3, reg);
+    PutBe24(request + 5, n);
     TransferBuffer out = { request, sizeof(request), 0 };
     TransferBuffer in = { area, n, 0 };
     // Only the bytes the board delivered reach the caller.
@@ -164,8 +165,8 @@ KRX05API_I2CBlockWriteLong(unsigned int addr, unsigned int reg, unsigned int len
     if (len > I2C_LONG_LIMIT || (len > 0 && data == NULL))
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t header[8] = { CMD_I2C_WRITE_LONG, LongAddressByte(addr), (uint8_t)(reg16 ? 1 : 0), 0, 0, 0, 0, 0 };
-    KrxPut16(header + 3, reg);
-    KrxPut24(header + 5, len);
+    PutBe16(header + 3, reg);
+    PutBe24(header + 5, len);
     uint8_t ignored[1] = { 0 };
     TransferBuffer out = { header, sizeof(header), 0 };
     TransferBuffer in = { ignored, 1, 0 };

@@ -75,24 +75,4 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
 // The request is built once; the data are copied only into it.
 unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength);
 
-// Big-endian field helpers.
-inline void KrxPut16(uint8_t* p, uint32_t v)
-{
-    p[0] = (uint8_t)(v >> 8);
-    p[1] = (uint8_t)v;
-}
-inline void KrxPut24(uint8_t* p, uint32_t v)
-{
-    p[0] = (uint8_t)(v >> 16);
-    p[1] = (uint8_t)(v >> 8);
-    p[2] = (uint8_t)v;
-}
-inline void KrxPut32(uint8_t* p, uint32_t v)
-{
-    p[0] = (uint8_t)(v >> 24);
-    p[1] = (uint8_t)(v >> 16);
-    p[2] = (uint8_t)(v >> 8);
-    p[3] = (uint8_t)v;
-}
-
 void LoadProductVersion(HMODULE module);

@@ -2,6 +2,7 @@
 // the FPGA and USB-controller register spaces (32-bit addresses). The caller
 // chooses the opcode and the target byte; each call is one exchange.
 #include "LibraryState.h"
+#include "ByteOrder.h"
 
 static bool FitsInPipe(unsigned int count, int32_t maxPacket)
 {
@@ -17,8 +18,8 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_SPIRead(int cmd, int dev, unsig
     if (buf == NULL || !FitsInPipe(count, PipeTable.inMaxPacket) || addr > KRX_FIELD24_MAX)
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t request[7] = { (uint8_t)cmd, (uint8_t)dev, 0, 0, 0, 0, 0 };
-    KrxPut24(request + 2, addr);
-    KrxPut16(request + 5, count);
+    PutBe24(request + 2, addr);
+    PutBe16(request + 5, count);
     return KrxShortCommand(request, sizeof(request), count, buf);
 }
 
@@ -30,8 +31,8 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_SPIWrite(int cmd, int dev, unsi
     if (addr > KRX_FIELD24_MAX || len > KRX_FIELD24_MAX || (len > 0 && data == NULL))
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t header[8] = { (uint8_t)cmd, (uint8_t)dev, 0, 0, 0, 0, 0, 0 };
-    KrxPut24(header + 2, addr);
-    KrxPut24(header + 5, len);
+    PutBe24(header + 2, addr);
+    PutBe24(header + 5, len);
     return KrxWriteCommand(header, sizeof(header), data, len);
 }
 
@@ -43,8 +44,8 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_SPIFpgaRead(int cmd, int dev, u
     if (buf == NULL || !FitsInPipe(count, PipeTable.inMaxPacket))
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t request[8] = { (uint8_t)cmd, (uint8_t)dev, 0, 0, 0, 0, 0, 0 };
-    KrxPut32(request + 2, addr);
-    KrxPut16(request + 6, count);
+    PutBe32(request + 2, addr);
+    PutBe16(request + 6, count);
     return KrxShortCommand(request, sizeof(request), count, buf);
 }
 
@@ -56,7 +57,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_SPIFpgaWrite(int cmd, int dev, 
     if (data == NULL || len == 0 || len > KRX_FIELD24_MAX)
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t header[9] = { (uint8_t)cmd, (uint8_t)dev, 0, 0, 0, 0, 0, 0, 0 };
-    KrxPut32(header + 2, addr);
-    KrxPut24(header + 6, len);
+    PutBe32(header + 2, addr);
+    PutBe24(header + 6, len);
     return KrxWriteCommand(header, sizeof(header), data, len);
 }

@@ -17,27 +17,7 @@ size_t CRiffBuffer::StartList(const char* fcc, const char* listType)
 
 void CRiffBuffer::EndChunk(size_t start)
 {
-    uint32_t size = static_cast<uint32_t>(m_bytes.size() - start - 8);
-    for (int i = 0; i < 4; i++)
-        m_bytes[start + 4 + i] = static_cast<uint8_t>(size >> (8 * i));
-}
-
-void CRiffBuffer::U16(uint16_t v)
-{
-    U8(static_cast<uint8_t>(v));
-    U8(static_cast<uint8_t>(v >> 8));
-}
-
-void CRiffBuffer::U32(uint32_t v)
-{
-    U16(static_cast<uint16_t>(v));
-    U16(static_cast<uint16_t>(v >> 16));
-}
-
-void CRiffBuffer::U64(uint64_t v)
-{
-    U32(static_cast<uint32_t>(v));
-    U32(static_cast<uint32_t>(v >> 32));
+    PutLe32(&m_bytes[start + 4], static_cast<uint32_t>(m_bytes.size() - start - 8));
 }
 
 void CRiffBuffer::Bytes(const void* p, size_t n)

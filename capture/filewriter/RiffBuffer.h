@@ -6,6 +6,8 @@
 #include <stdint.h>
 #include <vector>
 
+#include "ByteOrder.h"
+
 class CRiffBuffer {
 public:
     explicit CRiffBuffer(size_t reserve = 0) { m_bytes.reserve(reserve); }
@@ -20,9 +22,9 @@ public:
 
     void Fcc(const char* fcc) { m_bytes.insert(m_bytes.end(), fcc, fcc + 4); }
     void U8(uint8_t v) { m_bytes.push_back(v); }
-    void U16(uint16_t v);
-    void U32(uint32_t v);
-    void U64(uint64_t v);
+    void U16(uint16_t v) { AppendLe16(m_bytes, v); }
+    void U32(uint32_t v) { AppendLe32(m_bytes, v); }
+    void U64(uint64_t v) { AppendLe64(m_bytes, v); }
     void Zeros(size_t n) { m_bytes.insert(m_bytes.end(), n, 0); }
     void Bytes(const void* p, size_t n);
 

@@ -4,21 +4,9 @@
 #include "Board.h"
 #include "BoardCode.h"
 #include "KrxProtocol.h"
+#include "ByteOrder.h"
 
 #include <string.h>
-
-static uint32_t Get16(const uint8_t* p)
-{
-    return ((uint32_t)p[0] << 8) | p[1];
-}
-static uint32_t Get24(const uint8_t* p)
-{
-    return ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
-}
-static uint32_t Get32(const uint8_t* p)
-{
-    return ((uint32_t)p[0] << 24) | Get24(p + 1);
-}
 
 const CBoard::Command* CBoard::FindCommand(uint8_t opcode)
 {
@@ -86,7 +74,7 @@ void CBoard::Refuse(const Command* found, const uint8_t* command, size_t length)
     uint8_t status = (uint8_t)m_activeFault.value;
     CommandShape shape = (found != NULL && length >= found->header) ? found->shape : ShortReply;
     if (shape == LongRead) {
-        QueueLongRead(status, NULL, Get24(command + 5));
+        QueueLongRead(status, NULL, GetBe24(command + 5));
     } else if (shape == LongWrite) {
         BeginDataPhase(command);
         m_phase.status = status;
@@ -100,7 +88,7 @@ void CBoard::BeginDataPhase(const uint8_t* command)
     m_phase = DataPhase();
     m_phase.active = true;
     m_phase.opcode = command[0];
-    m_phase.expected = Get24(command + 5);
+    m_phase.expected = GetBe24(command + 5);
     // The header's one-byte answer; the data's status comes after the data.
     Queue(std::vector<uint8_t>(1, 0), false);
 }
@@ -114,8 +102,8 @@ void CBoard::FlashRead(const uint8_t* command, size_t)
         QueueStatus(SIM_STATUS_BAD_TARGET);
         return;
     }
-    uint32_t address = Get24(command + 2);
-    uint32_t count = Get16(command + 5);
+    uint32_t address = GetBe24(command + 2);
+    uint32_t count = GetBe16(command + 5);
     std::vector<uint8_t> data(count);
     bool ok = m_flash.Read(address, data.data(), count);
     QueueRead(ok ? SIM_STATUS_OK : SIM_STATUS_RANGE, data.data(), count);
@@ -127,8 +115,8 @@ void CBoard::FlashWrite(const uint8_t* command, size_t length)
         QueueStatus(SIM_STATUS_BAD_TARGET);
         return;
     }
-    uint32_t address = Get24(command + 2);
-    uint32_t count = Get24(command + 5);
+    uint32_t address = GetBe24(command + 2);
+    uint32_t count = GetBe24(command + 5);
     if (length - 8 != count) {
         QueueStatus(SIM_STATUS_MALFORMED);
         return;
@@ -149,12 +137,12 @@ void CBoard::StartLongWrite(const uint8_t* command, size_t)
     if (command[0] == CMD_I2C_WRITE_LONG) {
         m_phase.i2cAddress = command[1] >> 1;
         m_phase.i2cSetPointer = (command[1] & 1) == 0;
-        m_phase.i2cRegister = command[2] ? Get16(command + 3) : command[4];
+        m_phase.i2cRegister = command[2] ? GetBe16(command + 3) : command[4];
         if (I2cDevice(m_phase.i2cAddress) == NULL)
             m_phase.status = SIM_STATUS_I2C_NACK;
         return;
     }
-    m_phase.address = Get24(command + 2);
+    m_phase.address = GetBe24(command + 2);
     CBoardMemory* memory = LongMemory(command[0]);
     if (command[1] != DEV_FLASH)
         m_phase.status = SIM_STATUS_BAD_TARGET;
@@ -166,8 +154,8 @@ void CBoard::StartLongWrite(const uint8_t* command, size_t)
 
 void CBoard::MemoryLongRead(const uint8_t* command, size_t)
 {
-    uint32_t address = Get24(command + 2);
-    uint32_t count = Get24(command + 5);
+    uint32_t address = GetBe24(command + 2);
+    uint32_t count = GetBe24(command + 5);
     CBoardMemory* memory = LongMemory(command[0]);
     uint8_t status = SIM_STATUS_OK;
     std::vector<uint8_t> data(count, 0xFF);
@@ -264,8 +252,8 @@ void CBoard::RegisterRead(const uint8_t* command, size_t)
         QueueStatus(status);
         return;
     }
-    uint32_t address = Get32(command + 2);
-    uint32_t count = Get16(command + 6);
+    uint32_t address = GetBe32(command + 2);
+    uint32_t count = GetBe16(command + 6);
     std::vector<uint8_t> data(count, 0);
     for (uint32_t i = 0; i < count; ++i) {
         auto it = space->find(address + i);
@@ -287,8 +275,8 @@ void CBoard::RegisterWrite(const uint8_t* command, size_t length)
         QueueStatus(status);
         return;
     }
-    uint32_t address = Get32(command + 2);
-    uint32_t count = Get24(command + 6);
+    uint32_t address = GetBe32(command + 2);
+    uint32_t count = GetBe24(command + 6);
     if (length - 9 != count) {
         QueueStatus(SIM_STATUS_MALFORMED);
         return;
@@ -348,12 +336,12 @@ void CBoard::I2cRead8(const uint8_t* command, size_t)
 
 void CBoard::I2cRead16(const uint8_t* command, size_t)
 {
-    I2cShortRead(command[1], true, Get16(command + 2), command[4]);
+    I2cShortRead(command[1], true, GetBe16(command + 2), command[4]);
 }
 
 void CBoard::I2cRead32(const uint8_t* command, size_t)
 {
-    I2cShortRead(command[1], true, Get32(command + 2), command[6]);
+    I2cShortRead(command[1], true, GetBe32(command + 2), command[6]);
 }
 
 void CBoard::I2cShortRead(uint8_t addressByte, bool setPointer, uint32_t reg, uint32_t count)
@@ -383,7 +371,7 @@ void CBoard::I2cShortWrite(const uint8_t* command, size_t length)
 
 void CBoard::I2cLongRead(const uint8_t* command, size_t)
 {
-    uint32_t count = Get24(command + 5);
+    uint32_t count = GetBe24(command + 5);
     SimI2cDevice* device = I2cDevice(command[1] >> 1);
     std::vector<uint8_t> data(count, 0xFF);
     if (device == NULL) {
@@ -391,7 +379,7 @@ void CBoard::I2cLongRead(const uint8_t* command, size_t)
         return;
     }
     if ((command[1] & 1) == 0)
-        I2cSetPointer(device, command[2] ? Get16(command + 3) : command[4]);
+        I2cSetPointer(device, command[2] ? GetBe16(command + 3) : command[4]);
     I2cRead(device, data.data(), count);
     QueueLongRead(SIM_STATUS_OK, data.data(), count);
 }

@@ -1,5 +1,6 @@
 // SimPipe.cpp - framed overlapped I/O on a named pipe.
 #include "SimPipe.h"
+#include "ByteOrder.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -137,7 +138,7 @@ bool CSimPipe::Read(uint8_t* type, std::vector<uint8_t>* payload)
     uint8_t header[5];
     if (!ReadExact(header, sizeof(header)))
         return false;
-    uint32_t length = SimGet32(header);
+    uint32_t length = GetLe32(header);
     if (length > SIM_MAX_FRAME)
         return false;
     *type = header[4];
@@ -151,7 +152,7 @@ bool CSimPipe::Write(uint8_t type, const void* payload, size_t length)
         return false;
     std::vector<uint8_t> frame;
     frame.reserve(length + 5);
-    SimPut32(frame, (uint32_t)length);
+    AppendLe32(frame, (uint32_t)length);
     frame.push_back(type);
     if (length > 0)
         frame.insert(frame.end(), (const uint8_t*)payload, (const uint8_t*)payload + length);

@@ -59,23 +59,3 @@ private:
     size_t m_bufferStart;
     size_t m_bufferEnd;
 };
-
-// Little-endian field helpers for message payloads.
-inline void SimPut32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back((uint8_t)(v >> (8 * i)));
-}
-inline void SimPut64(std::vector<uint8_t>& out, uint64_t v)
-{
-    for (int i = 0; i < 8; ++i)
-        out.push_back((uint8_t)(v >> (8 * i)));
-}
-inline uint32_t SimGet32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
-inline uint64_t SimGet64(const uint8_t* p)
-{
-    return (uint64_t)SimGet32(p) | ((uint64_t)SimGet32(p + 4) << 32);
-}

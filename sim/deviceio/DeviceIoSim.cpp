@@ -9,6 +9,7 @@
 // caller's event is signalled; GetOverlappedResult waits on that event.
 #include "DeviceIo.h"
 #include "common/SimPipe.h"
+#include "ByteOrder.h"
 
 #define WIN32_NO_STATUS
 #include <windows.h>
@@ -61,7 +62,7 @@ public:
             *error = ERROR_FILE_NOT_FOUND;
             return false;
         }
-        *error = SimGet32(reply.data());
+        *error = GetLe32(reply.data());
         if (*error != 0)
             return false;
         m_reader = CreateThread(NULL, 0, ReaderThread, this, 0, NULL);
@@ -95,10 +96,10 @@ public:
 
         std::vector<uint8_t> message;
         message.reserve(16 + inSize);
-        SimPut32(message, id);
-        SimPut32(message, code);
-        SimPut32(message, in != NULL ? inSize : 0);
-        SimPut32(message, request->outputSize);
+        AppendLe32(message, id);
+        AppendLe32(message, code);
+        AppendLe32(message, in != NULL ? inSize : 0);
+        AppendLe32(message, request->outputSize);
         if (in != NULL && inSize > 0)
             message.insert(message.end(), (const uint8_t*)in, (const uint8_t*)in + inSize);
         if (!m_pipe.Write(SIM_MSG_IOCTL, message.data(), message.size())) {
@@ -161,10 +162,10 @@ private:
         while (m_pipe.Read(&type, &reply)) {
             if (type != SIM_MSG_IOCTL_REPLY || reply.size() < 20)
                 break;
-            uint32_t id = SimGet32(&reply[0]);
-            NTSTATUS status = (NTSTATUS)SimGet32(&reply[4]);
-            ULONG_PTR information = (ULONG_PTR)SimGet64(&reply[8]);
-            uint32_t length = SimGet32(&reply[16]);
+            uint32_t id = GetLe32(&reply[0]);
+            NTSTATUS status = (NTSTATUS)GetLe32(&reply[4]);
+            ULONG_PTR information = (ULONG_PTR)GetLe64(&reply[8]);
+            uint32_t length = GetLe32(&reply[16]);
             if (length > reply.size() - 20)
                 break;
             EnterCriticalSection(&m_lock);
@@ -276,7 +277,7 @@ HDEVINFO DevIo_SetupDiGetClassDevsA(const GUID* classGuid, PCSTR, HWND, DWORD fl
         std::vector<uint8_t> reply;
         if (pipe.Write(SIM_MSG_ENUM, classGuid, sizeof(GUID)) && pipe.Read(&type, &reply) &&
             type == SIM_MSG_ENUM_REPLY && reply.size() >= 4) {
-            uint32_t count = SimGet32(reply.data());
+            uint32_t count = GetLe32(reply.data());
             size_t offset = 4;
             for (uint32_t i = 0; i < count; ++i) {
                 std::string texts[2];
@@ -286,7 +287,7 @@ HDEVINFO DevIo_SetupDiGetClassDevsA(const GUID* classGuid, PCSTR, HWND, DWORD fl
                         whole = false;
                         break;
                     }
-                    size_t length = reply[offset] | ((size_t)reply[offset + 1] << 8);
+                    size_t length = GetLe16(&reply[offset]);
                     offset += 2;
                     if (length > reply.size() - offset) {
                         whole = false;

@@ -3,6 +3,7 @@
 // channel.
 #include "DeviceHost.h"
 #include "common/SimPipe.h"
+#include "ByteOrder.h"
 
 #include <set>
 #include <stdio.h>
@@ -29,10 +30,10 @@ bool ParseIoctlFrame(uint8_t type, const std::vector<uint8_t>& payload, IoctlFra
 {
     if (type != SIM_MSG_IOCTL || payload.size() < 16)
         return false;
-    frame->id = SimGet32(&payload[0]);
-    frame->code = SimGet32(&payload[4]);
-    frame->inLength = SimGet32(&payload[8]);
-    frame->outLength = SimGet32(&payload[12]);
+    frame->id = GetLe32(&payload[0]);
+    frame->code = GetLe32(&payload[4]);
+    frame->inLength = GetLe32(&payload[8]);
+    frame->outLength = GetLe32(&payload[12]);
     return frame->inLength == payload.size() - 16 && frame->outLength <= SIM_MAX_FRAME;
 }
 
@@ -69,10 +70,10 @@ public:
     {
         std::vector<uint8_t> reply;
         reply.reserve(20 + outputLength);
-        SimPut32(reply, (uint32_t)(uintptr_t)tag);
-        SimPut32(reply, (uint32_t)status);
-        SimPut64(reply, (uint64_t)information);
-        SimPut32(reply, outputLength);
+        AppendLe32(reply, (uint32_t)(uintptr_t)tag);
+        AppendLe32(reply, (uint32_t)status);
+        AppendLe64(reply, (uint64_t)information);
+        AppendLe32(reply, outputLength);
         reply.insert(reply.end(), output, output + outputLength);
         m_pipe->Write(SIM_MSG_IOCTL_REPLY, reply.data(), reply.size());
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -103,10 +104,10 @@ void ServeUsbNode(CDeviceHost* host, CSimPipe* pipe, const std::string& node)
         if (output.size() > frame.outLength)
             output.resize(frame.outLength);
         std::vector<uint8_t> reply;
-        SimPut32(reply, frame.id);
-        SimPut32(reply, (uint32_t)status);
-        SimPut64(reply, NT_SUCCESS(status) ? output.size() : 0);
-        SimPut32(reply, (uint32_t)output.size());
+        AppendLe32(reply, frame.id);
+        AppendLe32(reply, (uint32_t)status);
+        AppendLe64(reply, NT_SUCCESS(status) ? output.size() : 0);
+        AppendLe32(reply, (uint32_t)output.size());
         reply.insert(reply.end(), output.begin(), output.end());
         if (!pipe->Write(SIM_MSG_IOCTL_REPLY, reply.data(), reply.size()))
             break;
@@ -129,11 +130,10 @@ void ServeConnection(CDeviceHost* host, HANDLE handle)
             memcpy(&guid, payload.data(), sizeof(guid));
             std::vector<std::pair<std::string, std::string>> paths = host->InterfacePaths(guid);
             std::vector<uint8_t> reply;
-            SimPut32(reply, (uint32_t)paths.size());
+            AppendLe32(reply, (uint32_t)paths.size());
             for (const auto& entry : paths) {
                 for (const std::string* text : { &entry.first, &entry.second }) {
-                    reply.push_back((uint8_t)(text->size() & 0xFF));
-                    reply.push_back((uint8_t)(text->size() >> 8));
+                    AppendLe16(reply, (uint32_t)text->size());
                     reply.insert(reply.end(), text->begin(), text->end());
                 }
             }
@@ -148,7 +148,7 @@ void ServeConnection(CDeviceHost* host, HANDLE handle)
             bool usbNode = host->FindUsbNode(path, &node);
             bool found = usbNode || host->FindDevice(path, &device, &error);
             std::vector<uint8_t> reply;
-            SimPut32(reply, found ? 0 : error);
+            AppendLe32(reply, found ? 0 : error);
             if (pipe.Write(SIM_MSG_OPEN_REPLY, reply.data(), reply.size()) && found) {
                 if (usbNode) {
                     ServeUsbNode(host, &pipe, node);

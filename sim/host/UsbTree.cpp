@@ -1,6 +1,7 @@
 // UsbTree.cpp - the simulated USB tree's requests.
 #include "UsbTree.h"
 #include "board/BoardProfile.h"
+#include "ByteOrder.h"
 
 #include <stdio.h>
 #include <algorithm>
@@ -12,18 +13,6 @@ namespace {
 const char* kHubGuid = "{f18a0e88-c30c-11d0-8815-00a0c906bed8}";
 const uint16_t kHubVendor = 0x2109;
 const uint16_t kHubProduct = 0x0817;
-
-void Put16(std::vector<uint8_t>& out, size_t offset, uint16_t value)
-{
-    out[offset] = (uint8_t)value;
-    out[offset + 1] = (uint8_t)(value >> 8);
-}
-
-void Put32(std::vector<uint8_t>& out, size_t offset, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[offset + i] = (uint8_t)(value >> (8 * i));
-}
 
 // A name request: header (ActualLength at lengthOffset), then the UTF-16 name and its NUL.
 NTSTATUS NameReply(const std::string& name, size_t nameOffset, size_t headerSize, const std::vector<uint8_t>& input,
@@ -38,12 +27,12 @@ NTSTATUS NameReply(const std::string& name, size_t nameOffset, size_t headerSize
     std::vector<uint8_t> reply(returned, 0);
     if (nameOffset == 8 && input.size() >= 4)
         memcpy(reply.data(), input.data(), 4);  // ConnectionIndex back as it came
-    Put32(reply, nameOffset - 4, (uint32_t)actual);
+    PutLe32(reply.data() + nameOffset - 4, (uint32_t)actual);
     for (size_t i = 0; !name.empty() && i <= name.size(); ++i) {
         size_t at = nameOffset + i * 2;
         if (at + 2 > reply.size())
             break;
-        Put16(reply, at, i < name.size() ? (uint8_t)name[i] : 0);
+        PutLe16(reply.data() + at, i < name.size() ? (uint8_t)name[i] : 0);
     }
     *output = reply;
     return STATUS_SUCCESS;
@@ -178,7 +167,7 @@ NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vecto
         if (outputLength < 76)
             return STATUS_BUFFER_TOO_SMALL;
         std::vector<uint8_t> reply(76, 0);
-        Put32(reply, 0, 0);        // NodeType: UsbHub
+        PutLe32(reply.data(), 0);  // NodeType: UsbHub
         reply[4] = 12;             // bDescriptorLength
         reply[5] = 0x2A;           // SuperSpeed hub descriptor
         reply[6] = SIM_HUB_PORTS;  // bNumberOfPorts
@@ -187,8 +176,7 @@ NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vecto
     }
     if (input.size() < 4)
         return STATUS_INVALID_PARAMETER;
-    uint32_t port =
-        (uint32_t)input[0] | ((uint32_t)input[1] << 8) | ((uint32_t)input[2] << 16) | ((uint32_t)input[3] << 24);
+    uint32_t port = GetLe32(input.data());
     if (port < 1 || port > SIM_HUB_PORTS)
         return STATUS_INVALID_PARAMETER;
     std::vector<uint8_t> route = hub;
@@ -215,31 +203,31 @@ NTSTATUS CUsbTree::Request(const std::string& node, ULONG code, const std::vecto
     if (pipes > fits)
         pipes = fits;
     std::vector<uint8_t> reply(fixed + pipes * 11, 0);
-    Put32(reply, 0, port);
+    PutLe32(reply.data(), port);
     if (device != nullptr || isHub) {
         uint16_t bcd = isHub ? 0x0300 : device->bcdUsb;
         reply[4] = 18;                                     // bLength
         reply[5] = 1;                                      // device descriptor
-        Put16(reply, 6, bcd);                              // bcdUSB
+        PutLe16(reply.data() + 6, bcd);                    // bcdUSB
         reply[8] = isHub ? 9 : 0xEF;                       // class
         reply[11] = isHub || device->superSpeed ? 9 : 64;  // bMaxPacketSize0 (exponent at SuperSpeed)
-        Put16(reply, 12, isHub ? kHubVendor : device->vendorId);
-        Put16(reply, 14, isHub ? kHubProduct : device->productId);
-        Put16(reply, 16, 0x0100);                               // bcdDevice
-        reply[21] = 1;                                          // bNumConfigurations
-        reply[22] = 1;                                          // CurrentConfigurationValue
-        reply[23] = isHub || device->superSpeed ? 3 : 2;        // Speed: UsbSuperSpeed / UsbHighSpeed
-        reply[24] = isHub ? 1 : 0;                              // DeviceIsHub
-        Put16(reply, 25, (uint16_t)(route.size() * 8 + port));  // DeviceAddress
-        Put32(reply, 27, (uint32_t)pipes);                      // NumberOfOpenPipes
-        Put32(reply, 31, 1);                                    // DeviceConnected
+        PutLe16(reply.data() + 12, isHub ? kHubVendor : device->vendorId);
+        PutLe16(reply.data() + 14, isHub ? kHubProduct : device->productId);
+        PutLe16(reply.data() + 16, 0x0100);                               // bcdDevice
+        reply[21] = 1;                                                    // bNumConfigurations
+        reply[22] = 1;                                                    // CurrentConfigurationValue
+        reply[23] = isHub || device->superSpeed ? 3 : 2;                  // Speed: UsbSuperSpeed / UsbHighSpeed
+        reply[24] = isHub ? 1 : 0;                                        // DeviceIsHub
+        PutLe16(reply.data() + 25, (uint16_t)(route.size() * 8 + port));  // DeviceAddress
+        PutLe32(reply.data() + 27, (uint32_t)pipes);                      // NumberOfOpenPipes
+        PutLe32(reply.data() + 31, 1);                                    // DeviceConnected
         for (size_t i = 0; i < pipes; ++i) {
             size_t at = fixed + i * 11;
             reply[at] = 7;
             reply[at + 1] = 5;
             reply[at + 2] = i == 0 ? 0x04 : device->inEndpoint;
             reply[at + 3] = 2;  // bulk
-            Put16(reply, at + 4, device->maxPacket);
+            PutLe16(reply.data() + at + 4, device->maxPacket);
         }
     }
     *output = reply;
