@@ -17,9 +17,27 @@ add_library(kr_gtest_main STATIC ${KR_GTEST_SRC}/googlemock/src/gmock_main.cc)
 target_link_libraries(kr_gtest_main PUBLIC kr_gtest)
 target_compile_options(kr_gtest_main PRIVATE -w)
 
-# kr_add_gtest(name sources... LIBS libs...): a test executable run by CTest through Wine.
+# kr_set_test_labels(test labels...): every test carries one or more of
+#   unit  needs no device host and shows no window
+#   sim   starts a device host (simulated boards)
+#   ui    shows windows and drives them
+# so that `ctest -L unit` runs the fast ones alone.
+function(kr_set_test_labels test)
+  if(NOT ARGN)
+    message(FATAL_ERROR "Test ${test} has no LABELS (unit, sim, ui)")
+  endif()
+  foreach(label ${ARGN})
+    if(NOT label MATCHES "^(unit|sim|ui)$")
+      message(FATAL_ERROR "Test ${test}: unknown label ${label} (unit, sim, ui)")
+    endif()
+  endforeach()
+  set_tests_properties(${test} PROPERTIES LABELS "${ARGN}")
+endfunction()
+
+# kr_add_gtest(name sources... LIBS libs... LABELS unit|sim|ui... [TIMEOUT seconds]):
+# a test executable run by CTest through Wine.
 function(kr_add_gtest name)
-  cmake_parse_arguments(T "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kr_gtest_main)
   add_dependencies(${name} wineprefix)
@@ -28,4 +46,5 @@ function(kr_add_gtest name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  kr_set_test_labels(${name} ${T_LABELS})
 endfunction()

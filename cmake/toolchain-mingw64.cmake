@@ -14,5 +14,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# Every executable built here runs on Linux through Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run)
+# Every executable built here runs on Linux through Wine: the top-level
+# CMakeLists.txt configures build/wine-run (from scripts/wine-run.in) and
+# names it as CMAKE_CROSSCOMPILING_EMULATOR.
