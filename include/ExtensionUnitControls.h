@@ -1,0 +1,28 @@
+// ExtensionUnitControls.h - the boards' UVC extension unit as the host sees
+// it: its kernel-streaming property set, the controls the sensor plug-in uses
+// and the 32-byte I2C message that travels in controls 1 and 2.
+#pragma once
+
+#include <windows.h>
+
+// The extension unit's property set; the node plug-in registers under it.
+inline const GUID PROPSETID_ExtensionUnit = {
+    0xA560AF05, 0x478A, 0x434E, { 0xAF, 0xA8, 0x16, 0xEE, 0x7E, 0x23, 0xF2, 0xBA }
+};
+
+// Controls (IExtensionUnit PropertyId).
+enum {
+    XU_CONTROL_I2C_WRITE = 1,  // one I2C register write: put the request, get until complete
+    XU_CONTROL_I2C_READ = 2,   // one I2C register read: put the request, get until complete; the reply has the data
+    XU_CONTROL_VERSION = 6     // get only: byte 0 firmware, bytes 3 and 2 hardware version
+};
+
+// XuI2cMessage, the value of controls 1 and 2.
+//   request: [0] 7-bit I2C address, [1] write-phase byte count (3 write, 2 read),
+//            [2] register high, [3] register low, [4] data byte (write) or
+//            read count (read), then zeros
+//   reply:   [0] 1 when the transaction is complete, [2...] read data
+#define XU_I2C_MESSAGE_SIZE   32
+#define XU_I2C_REPLY_DATA     2
+#define XU_I2C_REPLY_COMPLETE 1
+#define XU_I2C_MAX_READ       29  // bytes of read data a reply carries

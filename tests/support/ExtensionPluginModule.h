@@ -1,0 +1,24 @@
+// ExtensionPluginModule.h - ZelExtensionPlugin.dll loaded into the test program
+// (from the program's folder), its exports called as COM and regsvr32 do, and
+// COM for the thread that made it.
+#pragma once
+
+#include <windows.h>
+#include <ole2.h>
+#include <string>
+
+class ExtensionPluginModule {
+public:
+    ExtensionPluginModule();
+    ~ExtensionPluginModule();
+    bool Loaded() const { return m_module != NULL; }
+    std::wstring Path() const;
+    HRESULT GetClassObject(REFCLSID clsid, REFIID riid, void** ppv) const;
+    HRESULT CanUnloadNow() const;
+    HRESULT Register() const;
+    HRESULT Unregister() const;
+    HRESULT Install(BOOL install, LPCWSTR command) const;
+
+private:
+    HMODULE m_module;
+};
