@@ -1,5 +1,6 @@
 // XuFirmware.cpp - the extension unit's firmware model.
 #include "XuFirmware.h"
+#include "ByteOrder.h"
 #include "ExtensionUnitControls.h"
 
 #include <string.h>
@@ -74,7 +75,7 @@ void CXuFirmware::Complete(ULONG id, Control* control)
     const std::vector<BYTE>& request = control->request;
     std::vector<BYTE>& reply = control->reply;
     reply.assign(reply.size(), 0);
-    uint16_t reg = (uint16_t)((request[2] << 8) | request[3]);
+    uint16_t reg = (uint16_t)GetBe16(&request[2]);
     if (id == XU_CONTROL_I2C_WRITE) {
         m_sensor->Write(reg, request[4]);
     } else {
