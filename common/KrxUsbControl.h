@@ -19,6 +19,8 @@ const int SLAVE_FPGA = 8;
 // FPGA register that opens the large flash for setting-area, init-data and image access.
 const unsigned REG_FLASH_CONTROL = 0x48000FFC;
 
+class CMultiImageListener;
+
 class CKrxUsbControl {
 public:
     CKrxUsbControl();           // KRX05API_Init
@@ -79,8 +81,11 @@ public:
 
     // Multi-area images (the updater's): the file is split into areas by board
     // set (see MultiImage.h); debug keeps the large-flash FX3 boards whole.
-    bool WriteMultiImage(int len, const unsigned char* image, unsigned start, bool debug, unsigned flags);
-    bool ReadMultiImage(int len, unsigned char* buffer, unsigned start, bool debug, unsigned flags);
+    // One bracket for all parts; a listener hears of the open and of each part.
+    bool WriteMultiImage(int len, const unsigned char* image, unsigned start, bool debug, unsigned flags,
+                         CMultiImageListener* listener = NULL);
+    bool ReadMultiImage(int len, unsigned char* buffer, unsigned start, bool debug, unsigned flags,
+                        CMultiImageListener* listener = NULL);
 
     // Default areas of this program's build for the selected board.
     static unsigned DefaultSettingArea();

@@ -56,56 +56,35 @@ int FindFirstMismatch(const unsigned char* a, const unsigned char* b, unsigned c
     return 0;
 }
 
-int VerifyMultiImage(unsigned char* written, const unsigned char* readBack, unsigned len, unsigned flags,
+int VerifyMultiImage(unsigned char* written, const unsigned char* readBack, unsigned len, bool debug, unsigned flags,
                      CString* message)
 {
-    bool different = false;
-    unsigned position = 0;
-    auto compare = [&](unsigned from, unsigned to) {
-        if (to > len)
-            to = len;
-        if (from >= to)
-            return false;
-        unsigned at = 0;
-        if (FindFirstMismatch(written + from, readBack + from, to - from, &at) == 0)
-            return false;
-        different = true;
-        position = from + at;
-        return true;
-    };
-
     if (IsFx10Board(g_boardType)) {
         // The last 64 bytes of the firmware region never count as different.
-        for (unsigned i = 0x7FFC0; i < 0x80000 && i < len; ++i)
+        for (unsigned i = 0x7FFC0; i < kFx10FlashPart && i < len; ++i)
             written[i] = readBack[i];
-        compare(kFx10RomPart, len);
-    } else if (IsInBoardSet(LARGE_FLASH_FX3_BOARDS, g_boardType) && len > kLargeSplit) {
-        bool first = compare(kLargeSplit, len);
-        bool second = compare(0x2C0000, 0x300000);
-        if (!first && !second) {
-            if (flags & 1)
-                compare(0x300000, kLargeSplit);
-            if (flags & 2)
-                compare(0, 0x2C0000);
-        }
-    } else {
-        compare(0, len);
     }
-    if (!different)
-        return 0;
-    if (message)
-        message->Format(
-            "FPGA\x82\xCC\x83\x41\x83\x62\x83v\x83\x66\x81[\x83g\x82\xCC\x8Am\x94\x46\x81iVerify\x81j\x82\xC9"
-            "\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n\x8D\xC4\x93x\x83\x41\x83\x62\x83v\x83"
-            "f\x81[\x83g\x82\xF0\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
-            "B\nAddr = %08X, Value = {write = %02X, read = %02X}",
-            position, written[position], readBack[position]);
-    return -1;
+    for (const MultiImagePart& part : SplitMultiImage(len, 0, debug, flags)) {
+        unsigned at = 0;
+        if (FindFirstMismatch(written + part.fileOffset, readBack + part.fileOffset, part.length, &at) == 0)
+            continue;
+        const unsigned position = part.fileOffset + at;
+        if (message)
+            message->Format(
+                "FPGA\x82\xCC\x83\x41\x83\x62\x83v\x83\x66\x81[\x83g\x82\xCC\x8Am\x94\x46\x81iVerify\x81j\x82\xC9"
+                "\x8E\xB8\x94s\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42\n\x8D\xC4\x93x\x83\x41\x83\x62\x83v\x83"
+                "f\x81[\x83g\x82\xF0\x8E\xC0\x8Ds\x82\xB5\x82\xC4\x82\xAD\x82\xBE\x82\xB3\x82\xA2\x81"
+                "B\nAddr = %08X, Value = {write = %02X, read = %02X}",
+                position, written[position], readBack[position]);
+        return -1;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------- the wrapper's transfers
 
-bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsigned start, bool debug, unsigned flags)
+bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsigned start, bool debug, unsigned flags,
+                                     CMultiImageListener* listener)
 {
     if (g_boardType == 3) {
         ShowError(AppVariant::kNotImplementedText);
@@ -121,20 +100,22 @@ bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsign
         return false;
     }
     PrepareBootMemoryWrite();
+    if (listener)
+        listener->Opened();
     bool ok = true;
-    for (const MultiImagePart& part : parts) {
-        unsigned status =
-            KRX05API_KRBSPIBootMemUpdate(part.selector, part.address, part.length, image + part.fileOffset);
-        if (status != KRXUSB20_RET_OK) {
-            ok = false;
-            break;
-        }
+    for (size_t i = 0; i < parts.size() && ok; ++i) {
+        const MultiImagePart& part = parts[i];
+        ok = KRX05API_KRBSPIBootMemUpdate(part.selector, part.address, part.length, image + part.fileOffset) ==
+             KRXUSB20_RET_OK;
+        if (ok && listener)
+            listener->PartDone(i, part);
     }
     Close();
     return ok;
 }
 
-bool CKrxUsbControl::ReadMultiImage(int len, unsigned char* buffer, unsigned start, bool debug, unsigned flags)
+bool CKrxUsbControl::ReadMultiImage(int len, unsigned char* buffer, unsigned start, bool debug, unsigned flags,
+                                    CMultiImageListener* listener)
 {
     if (len <= 0 || !buffer)
         return false;
@@ -145,14 +126,15 @@ bool CKrxUsbControl::ReadMultiImage(int len, unsigned char* buffer, unsigned sta
         Close();
         return false;
     }
+    if (listener)
+        listener->Opened();
     bool ok = true;
-    for (const MultiImagePart& part : parts) {
-        unsigned status =
-            KRX05API_KRBSPIBootMemRead(part.selector, part.address, part.length, buffer + part.fileOffset);
-        if (status != KRXUSB20_RET_OK) {
-            ok = false;
-            break;
-        }
+    for (size_t i = 0; i < parts.size() && ok; ++i) {
+        const MultiImagePart& part = parts[i];
+        ok = KRX05API_KRBSPIBootMemRead(part.selector, part.address, part.length, buffer + part.fileOffset) ==
+             KRXUSB20_RET_OK;
+        if (ok && listener)
+            listener->PartDone(i, part);
     }
     Close();
     return ok;

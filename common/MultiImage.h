@@ -19,13 +19,23 @@ struct MultiImagePart {
 // updater regions. Empty when the image is too short for the board's split.
 std::vector<MultiImagePart> SplitMultiImage(unsigned len, unsigned start, bool debug, unsigned flags);
 
+// Told of a multi-area transfer's progress: the board is open, and a part
+// has been moved (only after it succeeded).
+class CMultiImageListener {
+public:
+    virtual ~CMultiImageListener() {}
+    virtual void Opened() = 0;
+    virtual void PartDone(size_t index, const MultiImagePart& part) = 0;
+};
+
 // 0 when the count bytes are equal; else -1 and the offset of the first
 // differing byte.
 int FindFirstMismatch(const unsigned char* a, const unsigned char* b, unsigned count, unsigned* position);
 
-// 0 when the read-back image matches what was written in the regions the
-// board set compares, else -1 and, when message is given, the report text
-// with the first differing position of the last region found different. On
-// FX10 boards the 64 read-back bytes at 0x7FFC0 are first copied into written.
-int VerifyMultiImage(unsigned char* written, const unsigned char* readBack, unsigned len, unsigned flags,
+// 0 when the read-back image matches what was written, part by part of the
+// split the image was written with (debug and flags as for the write), else
+// -1 and, when message is given, the report text with the first differing
+// position. On FX10 boards the 64 read-back bytes at 0x7FFC0 (the end of the
+// firmware region in the internal ROM) are first copied into written.
+int VerifyMultiImage(unsigned char* written, const unsigned char* readBack, unsigned len, bool debug, unsigned flags,
                      CString* message);

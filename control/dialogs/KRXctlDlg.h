@@ -8,13 +8,15 @@
 #include "KrxUsbControl.h"
 #include "KRBSetting.h"
 #include "MsgDialog.h"
+#include "PluginCall.h"
+#include "SettingRunTarget.h"
 
 #include <vector>
 
 // Posted by a setting-file worker to the main dialog when its run has ended.
 #define WM_SETTING_RUN_END (WM_APP + 0x105)
 
-class CKRXctlDlg : public CDialog {
+class CKRXctlDlg : public CDialog, public CSettingRunReports {
 public:
     explicit CKRXctlDlg(CWnd* parent = NULL);
     virtual ~CKRXctlDlg();
@@ -30,6 +32,10 @@ public:
     int ApplySettingFile();
 
     BOOL IsBatchMode() const { return m_batchMode; }
+
+    // A setting-file run's errors, through the reports above.
+    void ReportRunError(UINT stringId) override;
+    void ReportRunErrorText(LPCSTR text) override;
 
 protected:
     virtual void DoDataExchange(CDataExchange* pDX) override;
@@ -79,7 +85,6 @@ protected:
     BOOL RefuseWhileSettingRun();
     void WaitForSettingRun();
     static UINT SettingFileWorker(LPVOID param);
-    void AppendOutput(const CString& text);
 
     CString m_settingFilePath;
     HICON m_hIcon;
@@ -107,7 +112,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// Plug-in call of the Info button: 0 when "Plugin.dll" was found and its
-// ShowDialog called, -1 when it or the export is missing, -2 when it does not load.
-int ShowPluginDialog(HWND mainWindow);

@@ -2,41 +2,13 @@
 // actions of the main dialog.
 #include "KRXctlDlg.h"
 
+#include "BoardActions.h"
 #include "BoardIdentity.h"
 #include "ControlResource.h"
-#include "RegisterPanel.h"
+#include "PanelFields.h"
 
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-CPanelFields ReadPanelFields(CWnd* dlg)
-{
-    CPanelFields fields;
-    CString text;
-    dlg->GetDlgItemText(IDC_SLAVE_ADDRESS, text);
-    fields.slave = (LPCSTR)text;
-    dlg->GetDlgItemText(IDC_SUB_ADDRESS, text);
-    fields.sub = (LPCSTR)text;
-    dlg->GetDlgItemText(IDC_WRITE_VALUE, text);
-    fields.value = (LPCSTR)text;
-    dlg->GetDlgItemText(IDC_READ_COUNTS, text);
-    fields.count = (LPCSTR)text;
-    return fields;
-}
-
-}  // namespace
-
-void CKRXctlDlg::AppendOutput(const CString& text)
-{
-    CString output;
-    GetDlgItemText(IDC_OUTPUT, output);
-    output += text;
-    SetDlgItemText(IDC_OUTPUT, output);
-    CEdit* edit = static_cast<CEdit*>(GetDlgItem(IDC_OUTPUT));
-    edit->LineScroll(edit->GetLineCount());
-}
 
 void CKRXctlDlg::OnRead()
 {
@@ -87,7 +59,7 @@ void CKRXctlDlg::OnRead()
         }
         result = FormatReadResult(m_data.GetData(), (size_t)count).c_str();
     }
-    AppendOutput(result + "\r\n");
+    AppendPanelOutput(this, result + "\r\n");
 }
 
 void CKRXctlDlg::OnWrite()
@@ -144,39 +116,28 @@ void CKRXctlDlg::OnCameraPower()
     if (RefuseWhileSettingRun())
         return;
     UpdateData(TRUE);
-    const unsigned char data[4] = { 0, 0, (unsigned char)(m_cameraPower ? 1 : 0), 0 };
-    m_usb.WriteNoOpen(8, 0x10000000, data, 4, 0);
+    WriteCameraPower(m_usb, m_cameraPower != 0);
 }
 
 void CKRXctlDlg::OnCameraReset()
 {
     if (RefuseWhileSettingRun())
         return;
-    const bool set = IsDlgButtonChecked(IDC_CAMERA_RESET) == BST_CHECKED;
-    const unsigned char data[4] = { 0, 0, 1, (unsigned char)(set ? 1 : 0) };
-    m_usb.WriteNoOpen(8, 0x10000000, data, 4, 0);
+    WriteCameraReset(m_usb, IsDlgButtonChecked(IDC_CAMERA_RESET) == BST_CHECKED);
 }
 
 void CKRXctlDlg::OnDisableCalibration()
 {
     if (RefuseWhileSettingRun())
         return;
-    const unsigned char enable[4] = { 0, 0, 0, 1 };
-    m_usb.WriteNoOpen(8, 0x1000006C, enable, 4, 0);
-    const bool set = IsDlgButtonChecked(IDC_DISABLE_CALIB) == BST_CHECKED;
-    const unsigned char data[4] = { 0, 0, 0x11, (unsigned char)(set ? 4 : 0) };
-    m_usb.WriteNoOpen(8, 0x10000000, data, 4, 0);
+    WriteDisableCalibration(m_usb, IsDlgButtonChecked(IDC_DISABLE_CALIB) == BST_CHECKED);
 }
 
 void CKRXctlDlg::OnAdv()
 {
     if (RefuseWhileSettingRun())
         return;
-    const unsigned char first[4] = { 0, 0, 0, 0 };
-    m_usb.WriteNoOpen(8, 0x28000000, first, 4, 0);
-    ::Sleep(100);
-    const unsigned char second[4] = { 0, 1, 1, 0 };
-    m_usb.WriteNoOpen(8, 0x28000000, second, 4, 0);
+    RunAdvSequence(m_usb);
 }
 
 void CKRXctlDlg::OnRestartBoard()

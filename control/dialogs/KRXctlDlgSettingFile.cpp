@@ -4,61 +4,9 @@
 #include "KRXctlDlg.h"
 
 #include "ControlResource.h"
-#include "IniProfile.h"
+#include "SettingFileChooser.h"
 #include "SettingFileInterpreter.h"
-
-#include <afxdlgs.h>
-
-namespace {
-
-// The interpreter's view of the main dialog: the board through the main
-// dialog's device wrapper, errors through its reports.
-class CMainDialogTarget : public CSettingFileTarget {
-public:
-    CMainDialogTarget(CKRXctlDlg* dlg, CKrxUsbControl* usb, const CString& slaveText, int width, HWND notify)
-        : m_dlg(dlg), m_usb(usb), m_slaveText(slaveText), m_width(width), m_notify(notify)
-    {}
-
-    bool Open() override { return m_usb->Open(); }
-    bool Close() override { return m_usb->Close(); }
-    bool WriteNoOpen(int slave, unsigned int reg, const unsigned char* data, int len, int width) override
-    {
-        return m_usb->WriteNoOpen(slave, reg, data, len, width);
-    }
-    bool ReadNoOpen(int slave, unsigned int reg, unsigned char* data, int len, int width, int restart) override
-    {
-        return m_usb->ReadNoOpen(slave, reg, data, len, width, restart);
-    }
-    void ReportError(unsigned int stringId) override { m_dlg->ReportError(stringId); }
-    void ReportErrorText(const std::string& text) override
-    {
-        m_dlg->ReportErrorText(text.c_str(), MB_OK | MB_ICONERROR);
-    }
-    void ShowMessage(const std::string& text, const std::string& caption) override
-    {
-        ::MessageBoxA(NULL, text.c_str(), caption.c_str(), MB_OK);
-    }
-    void Wait(int milliseconds) override { ::Sleep((DWORD)milliseconds); }
-    std::string GetSlaveText() override { return (LPCSTR)m_slaveText; }
-    int GetAddressWidth() override { return m_width; }
-    void NotifyRunEnd() override
-    {
-        // The main dialog closes the waiting dialog; its message is handled
-        // only once the waiting dialog's message loop runs, so the notice
-        // cannot arrive before the dialog exists.
-        if (m_notify)
-            ::PostMessageA(m_notify, WM_SETTING_RUN_END, 0, 0);
-    }
-
-private:
-    CKRXctlDlg* m_dlg;
-    CKrxUsbControl* m_usb;
-    CString m_slaveText;
-    int m_width;
-    HWND m_notify;
-};
-
-}  // namespace
+#include "SettingRunTarget.h"
 
 BOOL CKRXctlDlg::IsSettingRunActive() const
 {
@@ -99,17 +47,8 @@ void CKRXctlDlg::OnSettingFileWrite()
 {
     if (RefuseWhileSettingRun())
         return;
-    const CString lastFile = CIniProfile(m_appName, m_iniPath).GetString("SettingFileName", "");
-    CFileDialog dialog(TRUE, NULL, lastFile, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR,
-                       "Text and Initialize File (*.txt,*.ini)|*.txt;*.ini|CSV File (*.csv)|*.csv|"
-                       "Record File (*.dat)|*.dat|ALL File (*.*)|*.*||",
-                       this);
-    dialog.m_ofn.lpstrTitle = "Open File";
-    if (dialog.DoModal() != IDOK)
+    if (!ChooseSettingFile(this, m_appName, m_iniPath, m_settingFilePath))
         return;
-
-    m_settingFilePath = dialog.GetPathName();
-    CIniProfile(m_appName, m_iniPath).WriteString("SettingFileName", m_settingFilePath);
 
     // The panel state the run starts from, taken here on the UI thread.
     GetDlgItemText(IDC_SLAVE_ADDRESS, m_runSlaveText);
@@ -144,10 +83,20 @@ int CKRXctlDlg::ApplySettingFile()
     } else {
         notify = m_hWnd;
     }
-    CMainDialogTarget target(this, &m_usb, slaveText, width, notify);
+    CSettingRunTarget target(&m_usb, this, slaveText, width, notify, WM_SETTING_RUN_END);
     CSettingFileInterpreter interpreter(target, SETTING_DIALECT_CONTROL);
     interpreter.Run((LPCSTR)m_settingFilePath);
     return 0;
+}
+
+void CKRXctlDlg::ReportRunError(UINT stringId)
+{
+    ReportError(stringId);
+}
+
+void CKRXctlDlg::ReportRunErrorText(LPCSTR text)
+{
+    ReportErrorText(text, MB_OK | MB_ICONERROR);
 }
 
 LRESULT CKRXctlDlg::OnSettingRunEnd(WPARAM, LPARAM)

@@ -1,5 +1,6 @@
 // SharedResource.h - dialog and control ids of the dialogs both programs
-// build. Each program's own ids are in its resource folder.
+// build, and the ids of the texts both show. Each program's own ids are in its
+// resource folder.
 #pragma once
 
 #ifndef IDC_STATIC
@@ -14,8 +15,16 @@
 // The settings dialog; each program has its own template under this id.
 #define IDD_KRBSETTING_DIALOG 136
 
-// Message dialog (130).
-#define IDC_MSG_TEXT 1011
+// The register panel of both main dialogs (102).
+#define IDC_SLAVE_ADDRESS 1000
+#define IDC_OUTPUT        1009
+#define IDC_SUB_ADDRESS   1010
+#define IDC_WRITE_VALUE   1011
+#define IDC_READ_COUNTS   1012
+
+// Message dialog (130); the updater's form has a progress bar.
+#define IDC_MSG_TEXT     1011
+#define IDC_MSG_PROGRESS 1137
 
 // Board selection (140) and its list-box variant (139).
 #define IDC_BOARD_COMBO 1111
@@ -48,3 +57,30 @@
 #define IDC_DIP_SW8_OFF  1105
 #define IDC_DIP_SW8_ON   1106
 #define IDC_DIP_NOTE     1107
+
+// Texts both programs show (resources/shared/strings_*.rc).
+#define IDS_ERR_SLAVE_EMPTY   10000
+#define IDS_ERR_SUB_WRITE     10001
+#define IDS_ERR_VALUE_EMPTY   10002
+#define IDS_ERR_COUNT_RANGE   10003
+#define IDS_ERR_SLAVE_CHARS   10004
+#define IDS_ERR_SUB_READ      10005
+#define IDS_ERR_VALUE_CHARS   10006
+#define IDS_ERR_COUNT_CHARS   10007
+#define IDS_ERR_READ_FAILED   10008
+#define IDS_ERR_WRITE_FAILED  10009
+#define IDS_ERR_INIT_FAILED   10010
+#define IDS_ERR_SETTING_READ  10011
+#define IDS_ERR_SETTING_WRITE 10012
+#define IDS_ERR_FX3_UPDATE    10013
+#define IDS_ERR_FX3_BOOTMEM   10015
+#define IDS_ERR_FX3_VERIFY    10016
+#define IDS_ERR_FPGA_UPDATE   10017
+#define IDS_ERR_FPGA_VERIFY   10018
+#define IDS_MSG_APPLYING      12001
+#define IDS_MSG_NOT_FOUND     12004
+#define IDS_MSG_FILE_OPEN     12005
+#define IDS_MSG_FILE_READ     12006
+#define IDS_MSG_FX3_UPDATING  12007
+#define IDS_MSG_FX3_DONE      12008
+#define IDS_MSG_FX3_CONFIRM   12011

@@ -50,10 +50,10 @@ TEST_F(MultiImageTest, Fx10VerifyIgnoresTheFirmwareTail)
     std::vector<unsigned char> written(0xA0000, 0x11), read(0xA0000, 0x11);
     read[0x7FFD0] = 0x22;
     read[0x100] = 0x33;  // the bootloader region is never compared
-    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0xA0000, 0, nullptr), 0);
+    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0xA0000, false, 0, nullptr), 0);
     read[0x20010] = 0x44;
     CString message;
-    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0xA0000, 0, &message), -1);
+    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0xA0000, false, 0, &message), -1);
     EXPECT_NE(std::string(message).find("Addr = 00020010, Value = {write = 11, read = 44}"), std::string::npos);
 }
 
@@ -63,8 +63,10 @@ TEST_F(MultiImageTest, LargeFlashVerifyComparesOnlyItsRegions)
     std::vector<unsigned char> written(0x400000, 0), read(0x400000, 0);
     read[0x100] = 1;     // [0, 0x2C0000) needs flag bit 1
     read[0x300010] = 1;  // [0x300000, 0x340000) needs flag bit 0
-    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0x400000, 0, nullptr), 0);
-    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0x400000, 1, nullptr), -1);
+    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0x400000, false, 0, nullptr), 0);
+    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0x400000, false, 1, nullptr), -1);
+    // A debug write goes whole to the start address, and is compared whole.
+    EXPECT_EQ(VerifyMultiImage(written.data(), read.data(), 0x400000, true, 0, nullptr), -1);
     unsigned position = 0;
     EXPECT_EQ(FindFirstMismatch(written.data(), read.data(), 0x400000, &position), -1);
     EXPECT_EQ(position, 0x100u);

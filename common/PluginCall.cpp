@@ -1,7 +1,10 @@
 // PluginCall.cpp - the optional "Plugin.dll" beside the program, whose
 // ShowDialog export replaces the information dialog.
-#include "KRXctlDlg.h"
+#include "PluginCall.h"
 #include "PluginHost.h"
+
+#include <afx.h>
+#include <string.h>
 
 int ShowPluginDialog(HWND mainWindow)
 {

@@ -1,0 +1,11 @@
+// PanelFields.h - the register panel of a main dialog: its four fields as
+// typed, and the read-out edit that results are appended to.
+#pragma once
+
+#include <afxwin.h>
+
+#include "RegisterPanel.h"
+
+CPanelFields ReadPanelFields(CWnd* dialog);
+// Appends the text to the read-out edit and scrolls it to its last line.
+void AppendPanelOutput(CWnd* dialog, const CString& text);

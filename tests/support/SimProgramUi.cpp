@@ -1,0 +1,184 @@
+// SimProgramUi.cpp - a dialog program against simulated boards.
+#include "SimProgramUi.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using namespace uidriver;
+
+int SimProgramUi::s_counter = 0;
+
+std::string SimFolder()
+{
+    return SimProgramFolder() + "\\";
+}
+
+void WriteTextFile(const std::string& path, const std::string& text)
+{
+    std::ofstream file(path.c_str(), std::ios::binary);
+    file << text;
+}
+
+std::vector<std::string> OutCommands(const std::string& log)
+{
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find(" OUT ") == std::string::npos)
+            continue;
+        const size_t colon = line.find(" : ");
+        out.push_back(colon == std::string::npos ? "" : line.substr(colon + 3));
+    }
+    return out;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
+{
+    for (const std::string& line : lines)
+        if (line == wanted)
+            return true;
+    return false;
+}
+
+void ClickAndWait(HWND dialog, int id, DWORD timeoutMs)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result);
+}
+
+void Settle(HWND window)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+}
+
+SimProgramUi::SimProgramUi(const std::string& program, const std::string& mainClass, const std::string& titlePrefix)
+    : m_program(program), m_mainClass(mainClass), m_titlePrefix(titlePrefix)
+{
+    m_process.hProcess = NULL;
+    m_process.hThread = NULL;
+}
+
+void SimProgramUi::SetUp()
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    char unique[96];
+    snprintf(unique, sizeof(unique), "%s-ui-%lu-%lu-%d", m_program.c_str(), GetCurrentProcessId(), GetTickCount(),
+             ++s_counter);
+    m_dir = std::string(temp) + unique;
+    CreateDirectoryA(m_dir.c_str(), NULL);
+}
+
+void SimProgramUi::TearDown()
+{
+    if (m_process.hProcess && WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(m_process.hProcess, 99);
+    ReleaseProcess();
+    if (m_host.Running())
+        m_host.Stop();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((m_dir + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((m_dir + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(m_dir.c_str());
+}
+
+void SimProgramUi::ReleaseProcess()
+{
+    if (!m_process.hProcess)
+        return;
+    CloseHandle(m_process.hProcess);
+    CloseHandle(m_process.hThread);
+    m_process.hProcess = NULL;
+    m_process.hThread = NULL;
+}
+
+void SimProgramUi::StartBoards(const std::string& profile)
+{
+    const std::string path = m_dir + "\\boards.txt";
+    WriteTextFile(path, profile);
+    char pipe[96];
+    snprintf(pipe, sizeof(pipe), "%s-ui-%lu-%d", m_program.c_str(), GetCurrentProcessId(), s_counter);
+    std::string error;
+    ASSERT_TRUE(m_host.Start(path, pipe, &error)) << error;
+}
+
+void SimProgramUi::WriteIni(const std::string& lines)
+{
+    WriteTextFile(IniPath(), "[" + m_program + "]\r\n" + lines);
+}
+
+std::string SimProgramUi::ReadIni(const std::string& key) const
+{
+    char value[1024];
+    GetPrivateProfileStringA(m_program.c_str(), key.c_str(), "?", value, sizeof(value), IniPath().c_str());
+    return value;
+}
+
+void SimProgramUi::Launch(const std::string& args)
+{
+    ReleaseProcess();
+    std::string commandLine = "\"" + SimFolder() + m_program + ".exe\" " + args;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back('\0');
+    ASSERT_TRUE(CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup, &m_process));
+}
+
+bool SimProgramUi::AnswerUsbWarning(DWORD timeoutMs)
+{
+    MessageBoxInfo box;
+    if (!WaitForMessageBox(m_process.dwProcessId, timeoutMs, box) ||
+        box.text.find("Warning: Some boards are connected via USB 2.0.") != 0)
+        return false;
+    ++m_usbWarnings;
+    AnswerMessageBox(box, IDOK);
+    return true;
+}
+
+HWND SimProgramUi::MainWindow()
+{
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (GetTickCount() < deadline) {
+        for (HWND top : TopWindows(m_process.dwProcessId))
+            if (GetClass(top) == m_mainClass && GetText(top).compare(0, m_titlePrefix.size(), m_titlePrefix) == 0)
+                return top;
+        if (!AnswerUsbWarning(100))
+            Sleep(20);
+    }
+    std::string shown;
+    for (HWND top : TopWindows(m_process.dwProcessId))
+        shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
+    ADD_FAILURE() << "no main window; windows:" << shown;
+    return NULL;
+}
+
+int SimProgramUi::WaitExit()
+{
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (GetTickCount() < deadline) {
+        if (WaitForSingleObject(m_process.hProcess, 50) == WAIT_OBJECT_0) {
+            DWORD code = 0;
+            GetExitCodeProcess(m_process.hProcess, &code);
+            return (int)code;
+        }
+        AnswerUsbWarning(50);
+    }
+    TerminateProcess(m_process.hProcess, 99);
+    return -1;
+}
+
+void SimProgramUi::Close(HWND window)
+{
+    CloseByCaption(window);
+    EXPECT_EQ(0, WaitExit());
+}

@@ -1,0 +1,71 @@
+// SimProgramUi.h - a dialog program of the build (KRDCtl, KRDUpdater) against
+// simulated boards, driven from outside through its windows: a test folder of
+// its own (the program's INI file lives there), a device host with the test's
+// boards, the program started in that folder, its main window once start-up is
+// done, and the wire log of what reached a board.
+#pragma once
+
+#include "testing/SimHostProcess.h"
+#include "UiDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+const DWORD kUiWaitMs = 20000;
+
+// The folder of the simulated programs, with a trailing backslash.
+std::string SimFolder();
+void WriteTextFile(const std::string& path, const std::string& text);
+// The OUT transfers of a wire log (their bytes after " : "), oldest first.
+std::vector<std::string> OutCommands(const std::string& log);
+bool Contains(const std::vector<std::string>& lines, const std::string& wanted);
+// Clicks and waits until the dialog has handled the click (a click that opens
+// a modal window returns after the time-out).
+void ClickAndWait(HWND dialog, int id, DWORD timeoutMs = 10000);
+// Waits until the window's thread is back in its message loop.
+void Settle(HWND window);
+
+class SimProgramUi : public ::testing::Test {
+protected:
+    // program: the program's name ("KRDCtl"); mainClass: the window class of
+    // its main dialog; titlePrefix: how its title begins once start-up is done.
+    SimProgramUi(const std::string& program, const std::string& mainClass, const std::string& titlePrefix);
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // A device host with the given boards (profile lines).
+    void StartBoards(const std::string& profile);
+    // The program's INI file: its section with these lines.
+    void WriteIni(const std::string& lines);
+    std::string IniPath() const { return m_dir + "\\" + m_program + ".ini"; }
+    std::string ReadIni(const std::string& key) const;
+    // Starts the program with the arguments in the test's folder.
+    void Launch(const std::string& args);
+    // The main window once start-up is done. Without a simulated USB tree the
+    // speed detection warns about USB 2.0; that box is answered and counted.
+    HWND MainWindow();
+    // The exit code, answering a USB 2.0 warning on the way; -1 after the time-out.
+    int WaitExit();
+    // Closes the main window by its caption and expects exit code 0.
+    void Close(HWND window);
+    // Forgets the ended process, so that another can be launched.
+    void ReleaseProcess();
+
+    std::string Log(const std::string& board = "board0") { return m_host.Command("log " + board); }
+    void ClearLog(const std::string& board = "board0") { m_host.Command("log " + board + " clear"); }
+
+    std::string m_program;
+    std::string m_mainClass;
+    std::string m_titlePrefix;
+    std::string m_dir;
+    CSimHostProcess m_host;
+    PROCESS_INFORMATION m_process;
+    int m_usbWarnings = 0;
+
+private:
+    bool AnswerUsbWarning(DWORD timeoutMs);
+    static int s_counter;
+};

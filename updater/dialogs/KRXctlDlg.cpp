@@ -1,0 +1,296 @@
+// KRXctlDlg.cpp - the updater's main dialog: start-up, message map, error
+// reports and end.
+#include "KRXctlDlg.h"
+
+#include "BoardIdentity.h"
+#include "BoardSets.h"
+#include "GetUSBVersion.h"
+#include "IniProfile.h"
+#include "SelBoardDlg.h"
+#include "UpdaterResource.h"
+#include "WindowPlacement.h"
+
+#include <cstring>
+
+BEGIN_MESSAGE_MAP(CKRXctlDlg, CDialog)
+ON_BN_CLICKED(IDC_WRITE, &CKRXctlDlg::OnWrite)
+ON_BN_CLICKED(IDC_READ, &CKRXctlDlg::OnRead)
+ON_BN_CLICKED(IDC_SETTING_FILE, &CKRXctlDlg::OnSettingFileWrite)
+ON_BN_CLICKED(IDC_UPDATE, &CKRXctlDlg::OnUpdate)
+ON_WM_TIMER()
+ON_WM_CLOSE()
+ON_BN_CLICKED(IDOK, &CKRXctlDlg::OnOK)
+ON_BN_CLICKED(IDC_WORD_ADDRESS, &CKRXctlDlg::OnWordAddress)
+ON_BN_CLICKED(IDC_CAMERA_POWER, &CKRXctlDlg::OnCameraPower)
+ON_BN_CLICKED(IDC_DISABLE_CALIB, &CKRXctlDlg::OnDisableCalibration)
+ON_BN_CLICKED(IDC_CAMERA_RESET, &CKRXctlDlg::OnCameraReset)
+ON_BN_CLICKED(IDC_CLEAR, &CKRXctlDlg::OnClear)
+ON_BN_CLICKED(IDC_RESTART_BOARD, &CKRXctlDlg::OnRestartBoard)
+ON_BN_CLICKED(IDC_INFO, &CKRXctlDlg::OnInfo)
+ON_BN_CLICKED(IDC_TEST, &CKRXctlDlg::OnTest)
+ON_BN_CLICKED(IDC_RESTART_CONDITION, &CKRXctlDlg::OnRestartCondition)
+ON_BN_CLICKED(IDC_CROSSLINK_UPDATE, &CKRXctlDlg::OnCrossLinkUpdate)
+ON_BN_CLICKED(IDC_ADV, &CKRXctlDlg::OnAdv)
+ON_MESSAGE(WM_SETTING_RUN_END, &CKRXctlDlg::OnSettingRunEnd)
+END_MESSAGE_MAP()
+
+namespace {
+
+// The board-letter registers; byte 3 of each holds one letter.
+const unsigned REG_BOARD_LETTERS = 0x80000D0;
+const unsigned REG_SUB_FLAG = 0xFE0008;
+
+}  // namespace
+
+CKRXctlDlg::CKRXctlDlg(CWnd* parent)
+    : CDialog(IDD_KRXCTL_DIALOG, parent), m_pWorker(NULL), m_restartCondition(0), m_cameraPower(1),
+      m_runAddressWidth(0), m_runEnded(FALSE)
+{
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+}
+
+CKRXctlDlg::~CKRXctlDlg()
+{
+    // A setting-file run always ends before its waiting dialog lets go.
+    if (m_pWorker) {
+        ::WaitForSingleObject(m_pWorker->m_hThread, INFINITE);
+        delete m_pWorker;
+    }
+}
+
+void CKRXctlDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDC_UPDATE, m_btnUpdate);
+    DDX_Control(pDX, IDC_SETTING_FILE, m_btnSettingFileWrite);
+    DDX_Control(pDX, IDC_WRITE, m_btnWrite);
+    DDX_Control(pDX, IDC_READ, m_btnRead);
+    DDX_Check(pDX, IDC_CAMERA_POWER, m_cameraPower);
+    DDX_Control(pDX, IDC_RESTART_BOARD, m_btnRestart);
+}
+
+void CKRXctlDlg::OnOK()
+{
+    // Enter does nothing.
+}
+
+void CKRXctlDlg::ReportError(UINT stringId, UINT type)
+{
+    CString text;
+    text.LoadString(stringId);
+    ReportErrorText(text, type);
+}
+
+void CKRXctlDlg::ReportErrorText(LPCSTR text, UINT type)
+{
+    CWnd* main = AfxGetMainWnd();
+    ::MessageBoxA(main ? main->m_hWnd : NULL, text, m_appName, type);
+}
+
+void CKRXctlDlg::ReportRunError(UINT stringId)
+{
+    ReportError(stringId);
+}
+
+void CKRXctlDlg::ReportRunErrorText(LPCSTR text)
+{
+    ReportErrorText(text, MB_OK | MB_ICONERROR);
+}
+
+int CKRXctlDlg::AddressWidth() const
+{
+    return IsDlgButtonChecked(IDC_WORD_ADDRESS) == BST_CHECKED ? 1 : 0;
+}
+
+BOOL CKRXctlDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    m_appName = AppIniSection();
+    m_iniPath = AppIniPath();
+    const char* titleBase = m_appName.Left(6).CompareNoCase("KRTUpd") == 0 ? "KRTUpdater" : "KRDUpdater";
+
+    {
+        CIniProfile ini(m_appName, m_iniPath);
+        SetDlgItemText(IDC_SLAVE_ADDRESS, ini.GetString("SlaveAddress", ""));
+        SetDlgItemText(IDC_SUB_ADDRESS, ini.GetString("SubAddress", ""));
+        SetDlgItemText(IDC_WRITE_VALUE, ini.GetString("Value", ""));
+        SetDlgItemText(IDC_READ_COUNTS, ini.GetString("ReadCounts", ""));
+        CheckDlgButton(IDC_WORD_ADDRESS, (UINT)ini.GetInt("WordAddress", 0));
+        const int restart = ini.GetInt("Restart", 1);
+        CheckDlgButton(IDC_RESTART_CONDITION, (UINT)restart);
+        m_restartCondition = restart;
+    }
+    // The command line changes nothing here (the update dialog reads "-debug").
+
+    lstrcpynA(g_boardName, "(Unknown Device)", sizeof(g_boardName));
+    std::vector<int> entries;
+    std::vector<CString> texts;
+    EnumerateBoards(entries, texts);
+
+    size_t selected = 0;
+    if (entries.size() >= 2) {
+        CSelBoardDlg select;
+        for (const CString& text : texts)
+            select.AddName(text);
+        if (select.DoModal() == IDOK && select.m_selection >= 0 && (size_t)select.m_selection < entries.size())
+            selected = (size_t)select.m_selection;
+    }
+    const int entry = entries.empty() ? 0 : entries[selected];
+    m_usb.m_boardIndex = entry & 0xFF;
+    m_usb.m_driverType = (entry >> 8) & 0xFF;
+    ::Sleep(100);
+
+    unsigned char version[4] = { 0, 0, 0, 0 };
+    CString title;
+    if (!m_usb.GetVersionInfo(4, version)) {
+        title.Format("%s +[No Device]", titleBase);
+        const int disabled[] = { IDC_UPDATE,        IDC_SETTING_FILE, IDC_READ,        IDC_WRITE,
+                                 IDC_RESTART_BOARD, IDC_INFO,         IDC_CAMERA_POWER };
+        for (int id : disabled)
+            GetDlgItem(id)->EnableWindow(FALSE);
+    } else {
+        if (version[1] >= 2 || version[2] != 0) {
+            // The first two board letters (not used further by this program).
+            unsigned char letter[4] = { 0, 0, 0, 0 };
+            m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
+            m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
+        }
+        ReadBoardType();
+        const CString listName = FormatBoardListName(g_boardName);
+        title.Format("%s [%s]", titleBase, (LPCSTR)listName);
+        title += ReadUsbText(entries.size());
+        GetDlgItem(IDC_CROSSLINK_UPDATE)->ShowWindow(IsInBoardSet(CROSSLINK_BOARDS, g_boardType) ? SW_SHOW : SW_HIDE);
+    }
+    SetWindowText(title);
+
+    CentreOnCursorMonitorIfConfigured(this);
+    return TRUE;
+}
+
+void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts)
+{
+    int driverType = 0;
+    int index = 0;
+    while (entries.size() < 8) {
+        m_usb.m_boardIndex = index;
+        m_usb.m_driverType = driverType;
+        if (!m_usb.Open()) {
+            // No release here: a busy board's hold belongs to another process.
+            if (driverType == 1)
+                break;
+            driverType = 1;
+            index = 0;
+            continue;
+        }
+        m_usb.Close();
+        entries.push_back(index | (driverType << 8));
+
+        const int position = (int)entries.size() - 1;
+        unsigned char version[4] = { 0, 0, 0, 0 };
+        char text[64];
+        if (!m_usb.GetVersionInfo(4, version)) {
+            _snprintf(text, sizeof(text), "%d: Unknown board", position);
+        } else {
+            if (version[1] >= 2 || version[2] != 0) {
+                unsigned char letter[4] = { 0, 0, 0, 0 };
+                m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
+                m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
+            }
+            _snprintf(text, sizeof(text), "%d: %s", position, (LPCSTR)FormatBoardListName(NULL));
+        }
+        text[sizeof(text) - 1] = '\0';
+        texts.push_back(CString(text));
+        ++index;
+    }
+}
+
+CString CKRXctlDlg::FormatBoardListName(char* modelName)
+{
+    char name[64] = "";
+    int number = 0;
+    m_usb.GetBoardInfo(name, &number);
+    name[sizeof(name) - 1] = '\0';
+    if (modelName)
+        lstrcpynA(modelName, name, 64);
+    // The sub-flag register, read as the library's identification reads it;
+    // its value is not needed here.
+    unsigned char subFlag[4] = { 0, 0, 0, 0 };
+    m_usb.Read(SLAVE_FPGA, REG_SUB_FLAG, subFlag, sizeof(subFlag), 0, 0);
+    if (number < 1 || number > 99)
+        return CString(name);
+    char withId[64];
+    _snprintf(withId, sizeof(withId), "%s [ID=%d]", name, number);
+    withId[sizeof(withId) - 1] = '\0';
+    return CString(withId);
+}
+
+void CKRXctlDlg::ReadBoardType()
+{
+    int code = 0;
+    unsigned char revision[8] = { 0 };
+    unsigned char letters[4] = { 0 };
+    m_usb.GetRevision(&code, revision, letters);
+    g_boardType = code;
+    if (code == -1) {
+        g_boardType = 20;
+        lstrcpynA(g_boardName, "Unknown board", sizeof(g_boardName));
+        GetDlgItem(IDC_INFO)->EnableWindow(FALSE);
+        GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(FALSE);
+        GetDlgItem(IDC_UPDATE)->EnableWindow(FALSE);
+    }
+}
+
+CString CKRXctlDlg::ReadUsbText(size_t boardCount)
+{
+    CString text;
+    if (IsFx10Board(g_boardType)) {
+        unsigned char reg[4] = { 0, 0, 0, 0 };
+        if (m_usb.Read(SLAVE_CONTROLLER, 0x14, reg, 4, 0, 0)) {
+            if (reg[3] == 5)
+                text = "(USB3.2 Gen 2)";
+            else if (reg[3] == 3)
+                text = "(USB3.2 Gen 1)";
+        }
+        return text;
+    }
+    CGetUSBVersion usbVersion;
+    const int r = usbVersion.GetVersion(IsInBoardSet(USB_OUTPUT_BOARDS, g_boardType) ? 2 : 1);
+    if (r == 0x300) {
+        text.Format("(USB%d.%d)", 3, 0);
+    } else if (r < 0x300) {
+        ::MessageBoxA(m_hWnd,
+                      "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
+                      m_appName, MB_OK);
+        if (boardCount == 1)
+            text.Format("(USB%d.%d)", r >> 8, r & 0xFF);
+    } else {
+        text = "(USB?.?)";
+        ::MessageBoxA(m_hWnd, "Warning: Software could not get USB Version.", m_appName, MB_OK);
+    }
+    return text;
+}
+
+void CKRXctlDlg::WritePanelToIni()
+{
+    CIniProfile ini(m_appName, m_iniPath);
+    CString text;
+    GetDlgItemText(IDC_SLAVE_ADDRESS, text);
+    ini.WriteString("SlaveAddress", text);
+    GetDlgItemText(IDC_SUB_ADDRESS, text);
+    ini.WriteString("SubAddress", text);
+    GetDlgItemText(IDC_WRITE_VALUE, text);
+    ini.WriteString("Value", text);
+    GetDlgItemText(IDC_READ_COUNTS, text);
+    ini.WriteString("ReadCounts", text);
+    ini.WriteInt("WordAddress", AddressWidth());
+    ini.WriteInt("Restart", (int)IsDlgButtonChecked(IDC_RESTART_CONDITION));
+}
+
+void CKRXctlDlg::OnClose()
+{
+    WritePanelToIni();
+    Default();
+}
