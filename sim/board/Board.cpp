@@ -171,6 +171,7 @@ void CBoard::ResetInterface()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_replies.clear();
+    m_held.clear();
     m_phase = DataPhase();
     m_restartRequested = false;
 }
@@ -196,14 +197,47 @@ std::string CBoard::DescribeFaults()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     std::string text;
     for (const auto& entry : m_faults) {
-        char line[64];
-        if (entry.first < 0)
-            snprintf(line, sizeof(line), "all %s %u\n", names[entry.second.kind], entry.second.value);
-        else
-            snprintf(line, sizeof(line), "%02X %s %u\n", entry.first, names[entry.second.kind], entry.second.value);
+        const SimFault& fault = entry.second;
+        char line[160];
+        char opcode[8];
+        snprintf(opcode, sizeof(opcode), entry.first < 0 ? "all" : "%02X", entry.first);
+        int used = snprintf(line, sizeof(line), "%s %s %u", opcode, names[fault.kind], fault.value);
+        if (fault.nth)
+            used += snprintf(line + used, sizeof(line) - used, " nth=%u", fault.nth);
+        if (fault.ranged)
+            used += snprintf(line + used, sizeof(line) - used, " at=0x%X-0x%X", fault.from, fault.to);
+        if (fault.offset >= 0)
+            used += snprintf(line + used, sizeof(line) - used, " offset=0x%llX", fault.offset);
+        if (fault.nth || fault.ranged)
+            used += snprintf(line + used, sizeof(line) - used, " seen=%u", fault.seen);
+        snprintf(line + used, sizeof(line) - used, "\n");
         text += line;
     }
     return text;
+}
+
+void CBoard::Hold(int opcode)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_holds.insert(opcode);
+}
+
+size_t CBoard::HeldReplies()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_held.size();
+}
+
+size_t CBoard::Release()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_holds.clear();
+    size_t count = m_held.size();
+    while (!m_held.empty()) {
+        m_replies.push_back(m_held.front());
+        m_held.pop_front();
+    }
+    return count;
 }
 
 void CBoard::Queue(std::vector<uint8_t> message, bool main)
@@ -212,7 +246,18 @@ void CBoard::Queue(std::vector<uint8_t> message, bool main)
         return;
     if (main && m_activeFault.kind == SimFaultShort && message.size() > m_activeFault.value)
         message.resize(m_activeFault.value);
-    m_replies.push_back(message);
+    // Replies keep their order: once one is held, the ones after it wait too.
+    if (!m_held.empty() || m_holds.count(m_replyOpcode) || m_holds.count(-1))
+        m_held.push_back(message);
+    else
+        m_replies.push_back(message);
+}
+
+size_t CBoard::CorruptAt(size_t count) const
+{
+    if (m_activeFault.offset >= 0 && (unsigned long long)m_activeFault.offset < count)
+        return (size_t)m_activeFault.offset;
+    return count / 2;
 }
 
 void CBoard::QueueRead(uint8_t status, const uint8_t* data, size_t count)
@@ -226,7 +271,7 @@ void CBoard::QueueRead(uint8_t status, const uint8_t* data, size_t count)
     if (count > 0)
         memcpy(reply.data() + 1, data, count);
     if (m_activeFault.kind == SimFaultCorrupt && count > 0)
-        reply[1 + count / 2] ^= 0xFF;
+        reply[1 + CorruptAt(count)] ^= 0xFF;
     Queue(reply, true);
 }
 
@@ -237,7 +282,7 @@ void CBoard::QueueLongRead(uint8_t status, const uint8_t* data, size_t count)
     if (status == SIM_STATUS_OK && count > 0)
         memcpy(raw.data(), data, count);
     if (m_activeFault.kind == SimFaultCorrupt && count > 0)
-        raw[count / 2] ^= 0xFF;
+        raw[CorruptAt(count)] ^= 0xFF;
     Queue(raw, true);
     Queue(std::vector<uint8_t>(1, status), false);
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,13 @@ enum SimFaultKind { SimFaultNone, SimFaultStatus, SimFaultNoReply, SimFaultShort
 
 struct SimFault {
     SimFaultKind kind = SimFaultNone;
-    uint32_t value = 0;  // status byte, or the length of a short reply
+    uint32_t value = 0;   // status byte, or the length of a short reply
+    uint32_t nth = 0;     // non-zero: only the nth matching command since the fault was set
+    bool ranged = false;  // only commands whose 24-bit address lies in [from, to]
+    uint32_t from = 0;
+    uint32_t to = 0;
+    long long offset = -1;  // corrupt: the reply data's byte at this offset (else the middle one)
+    uint32_t seen = 0;      // matching commands so far
 };
 
 struct SimI2cDevice {
@@ -60,6 +67,13 @@ public:
     void SetFault(int opcode, const SimFault& fault);  // opcode -1: every opcode
     void ClearFaults();
     std::string DescribeFaults();
+
+    // Replies of commands of a held opcode (-1: every opcode), and every reply
+    // after them, wait until released; the host then hands them out.
+    void Hold(int opcode);
+    size_t HeldReplies();
+    // Ends every hold and queues the held replies in order; their count.
+    size_t Release();
 
     // Memory and register access for the control channel.
     // Spaces: flash, rom (address 0x10000000 + offset or the offset), fpga, ctrl, fx10, i2c:XX.
@@ -109,6 +123,10 @@ private:
     void QueueStatus(uint8_t status) { Queue(std::vector<uint8_t>(1, status), true); }
     void QueueRead(uint8_t status, const uint8_t* data, size_t count);
     void QueueLongRead(uint8_t status, const uint8_t* data, size_t count);
+    // Which byte of count reply bytes a corrupt fault changes.
+    size_t CorruptAt(size_t count) const;
+    // The fault that applies to this command, counted against its nth.
+    SimFault ActiveFault(const uint8_t* command, size_t length);
     void Log(const std::string& head, const uint8_t* data, size_t length);
     void CheckRestart(int space, uint32_t address, const uint8_t* data, size_t length);
     std::map<uint32_t, uint8_t>* RegisterSpace(int opcode, uint8_t* status);
@@ -127,6 +145,9 @@ private:
     std::map<uint32_t, uint8_t> m_fx10;
     std::map<uint8_t, SimI2cDevice> m_i2c;
     std::deque<std::vector<uint8_t>> m_replies;
+    std::deque<std::vector<uint8_t>> m_held;
+    std::set<int> m_holds;
+    int m_replyOpcode = -1;  // the command whose replies are being queued
     std::map<int, SimFault> m_faults;
     SimFault m_activeFault;
     bool m_restartRequested = false;

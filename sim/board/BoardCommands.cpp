@@ -40,15 +40,33 @@ const CBoard::Command* CBoard::FindCommand(uint8_t opcode)
     return NULL;
 }
 
+SimFault CBoard::ActiveFault(const uint8_t* command, size_t length)
+{
+    auto entry = m_faults.find(command[0]);
+    if (entry == m_faults.end())
+        entry = m_faults.find(-1);
+    if (entry == m_faults.end())
+        return SimFault();
+    SimFault& fault = entry->second;
+    if (fault.ranged) {
+        // Commands with an address carry its low 24 bits in bytes 2-4.
+        if (length < 5)
+            return SimFault();
+        uint32_t address = GetBe24(command + 2);
+        if (address < (fault.from & 0xFFFFFF) || address > (fault.to & 0xFFFFFF))
+            return SimFault();
+    }
+    ++fault.seen;
+    if (fault.nth != 0 && fault.seen != fault.nth)
+        return SimFault();
+    return fault;
+}
+
 void CBoard::Execute(const uint8_t* command, size_t length)
 {
     uint8_t opcode = command[0];
-    m_activeFault = SimFault();
-    auto fault = m_faults.find(opcode);
-    if (fault == m_faults.end())
-        fault = m_faults.find(-1);
-    if (fault != m_faults.end())
-        m_activeFault = fault->second;
+    m_replyOpcode = opcode;
+    m_activeFault = ActiveFault(command, length);
 
     const Command* found = FindCommand(opcode);
     if (m_activeFault.kind == SimFaultStatus) {
@@ -170,6 +188,7 @@ void CBoard::MemoryLongRead(const uint8_t* command, size_t)
 
 void CBoard::FinishDataPhase()
 {
+    m_replyOpcode = m_phase.opcode;
     DataPhase phase = m_phase;
     m_phase = DataPhase();
     uint8_t status = phase.status;

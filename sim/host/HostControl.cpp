@@ -37,6 +37,39 @@ bool ParseOpcode(const std::string& text, int* opcode)
     return true;
 }
 
+// Options of a fault: nth=N (only the Nth matching command), at=FROM-TO (only
+// commands whose address lies there), offset=N (which reply byte a corrupt
+// fault changes).
+bool ParseFaultOptions(const std::vector<std::string>& options, SimFault* fault, std::string* problem)
+{
+    for (const std::string& option : options) {
+        const size_t equals = option.find('=');
+        const std::string key = option.substr(0, equals);
+        const std::string text = option.substr(equals + 1);
+        unsigned long long first = 0, second = 0;
+        if (key == "nth" && ParseNumber(text, &first) && first >= 1 && first <= 0xFFFFFFFFull) {
+            fault->nth = (uint32_t)first;
+        } else if (key == "at") {
+            const size_t dash = text.find('-');
+            if (dash == std::string::npos || !ParseNumber(text.substr(0, dash), &first) ||
+                !ParseNumber(text.substr(dash + 1), &second) || first > second || second > 0xFFFFFFFFull) {
+                *problem = "at=FROM-TO";
+                return false;
+            }
+            fault->ranged = true;
+            fault->from = (uint32_t)first;
+            fault->to = (uint32_t)second;
+        } else if (key == "offset" && fault->kind == SimFaultCorrupt && ParseNumber(text, &first) &&
+                   first < 0x1000000) {
+            fault->offset = (long long)first;
+        } else {
+            *problem = "bad fault option " + option;
+            return false;
+        }
+    }
+    return true;
+}
+
 // The words from index first on, joined: hex data may be split by spaces.
 std::string Joined(const std::vector<std::string>& words, size_t first)
 {
@@ -52,6 +85,8 @@ const char* Usage()
            "  fault NAME status OPCODE BYTE | fault NAME noreply OPCODE | fault NAME short OPCODE LENGTH |\n"
            "  fault NAME corrupt OPCODE | fault NAME novendor|noep84|nowake on|off | fault NAME clear | fault NAME "
            "list |\n"
+           "  (after OPCODE: nth=N, at=FROM-TO, and for corrupt offset=N) |\n"
+           "  hold NAME [OPCODE] | release NAME |\n"
            "  read NAME SPACE ADDRESS COUNT | write NAME SPACE ADDRESS HEX | fill NAME SPACE ADDRESS COUNT BYTE |\n"
            "  log NAME [clear] | bench NAME COUNT HEX | policy NAME | trace LEVEL FLAGS | quit\n"
            "spaces: flash rom fpga ctrl fx10 eeprom i2c:ADDRESS; OPCODE: 0x01.. or all";
@@ -88,6 +123,8 @@ private:
     static std::string Attach(CDeviceHost* host, const Request& request);
     static std::string Detach(CDeviceHost* host, const Request& request);
     static std::string Fault(CDeviceHost* host, const Request& request);
+    static std::string Hold(CDeviceHost* host, const Request& request);
+    static std::string Release(CDeviceHost* host, const Request& request);
     static std::string UsbShapeFault(CBoardSlot* slot, const std::string& kind, bool on);
     static bool ParseAddress(const Request& request, uint32_t* address);
     static std::string Read(CDeviceHost* host, const Request& request);
@@ -110,6 +147,8 @@ const CHostControl::Command* CHostControl::Find(const std::string& verb)
         { "attach", NewOrKnownBoard, Attach },
         { "detach", KnownBoard,      Detach },
         { "fault",  KnownBoard,      Fault },
+        { "hold",    KnownBoard,     Hold },
+        { "release", KnownBoard,     Release },
         { "read",   KnownBoard,      Read },
         { "write",  KnownBoard,      Write },
         { "fill",   KnownBoard,      Fill },
@@ -219,6 +258,30 @@ std::string CHostControl::Detach(CDeviceHost* host, const Request& request)
     return "ok";
 }
 
+// hold NAME OPCODE: the replies of that opcode's commands (and all after them)
+// wait; hold NAME: how many wait now.
+std::string CHostControl::Hold(CDeviceHost*, const Request& request)
+{
+    const std::vector<std::string>& words = request.words;
+    CBoard* board = request.slot->board.get();
+    if (words.size() == 2)
+        return "ok " + std::to_string(board->HeldReplies());
+    int opcode = 0;
+    if (words.size() != 3 || !ParseOpcode(words[2], &opcode))
+        return Error("hold NAME [OPCODE]");
+    board->Hold(opcode);
+    return "ok";
+}
+
+// release NAME: every hold ends; the held replies go out in order.
+std::string CHostControl::Release(CDeviceHost*, const Request& request)
+{
+    const size_t count = request.slot->board->Release();
+    if (request.slot->usb)
+        request.slot->usb->ServicePending();
+    return "ok " + std::to_string(count);
+}
+
 std::string CHostControl::Fault(CDeviceHost*, const Request& request)
 {
     const std::vector<std::string>& words = request.words;
@@ -235,27 +298,35 @@ std::string CHostControl::Fault(CDeviceHost*, const Request& request)
     if (kind == "novendor" || kind == "noep84" || kind == "nowake")
         return UsbShapeFault(request.slot, kind, words.size() < 4 || words[3] == "on" || words[3] == "yes");
 
+    // Positional words first, then key=value options.
+    std::vector<std::string> args;
+    std::vector<std::string> options;
+    for (size_t i = 3; i < words.size(); ++i)
+        (words[i].find('=') == std::string::npos ? args : options).push_back(words[i]);
     int opcode = 0;
-    if (words.size() < 4 || !ParseOpcode(words[3], &opcode))
+    if (args.empty() || !ParseOpcode(args[0], &opcode))
         return Error("fault NAME KIND OPCODE ...");
     SimFault fault;
     unsigned long long value = 0;
     if (kind == "status") {
-        if (words.size() != 5 || !ParseNumber(words[4], &value) || value == 0 || value > 0xFF)
+        if (args.size() != 2 || !ParseNumber(args[1], &value) || value == 0 || value > 0xFF)
             return Error("fault NAME status OPCODE BYTE (1-255)");
         fault.kind = SimFaultStatus;
-    } else if (kind == "noreply") {
+    } else if (kind == "noreply" && args.size() == 1) {
         fault.kind = SimFaultNoReply;
     } else if (kind == "short") {
-        if (words.size() != 5 || !ParseNumber(words[4], &value) || value > 0xFFFFFF)
+        if (args.size() != 2 || !ParseNumber(args[1], &value) || value > 0xFFFFFF)
             return Error("fault NAME short OPCODE LENGTH");
         fault.kind = SimFaultShort;
-    } else if (kind == "corrupt") {
+    } else if (kind == "corrupt" && args.size() == 1) {
         fault.kind = SimFaultCorrupt;
     } else {
         return Error("unknown fault " + kind);
     }
     fault.value = (uint32_t)value;
+    std::string problem;
+    if (!ParseFaultOptions(options, &fault, &problem))
+        return Error(problem);
     board->SetFault(opcode, fault);
     return "ok";
 }

@@ -26,9 +26,10 @@ public:
     void Cancel(WdfUsbTransfer* transfer) override;
     void PowerChanged(BOOL workingState) override;
     bool Suspended();
+    // Completes the pending IN transfers the board now has replies for.
+    void ServicePending();
 
 private:
-    void ServicePending();
     CBoard* m_board;
     std::function<void()> m_onRestart;
     std::mutex m_mutex;

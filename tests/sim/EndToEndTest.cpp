@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -232,6 +233,58 @@ TEST_F(EndToEndTest, EmptyReplyFailsEveryShortFormCommand)
         std::string log = Command("log board0");
         EXPECT_NE(std::string::npos, log.find(std::string("IN ep=84 ") + c.in + " given=0")) << c.name << "\n" << log;
     }
+}
+
+// Faults that pick one command of several (the parts of an image share their
+// opcodes): by count, by address, and a corrupted byte at a chosen offset; and
+// replies held until released, so a caller can be watched mid-transfer.
+TEST_F(EndToEndTest, FaultsByCountAndAddressAndHeldReplies)
+{
+    StartHost(kOneBoard);
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    std::vector<unsigned char> image(0x100);
+    for (size_t i = 0; i < image.size(); ++i)
+        image[i] = (unsigned char)i;
+    const unsigned refused = KRXUSB20_RET_ERROR_WIN32 + 7;
+
+    EXPECT_OK(Command("fault board0 status 0x05 7 nth=2"));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemUpdate(1, 0, 0x100, image.data()));
+    EXPECT_EQ(refused, KRX05API_KRBSPIBootMemUpdate(1, 0x1000, 0x100, image.data()));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemUpdate(1, 0x2000, 0x100, image.data()));
+    EXPECT_EQ("ok\n05 status 7 nth=2 seen=3\n", Command("fault board0 list"));
+
+    EXPECT_OK(Command("fault board0 clear"));
+    EXPECT_OK(Command("fault board0 status 0x05 7 at=0x10000-0x1FFFF"));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemUpdate(1, 0xFF00, 0x100, image.data()));
+    EXPECT_EQ(refused, KRX05API_KRBSPIBootMemUpdate(1, 0x10000, 0x100, image.data()));
+    EXPECT_EQ(refused, KRX05API_KRBSPIBootMemUpdate(1, 0x1FFFF, 0x1, image.data()));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemUpdate(1, 0x20000, 0x100, image.data()));
+
+    EXPECT_OK(Command("fault board0 clear"));
+    EXPECT_OK(Command("fault board0 corrupt 0x06 offset=0x21"));
+    std::vector<unsigned char> read(0x100, 0);
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemRead(1, 0, 0x100, read.data()));
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(i == 0x21 ? (unsigned char)~image[i] : image[i], read[i]) << i;
+    EXPECT_EQ("error: bad fault option offset=1", Command("fault board0 status 0x06 1 offset=1"));
+    EXPECT_EQ("error: at=FROM-TO", Command("fault board0 status 0x06 1 at=5-4"));
+    EXPECT_OK(Command("fault board0 clear"));
+
+    // The read-back's data and status wait until released.
+    EXPECT_OK(Command("hold board0 0x06"));
+    std::atomic<unsigned> status(0);
+    std::thread reader([&] { status = KRX05API_KRBSPIBootMemRead(1, 0, 0x100, read.data()); });
+    std::string held;
+    for (int i = 0; i < 500 && held != "ok 2"; ++i) {
+        Sleep(10);
+        held = Command("hold board0");
+    }
+    EXPECT_EQ("ok 2", held);
+    EXPECT_EQ(0u, status.load());
+    EXPECT_EQ("ok 2", Command("release board0"));
+    reader.join();
+    EXPECT_EQ(KRXUSB20_RET_OK, status.load());
+    EXPECT_EQ(image, read);
 }
 
 TEST_F(EndToEndTest, FlashPersistsAcrossHosts)
