@@ -23,6 +23,26 @@ bool IsSkippedLine(const char* text, size_t length)
     return c == '\0' || c == '#' || c == '/' || c == ';';
 }
 
+// A setting file is ANSI or UTF-8 text. A UTF-8 byte-order mark is dropped;
+// UTF-16 text (known by its byte-order mark) and binary files (control
+// characters that no text file holds) are refused before anything is sent.
+bool TakeTextEncoding(std::string& text)
+{
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text.erase(0, 3);
+    if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0)
+        return false;
+    for (unsigned char c : text) {
+        // NUL ends a line, as do CR and LF; TAB separates; VT, FF and the
+        // old end-of-file mark (Ctrl-Z) turn up in edited text files.
+        const bool textControl =
+            c == '\0' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == 0x1A;
+        if ((c < 0x20 && !textControl) || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CSettingFileInterpreter::CSettingFileInterpreter(CSettingFileTarget& target, SettingFileDialect dialect)
@@ -64,10 +84,11 @@ void CSettingFileInterpreter::RunWith(const std::string* path, const std::string
     } else {
         text = *bytes;
     }
+    const bool isText = TakeTextEncoding(text);
     text.push_back('\0');
 
     std::vector<CLine> lines;
-    if (text[0] == '\0' || !SplitLines(text, lines)) {
+    if (!isText || text[0] == '\0' || !SplitLines(text, lines)) {
         m_target.ReportError(SETTING_MSG_READ_FAILED);
         Finish();
         return;

@@ -143,6 +143,18 @@ TEST(SettingFileControl, StartFailures)
         {"slave above 7F", true, "80", "10 20", {"open", "E 10004", "end", "close"}},
         {"empty file", true, "50", "", {"open", "E 12006", "end", "close"}},
         {"file starting with NUL", true, "50", std::string("\0" "10 20", 6), {"open", "E 12006", "end", "close"}},
+        // Encodings: a UTF-8 byte-order mark is skipped; UTF-16 and binary files are refused whole.
+        {"UTF-8 with a byte-order mark", true, "50", "\xEF\xBB\xBF" "10 20\r\n",
+         {"open", "W 50 10 w0 [20]", "end", "close"}},
+        {"byte-order mark alone", true, "50", "\xEF\xBB\xBF", {"open", "E 12006", "end", "close"}},
+        {"UTF-16 little-endian", true, "50", std::string("\xFF\xFE" "1\0" "0\0" " \0" "2\0" "0\0", 12),
+         {"open", "E 12006", "end", "close"}},
+        {"UTF-16 big-endian", true, "50", std::string("\xFE\xFF" "\0" "1\0" "0\0" " \0" "2\0" "0", 12),
+         {"open", "E 12006", "end", "close"}},
+        {"binary junk after good lines", true, "50", std::string("10 20\r\n\x7F" "ELF\x02\x01\x01\0", 14),
+         {"open", "E 12006", "end", "close"}},
+        {"Shift-JIS comment, tabs, form feed and Ctrl-Z", true, "50", "# \x83\x4A\x83\x81\x83\x89\r\n10\t20\f\r\n\x1A",
+         {"open", "W 50 10 w0 [20]", "end", "close"}},
         {"trimmed slave", true, " 3c ", "10 20", {"open", "W 3C 10 w0 [20]", "end", "close"}},
     };
     // clang-format on
