@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <thread>
+
 #include "ProcessRunner.h"
 
 namespace {
@@ -89,6 +92,98 @@ TEST(SharedOpenState, SecondProcessIsRefusedUntilAnyoneCloses)
     EXPECT_EQ(1u, openEx(2, 0, 0));
     EXPECT_EQ(1u, close(2));
     end();
+}
+
+// A named pipe that a probe reads as its data file ("@\\.\pipe\..."): the
+// probe stops at that call until the test lets it go on.
+class ProbeGate {
+public:
+    explicit ProbeGate(const std::string& name)
+        : path("\\\\.\\pipe\\" + name), m_event(CreateEventA(NULL, TRUE, FALSE, NULL)),
+          m_pipe(CreateNamedPipeA(path.c_str(), PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 64, 64,
+                                  0, NULL))
+    {}
+    ~ProbeGate()
+    {
+        if (m_pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(m_pipe);
+        CloseHandle(m_event);
+    }
+    // Waits until the probe has opened the pipe, that is, reached the call.
+    bool WaitForProbe(DWORD timeoutMs)
+    {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = m_event;
+        if (ConnectNamedPipe(m_pipe, &overlapped))
+            return true;
+        DWORD error = GetLastError();
+        if (error == ERROR_PIPE_CONNECTED)
+            return true;
+        DWORD ignored = 0;
+        if (error != ERROR_IO_PENDING || WaitForSingleObject(m_event, timeoutMs) != WAIT_OBJECT_0)
+            return false;
+        return GetOverlappedResult(m_pipe, &overlapped, &ignored, FALSE) != FALSE;
+    }
+    // Hands the probe one data byte and the end of its file.
+    void Open()
+    {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = m_event;
+        ResetEvent(m_event);
+        DWORD written = 0;
+        if (!WriteFile(m_pipe, "\x55", 1, &written, &overlapped) && GetLastError() == ERROR_IO_PENDING)
+            GetOverlappedResult(m_pipe, &overlapped, &written, TRUE);
+        FlushFileBuffers(m_pipe);
+        CloseHandle(m_pipe);
+        m_pipe = INVALID_HANDLE_VALUE;
+    }
+
+    const std::string path;
+
+private:
+    HANDLE m_event;
+    HANDLE m_pipe;
+};
+
+// The older build runs every exchange under the named mutex that all its
+// processes share; the current build takes no lock around an exchange. The
+// test process holds the mutex as another process's exchange would.
+TEST(SharedOpenState, OlderBuildSerialisesExchangesAcrossProcesses)
+{
+    struct Case {
+        const char* folder;
+        bool waits;
+    } cases[] = { { "scripted-legacy", true }, { "scripted", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::string folder = ProgramFolder() + "..\\" + c.folder + "\\";
+        ProbeGate gate("krx-gate-" + std::to_string(GetCurrentProcessId()) + "-" + c.folder);
+        std::atomic<bool> done(false);
+        std::string out;
+        std::thread probe([&] {
+            out = Probe(folder, "OpenEx 2 0 0 I2CBlockWrite 0x10 0 @" + gate.path + " 0");
+            done = true;
+        });
+        const bool reached = gate.WaitForProbe(20000);  // the probe holds the board now
+        EXPECT_TRUE(reached);
+        HANDLE mutex = CreateMutexA(NULL, FALSE, "KRX05API_RES");
+        ASSERT_NE(nullptr, mutex);
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(mutex, 10000));
+        gate.Open();
+        if (c.waits) {
+            Sleep(700);
+            EXPECT_FALSE(done.load()) << "the exchange went on beside another process's";
+        } else {
+            for (int i = 0; i < 500 && !done; ++i)
+                Sleep(20);
+            EXPECT_TRUE(done.load()) << "the exchange waited for the lock";
+        }
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+        probe.join();
+        EXPECT_NE(std::string::npos, out.find("I2CBlockWrite(0x10, 0, 1 bytes, 0) = 0x00000001")) << out;
+        Probe(folder, "Close 2");  // the probe left the board held
+    }
 }
 
 }  // namespace

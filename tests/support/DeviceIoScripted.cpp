@@ -6,7 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-static const GUID kBoardGuid = KRX_GUID_DEVINTERFACE_BOARD_INIT;
+static const GUID kBoardGuids[] = { KRX_GUID_DEVINTERFACE_BOARD_INIT, KRX_GUID_DEVINTERFACE_BOARD_LEGACY_INIT,
+                                    KRX_GUID_DEVINTERFACE_BOARD_LEGACY2_INIT };
 static HDEVINFO const kDeviceSet = (HDEVINFO)(intptr_t)0x5E7;
 static const uintptr_t kHandleBase = 0x7D000;
 
@@ -24,7 +25,7 @@ ScriptedDeviceIo::ScriptedDeviceIo()
 void ScriptedDeviceIo::Reset()
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    interfaceGuids.assign(1, kBoardGuid);
+    interfaceGuids.assign(kBoardGuids, kBoardGuids + sizeof(kBoardGuids) / sizeof(kBoardGuids[0]));
     boardCount = 1;
     SetPipes({ BulkPipe(KRX_ENDPOINT_OUT, 1024, 0x400000), BulkPipe(KRX_ENDPOINT_IN, 1024, 0x400000) });
     reads.clear();

@@ -29,7 +29,7 @@ class ScriptedDeviceIo {
 public:
     static ScriptedDeviceIo& Instance();
 
-    // One board on the current interface GUID, SuperSpeed pipes, empty log.
+    // One board on every interface GUID the two builds look for, SuperSpeed pipes, empty log.
     void Reset();
     // Pipe-information reply with these entries (index = position).
     void SetPipes(const std::vector<PipeInfoEntry>& pipes);
