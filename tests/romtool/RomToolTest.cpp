@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -318,6 +319,28 @@ TEST_F(RomToolTest, CorruptedReadBackFails)
     EXPECT_EQ(Preamble(path, true, 0, 0x4000) + OlderBuildFindsNoBoard(0) + CurrentBuildConnects(0) +
                   "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
                   "\nVerifying...\n[NG] Verification failed: data mismatch.\n" +
+                  kFailedEnd,
+              output);
+}
+
+TEST_F(RomToolTest, BoardLostDuringTheReadBackFails)
+{
+    StartHost(kFx10Board);
+    std::string path = WorkFile("updater.fx10a", Image(0x800, 5));
+    ASSERT_EQ(0u, Command("fault board0 noreply 0x0D").find("ok"));
+    std::string output;
+    int code = 0;
+    std::thread tool([&] { code = Run("\"" + path + "\"", &output); });
+    // The board never answers the read-back; it leaves the bus meanwhile.
+    for (int i = 0; i < 1000 && Command("log board0").find(": 0D E7") == std::string::npos; ++i)
+        Sleep(20);
+    EXPECT_EQ(0u, Command("detach board0").find("ok"));
+    tool.join();
+    EXPECT_EQ(kFailed, code);
+    // The status read finds no device: ERROR_NO_SUCH_DEVICE.
+    EXPECT_EQ(Preamble(path, true, 0, 0x800) + OlderBuildFindsNoBoard(0) + CurrentBuildConnects(0) +
+                  "Writing to FX10 internal ROM...\n[OK] Write successful.\n"
+                  "\nVerifying...\n[NG] Read-back failed. rc=0xE00001B1\n" +
                   kFailedEnd,
               output);
 }
