@@ -189,6 +189,25 @@ protected:
         EXPECT_EQ(0, WaitExit());
     }
 
+    // Starts a setting-file run as the user does: the button, then the file
+    // dialog. The waiting dialog, or NULL when it did not show.
+    HWND StartSettingFileRun(HWND main, const std::string& file)
+    {
+        PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
+        HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
+        if (!open || !FillFileDialog(open, file))
+            return NULL;
+        return WaitingDialog(m_process.dwProcessId);
+    }
+
+    // Lets go of an ended program's handles before the next launch.
+    void ForgetProcess()
+    {
+        CloseHandle(m_process.hProcess);
+        CloseHandle(m_process.hThread);
+        m_process.hProcess = NULL;
+    }
+
     std::string m_dir;
     CSimHostProcess m_host;
     PROCESS_INFORMATION m_process;
@@ -233,9 +252,7 @@ TEST_F(KRDCtlUi, TitleNamesTheBoardWithNumberAndUsbSpeed)
         EXPECT_FALSE(IsItemEnabled(main, 1145));  // no DWord address on this board
         EXPECT_FALSE(IsItemVisible(main, 1130));
         Close(main);
-        CloseHandle(m_process.hProcess);
-        CloseHandle(m_process.hThread);
-        m_process.hProcess = NULL;
+        ForgetProcess();
     }
 }
 
@@ -339,9 +356,7 @@ TEST_F(KRDCtlUi, IniIsWrittenOnlyOnClose)
     EXPECT_EQ(0, WaitExit());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((m_dir + "\\KRDCtl.ini").c_str()));
 
-    CloseHandle(m_process.hProcess);
-    CloseHandle(m_process.hThread);
-    m_process.hProcess = NULL;
+    ForgetProcess();
     Launch("");
     main = MainWindow();
     ASSERT_TRUE(main);
@@ -391,9 +406,7 @@ TEST_F(KRDCtlUi, BatchSettingFilesAsWireCommands)
         ClearLog();
         Launch("-file " + file);
         EXPECT_EQ(c.exitCode, WaitExit()) << c.name;
-        CloseHandle(m_process.hProcess);
-        CloseHandle(m_process.hThread);
-        m_process.hProcess = NULL;
+        ForgetProcess();
         std::vector<std::string> writes;
         for (const std::string& line : OutCommands(Log()))
             if (line.compare(0, 2, "01") == 0 || line.compare(0, 2, "08") == 0 || line.compare(0, 5, "00 20") == 0)
@@ -412,11 +425,7 @@ TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     ClearLog();
-    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
-    HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(FillFileDialog(open, file));
-    HWND waiting = WaitingDialog(m_process.dwProcessId);
+    HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     EXPECT_FALSE(IsWindowEnabled(main));  // modal over the main window
     // The run ends by itself and closes the waiting dialog.
@@ -563,9 +572,7 @@ TEST_F(KRDCtlUi, SettingsDialogFollowsBoardCodeAndFirmware)
                 << "offset " << stored.first;
         }
         Close(main);
-        CloseHandle(m_process.hProcess);
-        CloseHandle(m_process.hThread);
-        m_process.hProcess = NULL;
+        ForgetProcess();
     }
 }
 
@@ -671,11 +678,7 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     ClearLog();
-    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
-    HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(FillFileDialog(open, file));
-    HWND waiting = WaitingDialog(m_process.dwProcessId);
+    HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
     ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
@@ -707,11 +710,7 @@ TEST_F(KRDCtlUi, ClosingWhileARunFailsShowsItsReportsAndEnds)
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     ClearLog();
-    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
-    HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(FillFileDialog(open, file));
-    HWND waiting = WaitingDialog(m_process.dwProcessId);
+    HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
     ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
@@ -771,9 +770,7 @@ TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)
             Settle(main);
         }
         Close(main);
-        CloseHandle(m_process.hProcess);
-        CloseHandle(m_process.hThread);
-        m_process.hProcess = NULL;
+        ForgetProcess();
     }
     for (const char* name : { "KRDCtl.exe", "KRCTL_API.dll", "Plugin.dll", "plugin-call.txt" })
         DeleteFileA((m_dir + "\\" + name).c_str());
