@@ -1,7 +1,9 @@
-// FrameRing: the preallocated frames that wait between the input pin and the
-// writer thread. One producer (Receive) and one consumer (the writer thread):
-// a slot is filled or written out outside the lock, and only handed over,
-// by moving an index under the lock, once that is done.
+// FrameRing: the preallocated frames that wait between two threads of a
+// capture filter (the file writer's input pin and its writer thread, the LAN
+// source's receiver and its streaming thread). One producer and one consumer:
+// a slot is filled or read outside the lock, and only handed over, by moving
+// an index under the lock, once that is done. A full ring holds capacity - 1
+// frames.
 #pragma once
 
 #include <windows.h>
