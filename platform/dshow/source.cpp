@@ -140,8 +140,13 @@ HRESULT CSourceStream::Active()
     if (!Create())
         return E_FAIL;
     hr = Init();
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        // The thread has ended after OnThreadDestroy: let a later start make
+        // a new one, and give the buffers back.
+        Close();
+        CBaseOutputPin::Inactive();
         return hr;
+    }
     return Pause();
 }
 
