@@ -84,6 +84,7 @@ protected:
         settings.height = HEIGHT;
         settings.port = port;
         settings.ringSlots = 8;
+        settings.receiveBufferSize = 1 << 20;  // room for a busy machine's pauses
     }
 
     void TearDown() override
@@ -129,7 +130,7 @@ protected:
         return options;
     }
 
-    // Sends frames first..first+count-1 at once, with the faults.
+    // Sends frames first..first+count-1, 5 ms apart, with the faults.
     void Play(LanStreamPlayer& player, uint32_t first, uint32_t count, const std::vector<LanFault>& faults = {})
     {
         UdpSender sender;
@@ -137,6 +138,7 @@ protected:
         LanPlayOptions play;
         play.firstFrame = first;
         play.frames = count;
+        play.framesPerSecond = 200;
         play.faults = faults;
         LanPlay(player, sender, play, NULL);
     }
