@@ -6,7 +6,7 @@
 
 LanFrameAssembler::LanFrameAssembler()
     : m_frame(NULL), m_capacity(0), m_wireBytes(0), m_log(NULL), m_total(0), m_stored(0), m_bad(false),
-      m_inFrame(false), m_haveSequence(false), m_lastSequence(0), m_frameLength(0)
+      m_haveSequence(false), m_lastSequence(0), m_frameLength(0)
 {}
 
 void LanFrameAssembler::Start(uint8_t* frame, size_t capacity, uint64_t wireBytes, LanLog* log)
@@ -26,12 +26,10 @@ void LanFrameAssembler::EndFrame()
     m_total = 0;
     m_stored = 0;
     m_bad = false;
-    m_inFrame = false;
 }
 
 LanFrameResult LanFrameAssembler::Add(const uint8_t* data, size_t length, bool truncated)
 {
-    m_inFrame = true;
     LanPacketHeader header;
     if (!LanReadPacketHeader(data, length, &header) || header.type != LAN_PACKET_TYPE_VIDEO) {
         // Not a packet of the stream: nothing in it can be trusted.

@@ -35,8 +35,6 @@ public:
     // Payload bytes of the frame that just ended, with any bytes beyond the
     // capacity that were cut off.
     uint64_t FrameLength() const { return m_frameLength; }
-    // True while a frame has begun and not yet ended.
-    bool InFrame() const { return m_inFrame; }
 
 private:
     void EndFrame();
@@ -48,7 +46,6 @@ private:
     uint64_t m_total;  // payload bytes seen
     size_t m_stored;   // payload bytes kept
     bool m_bad;
-    bool m_inFrame;
     bool m_haveSequence;
     uint16_t m_lastSequence;
     uint64_t m_frameLength;

@@ -97,8 +97,7 @@ bool LanMediaTypeMatches(const LanStreamFormat& format, const CMediaType& connec
     const VIDEOINFOHEADER* want = VideoHeader(expected);
     const VIDEOINFOHEADER* have = VideoHeader(connected);
     return have != NULL && IsEqualGUID(*connected.Subtype(), *expected.Subtype()) &&
-           have->bmiHeader.biWidth == want->bmiHeader.biWidth &&
-           have->bmiHeader.biHeight == want->bmiHeader.biHeight &&
+           have->bmiHeader.biWidth == want->bmiHeader.biWidth && have->bmiHeader.biHeight == want->bmiHeader.biHeight &&
            have->bmiHeader.biBitCount == want->bmiHeader.biBitCount &&
            have->bmiHeader.biCompression == want->bmiHeader.biCompression;
 }

@@ -30,9 +30,9 @@ struct LanStreamCounts {
 // What the receiver thread works with; the stream owns it from its thread's
 // creation to its destruction.
 struct LanThreadRecord {
-    BYTE* frame;       // the receiver's frame buffer
-    size_t frameBytes; // its size, one ring slot
-    HANDLE frameEvent; // auto-reset, set after each frame that reached the ring or overflowed it
+    BYTE* frame;        // the receiver's frame buffer
+    size_t frameBytes;  // its size, one ring slot
+    HANDLE frameEvent;  // auto-reset, set after each frame that reached the ring or overflowed it
     UdpReceiver receiver;
     CFrameRing ring;
     LanLog* log;

@@ -34,7 +34,7 @@ STDAPI DllUnregisterServer()
     return AMovieDllRegisterServer2(FALSE);
 }
 
-// Replaces the module's settings record (see LanVideoSettings.h): 0, or -1
+// Replaces the module's settings record (see LanVideoInterface.h): 0, or -1
 // when the record is refused.
 extern "C" int SetVideoFormat(const LanVideoSettings* settings)
 {

@@ -5,7 +5,7 @@
 
 #include <streams.h>
 
-#include "LanVideoGuids.h"
+#include "LanVideoInterface.h"
 #include "ZelLanVideoStream.h"
 
 class CZelLanVideoSource : public CSource, public IAMDroppedFrames {

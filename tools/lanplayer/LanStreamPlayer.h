@@ -83,9 +83,9 @@ private:
 
 struct LanPlayOptions {
     uint32_t firstFrame = 0;
-    uint32_t frames = 0;          // 0: until 'seconds' have passed
-    double seconds = 0;           // with frames 0
-    double framesPerSecond = 0;   // 0: no frame pacing
+    uint32_t frames = 0;            // 0: until 'seconds' have passed
+    double seconds = 0;             // with frames 0
+    double framesPerSecond = 0;     // 0: no frame pacing
     double datagramsPerSecond = 0;  // 0: no datagram pacing
     std::vector<LanFault> faults;
 };

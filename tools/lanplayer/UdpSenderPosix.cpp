@@ -56,7 +56,7 @@ bool UdpSender::Send(const uint8_t* data, size_t bytes)
 {
     if (m_socket == NULL)
         return false;
-    ssize_t sent = sendto(m_socket->s, data, bytes, 0, reinterpret_cast<const sockaddr*>(&m_socket->to),
-                          sizeof(m_socket->to));
+    ssize_t sent =
+        sendto(m_socket->s, data, bytes, 0, reinterpret_cast<const sockaddr*>(&m_socket->to), sizeof(m_socket->to));
     return sent == static_cast<ssize_t>(bytes);
 }

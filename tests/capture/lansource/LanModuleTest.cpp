@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "LanTestSupport.h"
-#include "LanVideoGuids.h"
+#include "LanVideoInterface.h"
 #include "LanVideoSettings.h"
 #include "SampleSink.h"
 #include "UiDriver.h"
@@ -17,7 +17,6 @@ namespace {
 
 typedef HRESULT(STDAPICALLTYPE* PFN_DllRegisterServer)();
 typedef HRESULT(STDAPICALLTYPE* PFN_DllGetClassObject)(REFCLSID, REFIID, void**);
-typedef int (*PFN_SetVideoFormat)(const LanVideoSettings*);
 
 template <typename T>
 T Export(HMODULE module, const char* name)

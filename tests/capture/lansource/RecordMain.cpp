@@ -6,15 +6,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "FileWriterGuids.h"
+#include "FileWriterInterface.h"
 #include "LanTestSupport.h"
-#include "LanVideoGuids.h"
+#include "LanVideoInterface.h"
 #include "LanVideoSettings.h"
 
 namespace {
 
 typedef HRESULT(STDAPICALLTYPE* PFN_DllGetClassObject)(REFCLSID, REFIID, void**);
-typedef int (*PFN_SetVideoFormat)(const LanVideoSettings*);
 
 template <typename T>
 T Export(HMODULE module, const char* name)
@@ -28,8 +27,7 @@ IBaseFilter* FromDll(const wchar_t* dll, REFCLSID clsid)
     PFN_DllGetClassObject getClassObject =
         module != NULL ? Export<PFN_DllGetClassObject>(module, "DllGetClassObject") : NULL;
     IClassFactory* factory = NULL;
-    if (getClassObject == NULL ||
-        FAILED(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
+    if (getClassObject == NULL || FAILED(getClassObject(clsid, IID_IClassFactory, reinterpret_cast<void**>(&factory))))
         return NULL;
     IBaseFilter* filter = NULL;
     factory->CreateInstance(NULL, IID_IBaseFilter, reinterpret_cast<void**>(&filter));
