@@ -4,7 +4,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
-packages=(cmake ninja-build ccache g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+packages=(cmake ninja-build ccache g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
           googletest wine wine64 xvfb xauth x11-apps imagemagick ffmpeg python3)
 missing=()
 for p in "${packages[@]}"; do
