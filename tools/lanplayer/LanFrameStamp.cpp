@@ -1,6 +1,6 @@
 #include "LanFrameStamp.h"
 
-#include <string.h>
+#include "ByteOrder.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ bool LanReadStamp(const uint8_t* image, size_t rowBytes, size_t rows, size_t str
     if (image == NULL || rows == 0 || rowBytes < 6)
         return false;
     const uint8_t* first = bottomUp ? image + (rows - 1) * stride : image;
-    uint32_t n = 0;
-    memcpy(&n, first, 4);
+    uint32_t n = GetLe32(first);
     for (size_t r = 0; r < rows; r++) {
         const uint8_t* row = image + (bottomUp ? rows - 1 - r : r) * stride;
         for (size_t i = 0; i < rowBytes; i++) {

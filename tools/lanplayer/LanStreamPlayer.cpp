@@ -5,6 +5,7 @@
 #include <thread>
 #include <utility>
 
+#include "ByteOrder.h"
 #include "LanFrameStamp.h"
 
 namespace {
@@ -92,8 +93,7 @@ std::vector<uint8_t> LanStreamPlayer::Packet(const uint8_t* payload, size_t byte
     std::vector<uint8_t> packet(header + bytes, 0x5A);  // extension units: not examined
     packet[0] = static_cast<uint8_t>(TYPE_VIDEO | ((m_options.extensionUnits & 0x0F) << 4));
     packet[1] = endOfFrame ? 0x01 : 0x00;
-    packet[2] = static_cast<uint8_t>(m_sequence);
-    packet[3] = static_cast<uint8_t>(m_sequence >> 8);
+    PutLe16(packet.data() + 2, m_sequence);
     for (size_t i = 4; i < 12; i++)
         packet[i] = 0xA5;  // not examined either
     if (bytes > 0)
