@@ -14,6 +14,12 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # Settings again (they live in the server), and Wine's own background services
 # brought up now, detached from any test's output.
 "$here/scripts/wine-prefix.sh" "$WINEPREFIX" </dev/null >/dev/null 2>&1
+# Wine starts its desktop process from the first program that needs a desktop,
+# and that process keeps the program's error output open for as long as any
+# program uses the desktop: a test would wait for the other tests' windows. A
+# program that holds the desktop for the whole run, started here, brings the
+# desktop up now, detached from every test's output.
+"$here/scripts/wine-cmd" notepad.exe </dev/null >/dev/null 2>&1 &
 
 cd "$build"
 ctest --output-on-failure -j "${KR_TEST_JOBS:-$(nproc)}" "$@"
