@@ -18,8 +18,15 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # and that process keeps the program's error output open for as long as any
 # program uses the desktop: a test would wait for the other tests' windows. A
 # program that holds the desktop for the whole run, started here, brings the
-# desktop up now, detached from every test's output.
+# desktop up now, detached from every test's output; the tests start once it
+# is there.
 "$here/scripts/wine-cmd" notepad.exe </dev/null >/dev/null 2>&1 &
+for _ in $(seq 150); do
+  for pid in $(pgrep -f 'explorer.exe /desktop'); do
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && break 2
+  done
+  sleep 0.2
+done
 
 cd "$build"
 ctest --output-on-failure -j "${KR_TEST_JOBS:-$(nproc)}" "$@"
