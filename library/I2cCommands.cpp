@@ -7,11 +7,6 @@
 
 #define I2C_LONG_LIMIT 0x10000u
 
-static bool FitsInPipe(unsigned int count, int32_t maxPacket)
-{
-    return maxPacket > 0 && count <= (unsigned int)maxPacket;
-}
-
 static uint8_t LongAddressByte(unsigned int addr)
 {
     // Bits 0-6 are the address; bit 7 marks a transfer without register phase.

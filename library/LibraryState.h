@@ -20,6 +20,13 @@ struct PipeTableData {
     int32_t inMaxTransfer;
 };
 
+// A transfer of count bytes fits into one packet of the pipe (a pipe not yet
+// sized holds nothing).
+inline bool FitsInPipe(unsigned int count, int32_t maxPacket)
+{
+    return maxPacket > 0 && count <= (unsigned int)maxPacket;
+}
+
 extern CUsbDevice* g_pUsbDevice;
 extern PipeTableData PipeTable;
 extern HANDLE g_hOpenMutex;

@@ -4,11 +4,6 @@
 #include "LibraryState.h"
 #include "ByteOrder.h"
 
-static bool FitsInPipe(unsigned int count, int32_t maxPacket)
-{
-    return maxPacket > 0 && count <= (unsigned int)maxPacket;
-}
-
 extern "C" KRX05API_EXPORT unsigned int KRX05API_SPIRead(int cmd, int dev, unsigned int addr, unsigned int count,
                                                          unsigned char* buf)
 {
