@@ -12,6 +12,10 @@ namespace {
 const unsigned kStatusOk = KRXUSB20_RET_OK;
 const int kPieceSize = 256;             // setting-area reads go in pieces of this size
 const int kExplicitSettingLimit = 512;  // largest setting transfer to a caller's area
+// Setting areas: board code 3, the large-flash boards, all others.
+const unsigned kCode3SettingArea = 0x70000;
+const unsigned kLargeSettingArea = 0xFF0000;
+const unsigned kSmallSettingArea = 0x1F0000;
 const unsigned kFx10InitArea = 0xFB0000;
 const int kFx10InitLength = 0x3FFFF;
 const unsigned kLargeInitArea = 0xFE0000;
@@ -122,13 +126,14 @@ bool CKrxUsbControl::GetRevision(int* code, unsigned char version[8], unsigned c
 
 bool CKrxUsbControl::GetVersionInfo(unsigned n, unsigned char* out)
 {
-    if (!Open()) {
-        Close();
-        return false;
+    unsigned status;
+    {
+        CBoardAccess board(*this);
+        if (!board.Opened())
+            return false;
+        status = KRX05API_KRBVersionInfo(n, out);
+        m_lastResult = (int)status;
     }
-    unsigned status = KRX05API_KRBVersionInfo(n, out);
-    m_lastResult = (int)status;
-    Close();
     if (!IsOk(status))
         return false;
     if (AppVariant::kUpdater || !IsFx10Board(g_boardType))
@@ -198,13 +203,10 @@ bool CKrxUsbControl::Dispatch(bool bracketed, int slave, unsigned reg, unsigned 
 
 bool CKrxUsbControl::Read(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart)
 {
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
-    bool ok = Dispatch(true, slave, reg, data, len, regWidth, restart);
-    Close();
-    return ok;
+    return Dispatch(true, slave, reg, data, len, regWidth, restart);
 }
 
 bool CKrxUsbControl::ReadNoOpen(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart)
@@ -228,13 +230,10 @@ bool CKrxUsbControl::DispatchWrite(bool, int slave, unsigned reg, const unsigned
 
 bool CKrxUsbControl::Write(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth)
 {
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
-    bool ok = DispatchWrite(true, slave, reg, data, len, regWidth);
-    Close();
-    return ok;
+    return DispatchWrite(true, slave, reg, data, len, regWidth);
 }
 
 bool CKrxUsbControl::WriteNoOpen(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth)
@@ -299,10 +298,10 @@ bool CKrxUsbControl::I2CDWRead(int slave, unsigned reg, unsigned len, unsigned c
 unsigned CKrxUsbControl::DefaultSettingArea()
 {
     if (g_boardType == 3)
-        return 0x70000;
+        return kCode3SettingArea;
     if (IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType))
-        return 0xFF0000;
-    return 0x1F0000;
+        return kLargeSettingArea;
+    return kSmallSettingArea;
 }
 
 bool CKrxUsbControl::BoardLetterAllowsWrite()
@@ -317,13 +316,10 @@ bool CKrxUsbControl::BoardLetterAllowsWrite()
 
 bool CKrxUsbControl::ReadSettingBlock(int len, unsigned char* buf)
 {
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
-    bool ok = ReadSettingArea(len, buf, -1);
-    Close();
-    return ok;
+    return ReadSettingArea(len, buf, -1);
 }
 
 bool CKrxUsbControl::ReadSettingArea(int len, unsigned char* buf, int area)
@@ -363,13 +359,10 @@ bool CKrxUsbControl::ReadSettingArea(int len, unsigned char* buf, int area)
 
 bool CKrxUsbControl::WriteSettingBlock(int len, const unsigned char* data)
 {
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
-    bool ok = WriteSettingArea(len, data, -1);
-    Close();
-    return ok;
+    return WriteSettingArea(len, data, -1);
 }
 
 bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int area)
@@ -387,12 +380,12 @@ bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int ar
     }
 
     if (g_boardType == 3) {
-        m_lastResult = (int)KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, 0x70000, (unsigned)len, data);
+        m_lastResult = (int)KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, kCode3SettingArea, (unsigned)len, data);
         return Succeeded();
     }
     if (IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType)) {
         FlashControl(1);
-        unsigned status = KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, 0xFF0000, (unsigned)len, data);
+        unsigned status = KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, kLargeSettingArea, (unsigned)len, data);
         FlashControl(0);
         m_lastResult = (int)status;  // the data write decides, not the flash-control writes
         return IsOk(status);
@@ -400,7 +393,7 @@ bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int ar
     if (IsSmallBoardCode(g_boardType)) {
         if (!BoardLetterAllowsWrite())
             return false;
-        m_lastResult = (int)KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, 0x1F0000, (unsigned)len, data);
+        m_lastResult = (int)KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, kSmallSettingArea, (unsigned)len, data);
         return Succeeded();
     }
     // Other boards keep their setting area: nothing is written.
@@ -550,13 +543,10 @@ bool CKrxUsbControl::ReadFpgaImage(int len, unsigned char* buf, int area)
 {
     if (len < 0 || !buf)
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
-    unsigned status = ImageTransfer(kFpgaImage, false, 1, area, len, NULL, buf);
-    Close();
-    return IsOk(status);
+    return IsOk(ImageTransfer(kFpgaImage, false, 1, area, len, NULL, buf));
 }
 
 bool CKrxUsbControl::UpdateFpgaImage(int len, const unsigned char* data, int area)
@@ -573,14 +563,11 @@ bool CKrxUsbControl::UpdateFpgaImage(int len, const unsigned char* data, int are
     }
     if (len < 0 || !data)
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
     PrepareBootMemoryWrite();
-    unsigned status = ImageTransfer(kFpgaImage, true, 1, area, len, data, NULL);
-    Close();
-    return IsOk(status);
+    return IsOk(ImageTransfer(kFpgaImage, true, 1, area, len, data, NULL));
 }
 
 bool CKrxUsbControl::ReadFirmwareImage(int len, unsigned char* buf)
@@ -597,13 +584,10 @@ bool CKrxUsbControl::ReadFirmwareImage(int selector, int len, unsigned char* buf
 {
     if (len < 0 || !buf)
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
-    unsigned status = ImageTransfer(kFirmwareImage, false, selector, area, len, NULL, buf);
-    Close();
-    return IsOk(status);
+    return IsOk(ImageTransfer(kFirmwareImage, false, selector, area, len, NULL, buf));
 }
 
 bool CKrxUsbControl::UpdateFirmwareImage(int selector, int len, const unsigned char* data, int area)
@@ -614,27 +598,21 @@ bool CKrxUsbControl::UpdateFirmwareImage(int selector, int len, const unsigned c
     }
     if (len < 0 || !data)
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
     PrepareBootMemoryWrite();
-    unsigned status = ImageTransfer(kFirmwareImage, true, selector, area, len, data, NULL);
-    Close();
-    return IsOk(status);
+    return IsOk(ImageTransfer(kFirmwareImage, true, selector, area, len, data, NULL));
 }
 
 bool CKrxUsbControl::ReadBootMemory(int selector, unsigned address, int len, unsigned char* buf)
 {
     if (len < 0 || !buf)
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
-    unsigned status = KRX05API_KRBSPIBootMemRead(selector & 0xFF, address, (unsigned)len, buf);
-    Close();
-    return IsOk(status);
+    return IsOk(KRX05API_KRBSPIBootMemRead(selector & 0xFF, address, (unsigned)len, buf));
 }
 
 bool CKrxUsbControl::UpdateFpgaBootMemory(int len, const unsigned char* data)
@@ -645,12 +623,9 @@ bool CKrxUsbControl::UpdateFpgaBootMemory(int len, const unsigned char* data)
     }
     if (len < 0 || !data)
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
     PrepareBootMemoryWrite();
-    unsigned status = KRX05API_KRBFPGAUpdate((unsigned)len, data);
-    Close();
-    return IsOk(status);
+    return IsOk(KRX05API_KRBFPGAUpdate((unsigned)len, data));
 }

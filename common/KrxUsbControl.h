@@ -12,9 +12,7 @@
 
 #include <afx.h>
 
-// Register-space selectors of Read/Write: anything else is a 7-bit I2C address.
-const int SLAVE_CONTROLLER = 0;
-const int SLAVE_FPGA = 8;
+#include "RegisterSpaces.h"
 
 // FPGA register that opens the large flash for setting-area, init-data and image access.
 const unsigned REG_FLASH_CONTROL = 0x48000FFC;
@@ -97,6 +95,28 @@ private:
     bool BoardLetterAllowsWrite();
     bool FlashControl(unsigned value);
     void ShowError(LPCSTR text);
+};
+
+// One bracketed board access: the constructor opens the selected board
+// (CKrxUsbControl::Open), the destructor closes it again (CKrxUsbControl::Close),
+// also after a failed open. Once the bracket ends, m_lastResult holds the
+// status of that Close.
+//
+//   CBoardAccess board(usb);
+//   if (!board.Opened())
+//       return false;  // closed on the way out
+class CBoardAccess {
+public:
+    explicit CBoardAccess(CKrxUsbControl& usb) : m_usb(usb), m_opened(usb.Open()) {}
+    ~CBoardAccess() { m_usb.Close(); }
+    bool Opened() const { return m_opened; }
+
+    CBoardAccess(const CBoardAccess&) = delete;
+    CBoardAccess& operator=(const CBoardAccess&) = delete;
+
+private:
+    CKrxUsbControl& m_usb;
+    const bool m_opened;
 };
 
 // The board-letter rule of the small boards: H, M, O, R, S, T, W or X.

@@ -95,10 +95,9 @@ bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsign
     std::vector<MultiImagePart> parts = SplitMultiImage((unsigned)len, start, debug, flags);
     if (parts.empty())
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
     PrepareBootMemoryWrite();
     if (listener)
         listener->Opened();
@@ -110,7 +109,6 @@ bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsign
         if (ok && listener)
             listener->PartDone(i, part);
     }
-    Close();
     return ok;
 }
 
@@ -122,10 +120,9 @@ bool CKrxUsbControl::ReadMultiImage(int len, unsigned char* buffer, unsigned sta
     std::vector<MultiImagePart> parts = SplitMultiImage((unsigned)len, start, debug, flags);
     if (parts.empty())
         return false;
-    if (!Open()) {
-        Close();
+    CBoardAccess board(*this);
+    if (!board.Opened())
         return false;
-    }
     if (listener)
         listener->Opened();
     bool ok = true;
@@ -136,6 +133,5 @@ bool CKrxUsbControl::ReadMultiImage(int len, unsigned char* buffer, unsigned sta
         if (ok && listener)
             listener->PartDone(i, part);
     }
-    Close();
     return ok;
 }

@@ -320,7 +320,7 @@ void KRBSettingDlg::UpdateVersionTexts()
         const int code = g_boardType;
         if (IsInBoardSet(SERIES06_BOARDS, code) || IsFx10Board(code)) {
             unsigned char reg[4] = { 0, 0, 0, 0 };
-            usb->Read(8, 0x80000E0, reg, 4, 0, 0);
+            usb->Read(SLAVE_FPGA, 0x80000E0, reg, 4, 0, 0);
             fpga.Format("%01X.%02X / %02X", version[2], version[1], reg[3]);
         } else {
             fpga.Format("%01X.%02X", version[2], version[1]);

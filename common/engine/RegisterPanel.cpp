@@ -1,6 +1,7 @@
 #include "RegisterPanel.h"
 
 #include "NumberConversion.h"
+#include "RegisterSpaces.h"
 
 #include <cstdio>
 
@@ -95,7 +96,7 @@ unsigned int BuildPanelWrite(const CPanelFields& fields, int addressWidth, CPane
     if (!IsHexText(value, true))
         return PANEL_MSG_WRITE_VALUE;
 
-    if (write.slave == PANEL_SLAVE_CONTROLLER || write.slave == PANEL_SLAVE_FPGA) {
+    if (write.slave == SLAVE_CONTROLLER || write.slave == SLAVE_FPGA) {
         write.width = 0;
         if (value.find(',') != std::string::npos) {
             std::vector<unsigned char> bytes;

@@ -21,8 +21,6 @@ enum {
     PANEL_MSG_SETTING_WRITE_FAILED = 10012
 };
 
-const int PANEL_SLAVE_CONTROLLER = 0;
-const int PANEL_SLAVE_FPGA = 8;
 const int PANEL_MAX_READ_COUNT = 0x10000;  // the library's longest read
 
 struct CPanelFields {

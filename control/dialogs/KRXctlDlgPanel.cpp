@@ -31,9 +31,9 @@ void CKRXctlDlg::OnRead()
     int count = read.count;
     CString result;
     bool special = false;
-    if (strcmp(g_boardName, "KRB-03U") == 0 && letters[2] == 'K' && letters[3] == 'M' && read.slave != 8) {
+    if (strcmp(g_boardName, "KRB-03U") == 0 && letters[2] == 'K' && letters[3] == 'M' && read.slave != SLAVE_FPGA) {
         unsigned char status[4] = { 0, 0, 0, 0 };
-        special = m_usb.Read(8, 0x8000000, status, 4, 0, 0) && (status[3] & 0x40) != 0;
+        special = m_usb.Read(SLAVE_FPGA, 0x8000000, status, 4, 0, 0) && (status[3] & 0x40) != 0;
     }
     if (special) {
         m_data.SetSize(1024);
@@ -181,7 +181,7 @@ void CKRXctlDlg::OnReadAllAddress()
     text += "Valid address:\r\n";
     unsigned char buffer[4];
     for (int a = 0; a < 128; ++a) {
-        const int count = (a == 0 || a == 8) ? 4 : 1;
+        const int count = (a == SLAVE_CONTROLLER || a == SLAVE_FPGA) ? 4 : 1;
         if (m_usb.Read(a, 0, buffer, count, 0, m_restartCondition)) {
             CString line;
             line.Format("0x%02X", a);

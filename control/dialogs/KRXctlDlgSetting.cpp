@@ -21,20 +21,18 @@ const int LAN_EEPROM_SLAVE = 0x51;
 static bool SetLanEepromAccess(CKrxUsbControl& usb, bool enable)
 {
     unsigned char reg[4] = { 0, 0, 0, 0 };
-    if (!usb.Open()) {
-        usb.Close();
+    CBoardAccess board(usb);
+    if (!board.Opened())
         return false;
-    }
-    usb.ReadNoOpen(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0);
+    usb.ReadNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0);
     const bool readOk = usb.m_lastResult == 1;
     if (readOk) {
         if (enable)
             reg[1] |= 0x80;
         else
             reg[1] &= 0x7F;
-        usb.WriteNoOpen(8, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
+        usb.WriteNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
     }
-    usb.Close();
     return readOk;
 }
 
