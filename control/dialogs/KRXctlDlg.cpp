@@ -39,7 +39,7 @@ ON_MESSAGE(WM_SETTING_RUN_END, &CKRXctlDlg::OnSettingRunEnd)
 END_MESSAGE_MAP()
 
 CKRXctlDlg::CKRXctlDlg(CWnd* parent)
-    : CDialog(IDD_KRXCTL_DIALOG, parent), m_pWorker(NULL), m_restartCondition(0), m_cameraPower(1), m_errorCount(0),
+    : CDialog(IDD_KRXCTL_DIALOG, parent), m_pWorker(NULL), m_restartCondition(0), m_cameraPower(1), m_reportCount(0),
       m_addressWidth(0), m_batchMode(FALSE), m_runAddressWidth(0)
 {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
@@ -74,14 +74,14 @@ void CKRXctlDlg::OnOK()
 void CKRXctlDlg::ReportError(UINT stringId, UINT type, UINT helpId)
 {
     CString text;
-    if (m_errorCount == 0)
+    if (!m_batchMode)
         text.LoadString(stringId);
     ReportErrorText(text, type, helpId);
 }
 
 void CKRXctlDlg::ReportErrorText(LPCSTR text, UINT type, UINT helpId)
 {
-    if (m_errorCount == 0) {
+    if (!m_batchMode) {
         // Owned by the main window while it exists; a report of a run that
         // outlives the window still shows.
         CWnd* main = AfxGetMainWnd();
@@ -89,7 +89,7 @@ void CKRXctlDlg::ReportErrorText(LPCSTR text, UINT type, UINT helpId)
         ::MessageBoxA(owner, text, m_appName, type);
         (void)helpId;
     } else {
-        ++m_errorCount;
+        ++m_reportCount;
     }
 }
 
@@ -103,76 +103,98 @@ BOOL CKRXctlDlg::OnInitDialog()
     m_iniPath = AppIniPath();
     const char* titleBase = m_appName.Left(6).CompareNoCase("KRTCtl") == 0 ? "KRTCtl" : "KRDCtl";
 
-    {
-        CIniProfile ini(m_appName, m_iniPath);
-        SetDlgItemText(IDC_SLAVE_ADDRESS, ini.GetString("SlaveAddress", ""));
-        SetDlgItemText(IDC_SUB_ADDRESS, ini.GetString("SubAddress", ""));
-        SetDlgItemText(IDC_WRITE_VALUE, ini.GetString("Value", ""));
-        SetDlgItemText(IDC_READ_COUNTS, ini.GetString("ReadCounts", ""));
-        m_addressWidth = ini.GetInt("WordAddress", 0);
-        const int radio = m_addressWidth == 1   ? IDC_WORD_ADDRESS
-                          : m_addressWidth == 2 ? IDC_DWORD_ADDRESS
-                                                : IDC_BYTE_ADDRESS;
-        CheckRadioButton(IDC_BYTE_ADDRESS, IDC_DWORD_ADDRESS, radio);
-        // CheckRadioButton walks the id range; the three radios are not
-        // consecutive, so clear the one in between explicitly.
-        CheckDlgButton(IDC_BYTE_ADDRESS, radio == IDC_BYTE_ADDRESS);
-        CheckDlgButton(IDC_WORD_ADDRESS, radio == IDC_WORD_ADDRESS);
-        CheckDlgButton(IDC_DWORD_ADDRESS, radio == IDC_DWORD_ADDRESS);
-        const int restart = ini.GetInt("Restart", 1);
-        CheckDlgButton(IDC_RESTART_CONDITION, restart);
-        m_restartCondition = restart;
-    }
-
-    // Command line: split in place at blanks; later readers see its first word only.
-    char* cmdLine = AfxGetApp()->m_lpCmdLine;
-    if (cmdLine) {
-        char* word = cmdLine;
-        while (*word) {
-            char* end = word;
-            while (*end && *end != ' ')
-                ++end;
-            const bool last = *end == '\0';
-            *end = '\0';
-            if (*word) {
-                if (lstrcmpiA(word, "-file") == 0) {
-                    m_errorCount = 1;
-                    m_batchMode = TRUE;
-                    if (!last) {
-                        char* path = end + 1;
-                        while (*path == ' ')
-                            ++path;
-                        char* pathEnd = path;
-                        while (*pathEnd && *pathEnd != ' ')
-                            ++pathEnd;
-                        *pathEnd = '\0';
-                        m_settingFilePath = path;
-                    }
-                    break;
-                }
-                if (lstrcmpiA(word, "-debug") == 0) {
-                    const int shown[] = { IDC_READ_ALL_ADDRESS, IDC_TEST2,      IDC_DISABLE_CALIB, IDC_ADV,
-                                          IDC_READ_ALL_REGS,    IDC_RUN_CAPTURE };
-                    for (int id : shown)
-                        GetDlgItem(id)->ShowWindow(SW_SHOW);
-                    GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(TRUE);
-                }
-            }
-            if (last)
-                break;
-            word = end + 1;
-        }
-    }
+    LoadPanelFromIni();
+    ParseCommandLine();
 
     m_usb.Close();
     lstrcpynA(g_boardName, "(Unknown Device)", sizeof(g_boardName));
+    const size_t boardCount = SelectBoard();
+    ShowSelectedBoard(titleBase, boardCount);
 
+    if (m_batchMode) {
+        if (!m_settingFilePath.IsEmpty())
+            ApplySettingFile();
+        EndDialog(m_reportCount > 0 ? m_reportCount + 1 : 0);
+    }
+
+    CentreOnCursorMonitorIfConfigured(this);
+    return TRUE;
+}
+
+void CKRXctlDlg::LoadPanelFromIni()
+{
+    CIniProfile ini(m_appName, m_iniPath);
+    SetDlgItemText(IDC_SLAVE_ADDRESS, ini.GetString("SlaveAddress", ""));
+    SetDlgItemText(IDC_SUB_ADDRESS, ini.GetString("SubAddress", ""));
+    SetDlgItemText(IDC_WRITE_VALUE, ini.GetString("Value", ""));
+    SetDlgItemText(IDC_READ_COUNTS, ini.GetString("ReadCounts", ""));
+    m_addressWidth = ini.GetInt("WordAddress", 0);
+    const int radio = m_addressWidth == 1   ? IDC_WORD_ADDRESS
+                      : m_addressWidth == 2 ? IDC_DWORD_ADDRESS
+                                            : IDC_BYTE_ADDRESS;
+    CheckRadioButton(IDC_BYTE_ADDRESS, IDC_DWORD_ADDRESS, radio);
+    // CheckRadioButton walks the id range; the three radios are not
+    // consecutive, so clear the one in between explicitly.
+    CheckDlgButton(IDC_BYTE_ADDRESS, radio == IDC_BYTE_ADDRESS);
+    CheckDlgButton(IDC_WORD_ADDRESS, radio == IDC_WORD_ADDRESS);
+    CheckDlgButton(IDC_DWORD_ADDRESS, radio == IDC_DWORD_ADDRESS);
+    const int restart = ini.GetInt("Restart", 1);
+    CheckDlgButton(IDC_RESTART_CONDITION, restart);
+    m_restartCondition = restart;
+}
+
+void CKRXctlDlg::ParseCommandLine()
+{
+    // Split in place at blanks; later readers see the first word only.
+    char* cmdLine = AfxGetApp()->m_lpCmdLine;
+    if (!cmdLine)
+        return;
+    char* word = cmdLine;
+    while (*word) {
+        char* end = word;
+        while (*end && *end != ' ')
+            ++end;
+        const bool last = *end == '\0';
+        *end = '\0';
+        if (*word) {
+            if (lstrcmpiA(word, "-file") == 0) {
+                m_batchMode = TRUE;
+                if (!last) {
+                    char* path = end + 1;
+                    while (*path == ' ')
+                        ++path;
+                    char* pathEnd = path;
+                    while (*pathEnd && *pathEnd != ' ')
+                        ++pathEnd;
+                    *pathEnd = '\0';
+                    m_settingFilePath = path;
+                }
+                break;
+            }
+            if (lstrcmpiA(word, "-debug") == 0) {
+                const int shown[] = { IDC_READ_ALL_ADDRESS, IDC_TEST2,      IDC_DISABLE_CALIB, IDC_ADV,
+                                      IDC_READ_ALL_REGS,    IDC_RUN_CAPTURE };
+                for (int id : shown)
+                    GetDlgItem(id)->ShowWindow(SW_SHOW);
+                GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(TRUE);
+            }
+        }
+        if (last)
+            break;
+        word = end + 1;
+    }
+}
+
+// Enumerates the boards, lets the user pick one when there are several (not
+// in batch mode) and selects it in the device wrapper; returns the number found.
+size_t CKRXctlDlg::SelectBoard()
+{
     std::vector<int> entries;
     std::vector<CString> texts;
     EnumerateBoards(entries, texts);
 
     size_t selected = 0;
-    if (entries.size() >= 2 && m_errorCount == 0) {
+    if (entries.size() >= 2 && !m_batchMode) {
         CSelBoardDlg select;
         for (const CString& text : texts)
             select.AddName(text);
@@ -183,7 +205,14 @@ BOOL CKRXctlDlg::OnInitDialog()
     m_usb.m_boardIndex = entry & 0xFF;
     m_usb.m_driverType = (entry >> 8) & 0xFF;
     ::Sleep(100);
+    return entries.size();
+}
 
+// The title with the selected board's name, number and USB speed, and the
+// controls the board allows; "+[No Device]" and disabled actions when it does
+// not answer.
+void CKRXctlDlg::ShowSelectedBoard(const char* titleBase, size_t boardCount)
+{
     unsigned char version[4] = { 0, 0, 0, 0 };
     CString title;
     if (!m_usb.GetVersionInfo(4, version)) {
@@ -201,7 +230,7 @@ BOOL CKRXctlDlg::OnInitDialog()
         CString numberSuffix;
         ReadBoardName(numberSuffix);
         ReadBoardType(numberSuffix);
-        const CString usbText = ReadUsbText(entries.size());
+        const CString usbText = ReadUsbText(boardCount);
 
         title.Format("%s [%s%s%s]", titleBase, g_boardName, (LPCSTR)numberSuffix, (LPCSTR)usbText);
         SetWindowText(title);
@@ -222,15 +251,6 @@ BOOL CKRXctlDlg::OnInitDialog()
             }
         }
     }
-
-    if (m_batchMode) {
-        if (!m_settingFilePath.IsEmpty())
-            ApplySettingFile();
-        EndDialog(m_errorCount >= 2 ? m_errorCount : 0);
-    }
-
-    CentreOnCursorMonitorIfConfigured(this);
-    return TRUE;
 }
 
 void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts)
@@ -312,7 +332,7 @@ CString CKRXctlDlg::ReadUsbText(size_t boardCount)
     CString text;
     if (IsFx10Board(g_boardType)) {
         unsigned char reg[4] = { 0, 0, 0, 0 };
-        const bool ok = m_usb.Read(0, 0x14, reg, 4, 0, 0);
+        const bool ok = m_usb.Read(SLAVE_CONTROLLER, 0x14, reg, 4, 0, 0);
         if (ok && reg[3] == 5)
             text = " (USB3.2 Gen 2)";
         else if (ok && reg[3] == 3)

@@ -66,7 +66,11 @@ protected:
     void OnRunCaptureApp();
     LRESULT OnSettingRunEnd(WPARAM wParam, LPARAM lParam);
 
-    // Start-up.
+    // Start-up, in its order.
+    void LoadPanelFromIni();
+    void ParseCommandLine();
+    size_t SelectBoard();
+    void ShowSelectedBoard(const char* titleBase, size_t boardCount);
     void EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts);
     CString FormatBoardListName(int position);
     void ReadBoardName(CString& numberSuffix);
@@ -102,7 +106,7 @@ protected:
     CButton m_btnRead;
     CButton m_btnRestart;
     int m_cameraPower;
-    int m_errorCount;
+    int m_reportCount;  // reports counted instead of shown, in batch mode
     int m_addressWidth;
 
     BOOL m_batchMode;
