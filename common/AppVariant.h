@@ -3,6 +3,8 @@
 // programs differ read these constants instead of keeping two copies.
 #pragma once
 
+#include "BoardSets.h"
+
 #if defined(KR_UPDATER_BUILD)
 #define KR_APP_IS_UPDATER 1
 #else
@@ -24,7 +26,44 @@ const bool kCountAboveUsb3 = kUpdater;
 const int kSettingImageSize = kUpdater ? 512 : 1024;  // bytes held in the record's image copy
 const int kSettingTagCount = kUpdater ? 17 : 21;      // tag/value pairs at the start of the image
 
+// The control application's full form of the block: two marker bytes after
+// the tag pairs, tag 24 or 44 by board, the sub clipping, clock, frame-sync and
+// EDID blocks, LAN defaults, and a record reset when it is made.
+const bool kFullSettingBlock = !kUpdater;
+
 // The device wrapper's refusal text for board code 3 (worded as each program has it).
 const char* const kNotImplementedText = kUpdater ? "Not inplemented yet." : "Not implemented yet.";
+
+// Device wrapper, version query: the control application takes an FX10
+// board's firmware version from controller register 0.
+const bool kFx10FirmwareFromRegister = !kUpdater;
+
+// Device wrapper, I2C reads that open the board: the control application
+// sends 4-byte register addresses (width 2) and refuses reads over 255 bytes
+// on board codes 20 and 21; the updater knows 1- and 2-byte addresses only.
+const bool kDwordRegisterAddress = !kUpdater;
+const bool kLimitLongReadsOn20And21 = !kUpdater;
+
+// Device wrapper, I2C block commands: the control application sends the
+// 7-bit address, the updater the slave number as given.
+const bool kSevenBitI2cAddress = !kUpdater;
+
+// Device wrapper, setting block: the updater reads and writes it in one
+// transfer at its default area, with no per-board write rules.
+const bool kSettingBlockInOneTransfer = kUpdater;
+
+// Device wrapper, I2C initialisation data: the updater's area follows the
+// flash size alone and is read and written whole, without the flash-control
+// bracket or the board-letter check.
+const bool kInitDataByFlashSize = kUpdater;
+
+// Device wrapper, images: the updater reaches every area by address through
+// the general boot-memory exports; the control application by its boot-memory
+// map rows.
+const bool kImagesByAddress = kUpdater;
+
+// Device wrapper: the boards whose FPGA image may be up to 0x280000 bytes
+// (others 0x80000).
+const uint64_t kLargeFpgaImageBoards = kUpdater ? LARGE_FLASH_BOARDS : MULTI_AREA_BOARDS;
 
 }  // namespace AppVariant

@@ -43,12 +43,12 @@ int TagAreaBytes()
 // control application's form, the two marker bytes after them.
 int MinimumImageBytes()
 {
-    return AppVariant::kUpdater ? 34 : 44;
+    return TagAreaBytes() + (AppVariant::kFullSettingBlock ? 2 : 0);
 }
 
 int TagIndex(int tag)
 {
-    int count = AppVariant::kUpdater ? AppVariant::kSettingTagCount : CKRBSetting::kTagBytes;
+    int count = AppVariant::kFullSettingBlock ? CKRBSetting::kTagBytes : AppVariant::kSettingTagCount;
     for (int i = 0; i < count; ++i)
         if (kTags[i] == tag)
             return i;
@@ -57,7 +57,7 @@ int TagIndex(int tag)
 
 bool UsesTag44(int boardCode)
 {
-    return !AppVariant::kUpdater && (boardCode == 34 || boardCode == 35);
+    return AppVariant::kFullSettingBlock && (boardCode == 34 || boardCode == 35);
 }
 
 float GetFloat(const unsigned char* p)
@@ -129,7 +129,7 @@ CKRBSetting::CKRBSetting()
     memset(m_edid, 0, sizeof(m_edid));
     SetFsyncDefaults();
     // The updater's older record starts with a zero image copy and is never reset.
-    if (!AppVariant::kUpdater)
+    if (AppVariant::kFullSettingBlock)
         Reset();
 }
 
@@ -171,7 +171,7 @@ void CKRBSetting::Reset()
         if (TagIndex(tag) >= 0)
             m_settings[TagIndex(tag)] = 0;
     m_settings[TagIndex(31)] = 3;
-    if (!AppVariant::kUpdater)
+    if (AppVariant::kFullSettingBlock)
         SetLanDefaults();
 }
 
@@ -198,7 +198,7 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
     for (int pos = 0; pos < tagBytes; pos += 2) {
         int tag = image[pos];
         unsigned char value = image[pos + 1];
-        if (!AppVariant::kUpdater && tag == 24) {
+        if (AppVariant::kFullSettingBlock && tag == 24) {
             if (UsesTag44(g_boardType)) {
                 m_settings[kTag24Index] = 0;
                 m_settings[kTag44Index] = 0;
@@ -208,7 +208,7 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
             }
             continue;
         }
-        if (!AppVariant::kUpdater && tag == 44) {
+        if (AppVariant::kFullSettingBlock && tag == 44) {
             if (UsesTag44(g_boardType)) {
                 m_settings[kTag24Index] = 0xFF;
                 m_settings[kTag44Index] = value;
@@ -237,7 +237,7 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
     if (Within(kMainClip, kClipBytes, length))
         ParseClip(image + kMainClip, m_mainClip);
 
-    if (!AppVariant::kUpdater) {
+    if (AppVariant::kFullSettingBlock) {
         if (Within(kSubClip, kClipBytes, length))
             ParseClip(image + kSubClip, m_subClip);
         if (Within(kCkinBlock, 20, length)) {
@@ -265,7 +265,7 @@ int CKRBSetting::Parse(const unsigned char* image, int length)
 
     for (int i = kTimingStart; i < kTimingStart + kTimingBytes && i < length; ++i)
         m_timing[i - kTimingStart] = image[i];
-    if (!AppVariant::kUpdater) {
+    if (AppVariant::kFullSettingBlock) {
         if ((m_timing[0] & 0xF0) != 0x70)
             m_timing[0] = 0x70;
         for (int i = kEdidStart; i < kEdidStart + kEdidBytes && i < length; ++i)
@@ -310,7 +310,7 @@ int CKRBSetting::Serialize(unsigned char* image, int length)
     PutLe16(uvc + 2, ~sum & 0xFFFF);
 
     SerializeClip(m_image + kMainClip, m_mainClip);
-    if (!AppVariant::kUpdater) {
+    if (AppVariant::kFullSettingBlock) {
         PutLe32(m_image + kCkinBlock, m_clockOut);
         for (int i = 0; i < 4; ++i)
             PutLe32(m_image + kCkinBlock + 4 + 4 * i, m_pll[i]);
@@ -328,7 +328,7 @@ int CKRBSetting::Serialize(unsigned char* image, int length)
         image[i] = m_image[i];
     for (int i = kTimingStart; i < length && i < kTimingStart + kTimingBytes; ++i)
         image[i] = m_timing[i - kTimingStart];
-    if (!AppVariant::kUpdater) {
+    if (AppVariant::kFullSettingBlock) {
         for (int i = kEdidStart; i < length && i < kEdidStart + kEdidBytes; ++i)
             image[i] = m_edid[i - kEdidStart];
         for (int i = kSubClip; i < length && i < (int)sizeof(m_image); ++i)

@@ -136,7 +136,7 @@ bool CKrxUsbControl::GetVersionInfo(unsigned n, unsigned char* out)
     }
     if (!IsOk(status))
         return false;
-    if (AppVariant::kUpdater || !IsFx10Board(g_boardType))
+    if (!AppVariant::kFx10FirmwareFromRegister || !IsFx10Board(g_boardType))
         return true;
 
     // FX10 boards report their firmware version in controller register 0.
@@ -178,7 +178,7 @@ bool CKrxUsbControl::Dispatch(bool bracketed, int slave, unsigned reg, unsigned 
         m_lastResult = (int)KRX05API_SPIFpgaRead(cmd, DEV_FPGA, reg, len, data);
         return true;
     }
-    if (bracketed && !AppVariant::kUpdater && (g_boardType == 20 || g_boardType == 21) && len > 255)
+    if (bracketed && AppVariant::kLimitLongReadsOn20And21 && (g_boardType == 20 || g_boardType == 21) && len > 255)
         return false;
     if (restart)
         return I2CBlockRead(slave, reg, len, data, regWidth);
@@ -186,7 +186,7 @@ bool CKrxUsbControl::Dispatch(bool bracketed, int slave, unsigned reg, unsigned 
     // Register phase, then the read: the register number most significant first.
     unsigned char regBytes[4];
     unsigned count;
-    if (bracketed && !AppVariant::kUpdater)
+    if (bracketed && AppVariant::kDwordRegisterAddress)
         count = regWidth == 2 ? 4 : (regWidth == 1 ? 2 : 1);
     else
         count = regWidth == 0 ? 1 : 2;
@@ -270,14 +270,14 @@ bool CKrxUsbControl::FlashControl(unsigned value)
 
 bool CKrxUsbControl::I2CBlockRead(int slave, unsigned reg, unsigned len, unsigned char* data, int regWidth)
 {
-    unsigned address = AppVariant::kUpdater ? (unsigned)slave : ((unsigned)slave & 0x7F);
+    unsigned address = AppVariant::kSevenBitI2cAddress ? ((unsigned)slave & 0x7F) : (unsigned)slave;
     m_lastResult = (int)KRX05API_I2CBlockRead(address, reg, len, data, (unsigned)regWidth);
     return Succeeded();
 }
 
 bool CKrxUsbControl::I2CBlockWrite(int slave, unsigned reg, unsigned len, const unsigned char* data, int regWidth)
 {
-    unsigned address = AppVariant::kUpdater ? (unsigned)slave : ((unsigned)slave & 0x7F);
+    unsigned address = AppVariant::kSevenBitI2cAddress ? ((unsigned)slave & 0x7F) : (unsigned)slave;
     m_lastResult = (int)KRX05API_I2CBlockWrite(address, reg, len, data, (unsigned)regWidth);
     return Succeeded();
 }
@@ -328,7 +328,7 @@ bool CKrxUsbControl::ReadSettingArea(int len, unsigned char* buf, int area)
         m_lastResult = (int)KRXUSB20_RET_ERROR_PARAM;
         return false;
     }
-    if (area != -1 || AppVariant::kUpdater) {
+    if (area != -1 || AppVariant::kSettingBlockInOneTransfer) {
         // One transfer: the default area (the updater reads its 512 bytes at
         // once) or a caller's area, limited to 512 bytes.
         if (area != -1 && len > kExplicitSettingLimit)
@@ -371,7 +371,7 @@ bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int ar
         m_lastResult = (int)KRXUSB20_RET_ERROR_PARAM;
         return false;
     }
-    if (area != -1 || AppVariant::kUpdater) {
+    if (area != -1 || AppVariant::kSettingBlockInOneTransfer) {
         if (area != -1 && len > kExplicitSettingLimit)
             return false;
         unsigned address = area == -1 ? DefaultSettingArea() : (unsigned)area;
@@ -404,7 +404,7 @@ bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int ar
 
 unsigned CKrxUsbControl::DefaultInitDataArea()
 {
-    if (AppVariant::kUpdater) {
+    if (AppVariant::kInitDataByFlashSize) {
         if (g_boardType == 3)
             return 0x60000;
         return IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType) ? kLargeInitArea : kSmallInitArea;
@@ -430,7 +430,7 @@ bool CKrxUsbControl::ReadInitData(int len, unsigned char* buf)
         m_lastResult = (int)KRXUSB20_RET_ERROR_PARAM;
         return false;
     }
-    if (AppVariant::kUpdater) {
+    if (AppVariant::kInitDataByFlashSize) {
         m_lastResult = (int)KRX05API_KRBSPIBootMemRead(1, DefaultInitDataArea(), (unsigned)len, buf);
         return Succeeded();
     }
@@ -463,7 +463,7 @@ bool CKrxUsbControl::WriteInitData(int len, const unsigned char* data)
         m_lastResult = (int)KRXUSB20_RET_ERROR_PARAM;
         return false;
     }
-    if (AppVariant::kUpdater) {
+    if (AppVariant::kInitDataByFlashSize) {
         m_lastResult = (int)KRX05API_KRBSPIBootMemUpdate(1, DefaultInitDataArea(), (unsigned)len, data);
         return Succeeded();
     }
@@ -514,7 +514,7 @@ unsigned UpdaterDefaultArea(ImageKind kind)
 unsigned ImageTransfer(ImageKind kind, bool write, int selector, int area, int len, const unsigned char* data,
                        unsigned char* buf)
 {
-    if (area != -1 || AppVariant::kUpdater) {
+    if (area != -1 || AppVariant::kImagesByAddress) {
         unsigned address = area == -1 ? UpdaterDefaultArea(kind) : (unsigned)area;
         return write ? KRX05API_KRBSPIBootMemUpdate(selector, address, (unsigned)len, data)
                      : KRX05API_KRBSPIBootMemRead(selector, address, (unsigned)len, buf);
@@ -555,8 +555,7 @@ bool CKrxUsbControl::UpdateFpgaImage(int len, const unsigned char* data, int are
         ShowError(AppVariant::kNotImplementedText);
         return false;
     }
-    uint64_t bigSet = AppVariant::kUpdater ? LARGE_FLASH_BOARDS : MULTI_AREA_BOARDS;
-    int limit = IsInBoardSet(bigSet, g_boardType) ? 0x280000 : 0x80000;
+    int limit = IsInBoardSet(AppVariant::kLargeFpgaImageBoards, g_boardType) ? 0x280000 : 0x80000;
     if (len > limit) {
         ShowError("Too large size!");
         return false;
