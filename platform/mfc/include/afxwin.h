@@ -165,6 +165,11 @@ public:
     // framework does not own (kept for the window handle's life).
     static CWnd* FromHandle(HWND hWnd);
     static CWnd* FromHandlePermanent(HWND hWnd);
+    // The owner of a modal window: the parent's top-level window, or without
+    // a parent the main window's last active popup, so that a dialog opened
+    // from a modal dialog is owned (and disables) that dialog. NULL when there
+    // is none.
+    static HWND GetSafeOwner_(CWnd* parent);
     BOOL Attach(HWND hWnd);
     HWND Detach();
     BOOL SubclassWindow(HWND hWnd);
@@ -270,9 +275,9 @@ public:
     explicit CDialog(LPCSTR templateName, CWnd* parent = NULL);
     virtual ~CDialog();
 
-    // Runs the dialog modally; the owner (the parent, else the main window) is
-    // disabled meanwhile. Returns the EndDialog value, or -1 when the dialog
-    // could not be created.
+    // Runs the dialog modally; the owner (GetSafeOwner_) is disabled
+    // meanwhile. Returns the EndDialog value, or -1 when the dialog could not
+    // be created.
     virtual INT_PTR DoModal();
     // Creates the dialog modeless, owned by parent (else the main window).
     virtual BOOL Create(UINT templateId, CWnd* parent = NULL);
@@ -294,7 +299,7 @@ protected:
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND OwnerWindow() const;
+    HWND OwnerWindow(bool modal) const;
 };
 
 // ---------------------------------------------------------------- controls

@@ -26,14 +26,14 @@ CDialog::CDialog(LPCSTR templateName, CWnd* parent)
 
 CDialog::~CDialog() {}
 
-HWND CDialog::OwnerWindow() const
+HWND CDialog::OwnerWindow(bool modal) const
 {
     if (m_pParentWnd)
-        return m_pParentWnd->m_hWnd;
+        return modal ? GetSafeOwner_(m_pParentWnd) : m_pParentWnd->m_hWnd;
     CWnd* main = AfxGetMainWnd();
-    if (main && main != this && main->m_hWnd && ::IsWindow(main->m_hWnd))
-        return main->m_hWnd;
-    return NULL;
+    if (!main || main == this || !main->m_hWnd || !::IsWindow(main->m_hWnd))
+        return NULL;
+    return modal ? GetSafeOwner_(NULL) : main->m_hWnd;
 }
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -60,7 +60,7 @@ INT_PTR CDialog::DoModal()
 {
     if (!m_lpszTemplateName)
         return -1;
-    return ::DialogBoxParamA(AfxGetResourceHandle(), m_lpszTemplateName, OwnerWindow(), DialogProc, (LPARAM)this);
+    return ::DialogBoxParamA(AfxGetResourceHandle(), m_lpszTemplateName, OwnerWindow(true), DialogProc, (LPARAM)this);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
@@ -75,7 +75,8 @@ BOOL CDialog::Create(LPCSTR templateName, CWnd* parent)
     m_lpszTemplateName = templateName;
     if (parent)
         m_pParentWnd = parent;
-    HWND hWnd = ::CreateDialogParamA(AfxGetResourceHandle(), templateName, OwnerWindow(), DialogProc, (LPARAM)this);
+    HWND hWnd =
+        ::CreateDialogParamA(AfxGetResourceHandle(), templateName, OwnerWindow(false), DialogProc, (LPARAM)this);
     return hWnd != NULL && m_hWnd == hWnd;
 }
 

@@ -38,14 +38,8 @@ CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExt, LPCSTR fileName
 
 INT_PTR CFileDialog::DoModal()
 {
-    if (!m_ofn.hwndOwner) {
-        if (m_pParentWnd) {
-            m_ofn.hwndOwner = m_pParentWnd->m_hWnd;
-        } else {
-            CWnd* main = AfxGetMainWnd();
-            m_ofn.hwndOwner = (main && main->m_hWnd && ::IsWindow(main->m_hWnd)) ? main->m_hWnd : NULL;
-        }
-    }
+    if (!m_ofn.hwndOwner)
+        m_ofn.hwndOwner = GetSafeOwner_(m_pParentWnd);
     m_ofn.hInstance = AfxGetInstanceHandle();
     BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
     return ok ? IDOK : IDCANCEL;

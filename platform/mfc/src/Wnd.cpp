@@ -362,6 +362,21 @@ CWnd* CWnd::GetFocus()
     return FromHandle(::GetFocus());
 }
 
+HWND CWnd::GetSafeOwner_(CWnd* parent)
+{
+    HWND owner = parent ? parent->m_hWnd : NULL;
+    if (!owner) {
+        CWnd* main = AfxGetMainWnd();
+        owner = (main && main->m_hWnd && ::IsWindow(main->m_hWnd)) ? main->m_hWnd : NULL;
+    }
+    // A popup cannot be owned by a child window.
+    while (owner && (::GetWindowLongPtrA(owner, GWL_STYLE) & WS_CHILD))
+        owner = ::GetParent(owner);
+    if (!parent && owner)
+        owner = ::GetLastActivePopup(owner);
+    return owner;
+}
+
 CWnd* CWnd::GetParent() const
 {
     return FromHandle(::GetParent(m_hWnd));

@@ -130,10 +130,43 @@ TEST(Framework, DataExchangeValidatesAndKeepsTheDialogOpen)
     EXPECT_EQ(dlg.m_edit.m_hWnd, (HWND)NULL);  // released with its window
 }
 
-TEST(Framework, ModalDialogDisablesTheMainWindow)
+// The dialog's check box opens a second modal dialog without a parent, as a
+// settings dialog opens its sub-dialogs.
+class CNestingDialog : public CDialog {
+public:
+    CNestingDialog() : CDialog(200) {}
+    INT_PTR m_innerResult = 0;
+
+protected:
+    void OnOpenInner()
+    {
+        CDialog inner(200);
+        m_innerResult = inner.DoModal();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CNestingDialog, CDialog)
+ON_BN_CLICKED(101, &CNestingDialog::OnOpenInner)
+END_MESSAGE_MAP()
+
+// A "Framework Test" window of this process other than the ones given.
+HWND WaitForOtherTestDialog(HWND except1, HWND except2)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWait) {
+        for (HWND w : TopWindows(GetCurrentProcessId()))
+            if (w != except1 && w != except2 && GetText(w) == "Framework Test")
+                return w;
+        Sleep(20);
+    }
+    return NULL;
+}
+
+TEST(Framework, ModalDialogsAreOwnedByTheActiveDialog)
 {
     CDialog mainDlg(200);
-    CDialog modal(200);
+    CNestingDialog modal;
     HWND mainWindow = NULL;
     HANDLE created = CreateEventA(NULL, TRUE, FALSE, NULL);
     INT_PTR result = 0;
@@ -148,20 +181,27 @@ TEST(Framework, ModalDialogDisablesTheMainWindow)
         mainDlg.DestroyWindow();
     });
     ASSERT_EQ(WaitForSingleObject(created, kWait), WAIT_OBJECT_0);
-    HWND modalWindow = NULL;
-    DWORD start = GetTickCount();
-    while (!modalWindow && GetTickCount() - start < kWait) {
-        for (HWND w : TopWindows(GetCurrentProcessId()))
-            if (w != mainWindow && GetText(w) == "Framework Test")
-                modalWindow = w;
-        Sleep(20);
-    }
+    HWND modalWindow = WaitForOtherTestDialog(mainWindow, NULL);
     ASSERT_NE(modalWindow, (HWND)NULL);
     EXPECT_EQ(GetWindow(modalWindow, GW_OWNER), mainWindow);
     EXPECT_FALSE(IsWindowEnabled(mainWindow));
+
+    // The second dialog is owned by the first, which it disables.
+    PostMessageA(GetDlgItem(modalWindow, 101), BM_CLICK, 0, 0);
+    HWND inner = WaitForOtherTestDialog(mainWindow, modalWindow);
+    ASSERT_NE(inner, (HWND)NULL);
+    EXPECT_EQ(GetWindow(inner, GW_OWNER), modalWindow);
+    EXPECT_FALSE(IsWindowEnabled(modalWindow));
+    PressKey(inner, VK_ESCAPE);
+    EXPECT_TRUE(WaitForWindowGone(inner, kWait));
+    for (int i = 0; i < 100 && !IsWindowEnabled(modalWindow); ++i)
+        Sleep(20);
+    EXPECT_TRUE(IsWindowEnabled(modalWindow));
+
     PressKey(modalWindow, VK_ESCAPE);
     ui.join();
     CloseHandle(created);
+    EXPECT_EQ(modal.m_innerResult, IDCANCEL);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(mainDlg.m_hWnd, (HWND)NULL);
 }
