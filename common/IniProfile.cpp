@@ -11,7 +11,7 @@ CString AppIniSection()
     return CString(app && app->m_pszAppName ? app->m_pszAppName : "");
 }
 
-CString AppIniPath()
+CString CurrentDirectoryFile(LPCSTR name)
 {
     char dir[MAX_PATH + 1] = { 0 };
     DWORD n = ::GetCurrentDirectoryA(MAX_PATH, dir);
@@ -19,9 +19,13 @@ CString AppIniPath()
         dir[0] = '\0';
     CString path(dir);
     path += "\\";
-    path += AppIniSection();
-    path += ".ini";
+    path += name;
     return path;
+}
+
+CString AppIniPath()
+{
+    return CurrentDirectoryFile(AppIniSection() + ".ini");
 }
 
 CIniProfile::CIniProfile(LPCSTR section, LPCSTR file) : m_section(section), m_file(file) {}

@@ -10,6 +10,8 @@
 // The application name (the program file's base name) and the AppIni path.
 CString AppIniSection();
 CString AppIniPath();
+// "<current directory>\<name>".
+CString CurrentDirectoryFile(LPCSTR name);
 
 class CIniProfile {
 public:
