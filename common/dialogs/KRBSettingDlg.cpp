@@ -2,6 +2,7 @@
 // to controls and back, version labels.
 #include "KRBSettingDlg.h"
 
+#include "AppVariant.h"
 #include "BoardIdentity.h"
 #include "BoardSets.h"
 #include "SharedResource.h"
@@ -55,6 +56,11 @@ ON_BN_CLICKED(1049, &KRBSettingDlg::OnUvcEnabled)
 ON_BN_CLICKED(1050, &KRBSettingDlg::OnUvcDisabled)
 ON_CBN_SELCHANGE(1060, &KRBSettingDlg::OnDecimationChange)
 ON_WM_SIZE()
+#if !KR_APP_IS_UPDATER
+ON_BN_CLICKED(1136, &KRBSettingDlg::OnUpdateTiming)
+ON_BN_CLICKED(1135, &KRBSettingDlg::OnUpdateEdid)
+ON_BN_CLICKED(1128, &KRBSettingDlg::OnUtilityDialog)
+#endif
 END_MESSAGE_MAP()
 
 KRBSettingDlg::KRBSettingDlg(CWnd* parent)

@@ -31,6 +31,11 @@ protected:
     void OnUvcDisabled();
     void OnDecimationChange();
     void OnSize(UINT type, int cx, int cy);
+    // The control application's timing and EDID imports (1136, 1135) and its
+    // utility dialog (1128), defined in control/dialogs/; the updater maps none.
+    void OnUpdateTiming();
+    void OnUpdateEdid();
+    void OnUtilityDialog();
 
     void ApplyLayout(const CSettingDialogLayout& layout);
     void SettingsToControls();

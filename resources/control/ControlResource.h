@@ -29,6 +29,20 @@
 #define IDC_BYTE_ADDRESS      1143
 #define IDC_DWORD_ADDRESS     1145
 
+// Utility dialog (152).
+#define IDD_UTILITY_DIALOG   152
+#define IDC_UTIL_BLOCK       1111
+#define IDC_UTIL_OUTPUT      1112
+#define IDC_UTIL_ADDRESS     1113
+#define IDC_UTIL_READ_EDID   1129
+#define IDC_UTIL_SAVE        1130
+#define IDC_UTIL_COMPARE     1131
+#define IDC_UTIL_READ_TIMING 1132
+#define IDC_UTIL_READ_FPGA   1133
+#define IDC_UTIL_EXT_DEVICE  1134
+#define IDC_UTIL_SAVE_ALL    1166
+#define IDC_UTIL_SAVE_BOOT   1167
+
 // Texts of this program alone (the shared ones are in SharedResource.h).
 #define IDS_MSG_FPGA_UPDATING     12009
 #define IDS_MSG_FPGA_DONE         12010
