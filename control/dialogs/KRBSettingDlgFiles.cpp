@@ -18,6 +18,23 @@ namespace {
 const int IDC_UPDATE_EDID = 1135;
 const int IDC_UPDATE_TIMING = 1136;
 
+void ShowButton(CWnd* dialog, int id, LPCSTR text)
+{
+    dialog->GetDlgItem(id)->ShowWindow(SW_SHOW);
+    dialog->SetDlgItemText(id, text);
+}
+
+// The clear of an import: asked first; the flag bit goes and the version byte
+// is reset, the block's bytes stay. The button then offers the import again.
+void ClearImport(CWnd* dialog, unsigned char* block, unsigned char bit, LPCSTR question, int button, LPCSTR text)
+{
+    if (dialog->MessageBox(question, "KRDCtl", MB_YESNO) != IDYES)
+        return;
+    block[0] &= (unsigned char)~bit;
+    block[2] = 0;
+    ShowButton(dialog, button, text);
+}
+
 }  // namespace
 
 void KRBSettingDlg::OnUpdateTiming()
@@ -26,12 +43,7 @@ void KRBSettingDlg::OnUpdateTiming()
         return;
     unsigned char* block = m_pSetting->m_timing;
     if (m_pSetting->HasTiming()) {
-        if (MessageBox("Clear Timing Data?", "KRDCtl", MB_YESNO) != IDYES)
-            return;
-        block[0] &= (unsigned char)~0x01;
-        block[2] = 0;
-        GetDlgItem(IDC_UPDATE_TIMING)->ShowWindow(SW_SHOW);
-        SetDlgItemText(IDC_UPDATE_TIMING, "Update Timing...");
+        ClearImport(this, block, 0x01, "Clear Timing Data?", IDC_UPDATE_TIMING, "Update Timing...");
         return;
     }
 
@@ -94,8 +106,7 @@ void KRBSettingDlg::OnUpdateTiming()
     memcpy(block, built, sizeof(built));
     if (!warned)
         MessageBox("Read Timing Data Succeeded.\nDon't forget to click Set button!", "Info", MB_OK);
-    GetDlgItem(IDC_UPDATE_TIMING)->ShowWindow(SW_SHOW);
-    SetDlgItemText(IDC_UPDATE_TIMING, "Clear Timing...");
+    ShowButton(this, IDC_UPDATE_TIMING, "Clear Timing...");
 }
 
 void KRBSettingDlg::OnUpdateEdid()
@@ -104,12 +115,7 @@ void KRBSettingDlg::OnUpdateEdid()
         return;
     unsigned char* flags = m_pSetting->m_timing;
     if (m_pSetting->HasEdid()) {
-        if (MessageBox("Clear EDID?", "KRDCtl", MB_YESNO) != IDYES)
-            return;
-        flags[0] &= (unsigned char)~0x02;
-        flags[2] = 0;
-        GetDlgItem(IDC_UPDATE_EDID)->ShowWindow(SW_SHOW);
-        SetDlgItemText(IDC_UPDATE_EDID, "Update EDID...");
+        ClearImport(this, flags, 0x02, "Clear EDID?", IDC_UPDATE_EDID, "Update EDID...");
         return;
     }
 
@@ -131,8 +137,7 @@ void KRBSettingDlg::OnUpdateEdid()
     flags[0] |= KrtData::kEdidPresent;
     flags[2] = 0;
     MessageBox("Read EDID Data Succeeded.\nDon't forget to click Set button!", "Info", MB_OK);
-    GetDlgItem(IDC_UPDATE_EDID)->ShowWindow(SW_SHOW);
-    SetDlgItemText(IDC_UPDATE_EDID, "Clear EDID...");
+    ShowButton(this, IDC_UPDATE_EDID, "Clear EDID...");
 }
 
 void KRBSettingDlg::OnUtilityDialog()
