@@ -2,6 +2,7 @@
 #include "SimProgramUi.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +19,14 @@ void WriteTextFile(const std::string& path, const std::string& text)
 {
     std::ofstream file(path.c_str(), std::ios::binary);
     file << text;
+}
+
+std::string ReadBinaryFile(const std::string& path)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
 }
 
 std::vector<std::string> OutCommands(const std::string& log)
@@ -181,4 +190,42 @@ void SimProgramUi::Close(HWND window)
 {
     CloseByCaption(window);
     EXPECT_EQ(0, WaitExit());
+}
+
+HWND SimProgramUi::WindowStartingWith(const std::string& caption)
+{
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (GetTickCount() < deadline) {
+        for (HWND top : TopWindows(m_process.dwProcessId))
+            if (GetText(top).compare(0, caption.size(), caption) == 0)
+                return top;
+        Sleep(20);
+    }
+    return NULL;
+}
+
+std::string SimProgramUi::AnswerBox(int button)
+{
+    MessageBoxInfo box;
+    if (!WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, box))
+        return "(no message box)";
+    AnswerMessageBox(box, button);
+    WaitForWindowGone(box.window, kUiWaitMs);
+    return box.caption + "|" + box.text;
+}
+
+std::vector<unsigned char> SimProgramUi::ReadMemory(const std::string& space, unsigned address, size_t count,
+                                                    const std::string& board)
+{
+    char command[128];
+    snprintf(command, sizeof(command), "read %s %s 0x%X %u", board.c_str(), space.c_str(), address, (unsigned)count);
+    const std::string answer = m_host.Command(command);
+    std::vector<unsigned char> bytes;
+    if (answer.compare(0, 3, "ok\n") != 0)
+        return bytes;
+    std::istringstream words(answer.substr(3));
+    std::string word;
+    while (words >> word)
+        bytes.push_back((unsigned char)strtoul(word.c_str(), NULL, 16));
+    return bytes;
 }

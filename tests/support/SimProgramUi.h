@@ -18,6 +18,7 @@ const DWORD kUiWaitMs = 20000;
 // The folder of the simulated programs, with a trailing backslash.
 std::string SimFolder();
 void WriteTextFile(const std::string& path, const std::string& text);
+std::string ReadBinaryFile(const std::string& path);
 // The OUT transfers of a wire log (their bytes after " : "), oldest first.
 std::vector<std::string> OutCommands(const std::string& log);
 bool Contains(const std::vector<std::string>& lines, const std::string& wanted);
@@ -53,6 +54,16 @@ protected:
     void Close(HWND window);
     // Forgets the ended process, so that another can be launched.
     void ReleaseProcess();
+
+    // A top-level window of the program whose caption begins with the text;
+    // NULL after the time-out.
+    HWND WindowStartingWith(const std::string& caption);
+    // The next message box of the program, answered with the button, as
+    // "caption|text".
+    std::string AnswerBox(int button = IDOK);
+    // Bytes of a board's memory or register space, read through the device host.
+    std::vector<unsigned char> ReadMemory(const std::string& space, unsigned address, size_t count,
+                                          const std::string& board = "board0");
 
     std::string Log(const std::string& board = "board0") { return m_host.Command("log " + board); }
     void ClearLog(const std::string& board = "board0") { m_host.Command("log " + board + " clear"); }
