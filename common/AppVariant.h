@@ -11,6 +11,11 @@
 #define KR_APP_IS_UPDATER 0
 #endif
 
+// Settings dialog: the control application's timing and EDID imports and its
+// utility dialog (buttons 1136, 1135, 1128), whose handlers live in control/.
+// A message map entry, so a preprocessor switch.
+#define KR_APP_SETTINGS_FILE_BUTTONS (!KR_APP_IS_UPDATER)
+
 namespace AppVariant {
 
 const bool kUpdater = KR_APP_IS_UPDATER != 0;

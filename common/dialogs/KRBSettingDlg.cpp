@@ -56,7 +56,7 @@ ON_BN_CLICKED(1049, &KRBSettingDlg::OnUvcEnabled)
 ON_BN_CLICKED(1050, &KRBSettingDlg::OnUvcDisabled)
 ON_CBN_SELCHANGE(1060, &KRBSettingDlg::OnDecimationChange)
 ON_WM_SIZE()
-#if !KR_APP_IS_UPDATER
+#if KR_APP_SETTINGS_FILE_BUTTONS
 ON_BN_CLICKED(1136, &KRBSettingDlg::OnUpdateTiming)
 ON_BN_CLICKED(1135, &KRBSettingDlg::OnUpdateEdid)
 ON_BN_CLICKED(1128, &KRBSettingDlg::OnUtilityDialog)
