@@ -44,14 +44,6 @@ std::vector<std::string> OutCommands(const std::string& log)
     return out;
 }
 
-// Clicks and waits until the dialog has handled the click (a click that
-// opens a modal window returns after the time-out).
-void ClickAndWait(HWND dialog, int id, DWORD timeoutMs = 10000)
-{
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result);
-}
-
 // Waits until the window's thread is back in its message loop.
 void Settle(HWND window)
 {

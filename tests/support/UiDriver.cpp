@@ -195,6 +195,22 @@ bool Click(HWND dialog, int id)
     return PostMessageA(button, BM_CLICK, 0, 0) != 0;
 }
 
+bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs)
+{
+    HWND button = GetDlgItem(dialog, id);
+    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button))
+        return false;
+    // Sent: the button notifies its dialog before the click returns.
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+}
+
+int GetCheck(HWND dialog, int id)
+{
+    HWND button = GetDlgItem(dialog, id);
+    return button ? (int)SendMessageA(button, BM_GETCHECK, 0, 0) : -1;
+}
+
 void PressKey(HWND window, UINT virtualKey)
 {
     UINT scan = MapVirtualKeyA(virtualKey, 0);
@@ -246,6 +262,59 @@ bool PickComboEntry(HWND dialog, int id, int index)
     // A pick by the user is announced to the dialog; CB_SETCURSEL alone is not.
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
     return true;
+}
+
+bool PickComboEntryAndWait(HWND dialog, int id, int index, DWORD timeoutMs)
+{
+    HWND combo = GetDlgItem(dialog, id);
+    if (!combo || !IsWindowEnabled(combo))
+        return false;
+    if (SendMessageA(combo, CB_SETCURSEL, (WPARAM)index, 0) == CB_ERR)
+        return false;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo, SMTO_NORMAL, timeoutMs,
+                               &result) != 0;
+}
+
+int GetScrollBarPosition(HWND dialog, int id)
+{
+    HWND bar = GetDlgItem(dialog, id);
+    return bar ? (int)SendMessageA(bar, SBM_GETPOS, 0, 0) : -1;
+}
+
+bool GetScrollBarRange(HWND dialog, int id, int* minPos, int* maxPos)
+{
+    HWND bar = GetDlgItem(dialog, id);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE;
+    if (!bar || !GetScrollInfo(bar, SB_CTL, &info))
+        return false;
+    *minPos = info.nMin;
+    *maxPos = info.nMax;
+    return true;
+}
+
+bool Scroll(HWND dialog, int id, int code, int thumb, DWORD timeoutMs)
+{
+    HWND bar = GetDlgItem(dialog, id);
+    if (!bar || !IsWindowEnabled(bar))
+        return false;
+    UINT message = (GetWindowLongA(bar, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(dialog, message, MAKEWPARAM(code, thumb), (LPARAM)bar, SMTO_NORMAL, timeoutMs,
+                               &result) != 0;
+}
+
+bool DragThumb(HWND dialog, int id, const std::vector<int>& positions, DWORD timeoutMs)
+{
+    if (positions.empty())
+        return false;
+    for (int position : positions)
+        if (!Scroll(dialog, id, SB_THUMBTRACK, position, timeoutMs))
+            return false;
+    return Scroll(dialog, id, SB_THUMBPOSITION, positions.back(), timeoutMs) &&
+           Scroll(dialog, id, SB_ENDSCROLL, 0, timeoutMs);
 }
 
 bool WaitForMessageBox(DWORD processId, DWORD timeoutMs, MessageBoxInfo& info)

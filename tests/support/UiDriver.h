@@ -34,6 +34,12 @@ RECT GetRect(HWND window);
 bool SetEditText(HWND dialog, int id, const std::string& text);
 // Clicks a button (does nothing to a disabled one).
 bool Click(HWND dialog, int id);
+// Clicks a button and waits until its dialog has handled the click (not for
+// buttons that open a modal window: use Click for those).
+bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs = 10000);
+// The check state of a check box (BST_UNCHECKED, BST_CHECKED, ...); -1 when
+// the dialog has no such control.
+int GetCheck(HWND dialog, int id);
 // Presses and releases a key in the window (Enter, Escape, ...).
 void PressKey(HWND window, UINT virtualKey);
 // Closes the window as its caption's close button does.
@@ -43,6 +49,20 @@ std::vector<std::string> GetComboEntries(HWND dialog, int id);
 int GetComboSelection(HWND dialog, int id);
 // Picks the entry as the user does; the dialog gets CBN_SELCHANGE.
 bool PickComboEntry(HWND dialog, int id, int index);
+// As PickComboEntry, and waits until the dialog has handled the change.
+bool PickComboEntryAndWait(HWND dialog, int id, int index, DWORD timeoutMs);
+
+// Scroll-bar controls: the position and range the program has set.
+int GetScrollBarPosition(HWND dialog, int id);
+bool GetScrollBarRange(HWND dialog, int id, int* minPos, int* maxPos);
+// Uses the bar as a person does: its owner gets one WM_HSCROLL (or
+// WM_VSCROLL for a vertical bar) with code (SB_LINELEFT ... SB_ENDSCROLL) and,
+// for SB_THUMBTRACK and SB_THUMBPOSITION, the thumb position. Waits until the
+// owner has handled it.
+bool Scroll(HWND dialog, int id, int code, int thumb, DWORD timeoutMs);
+// Drags the thumb through the positions and lets go at the last one:
+// SB_THUMBTRACK for each, then SB_THUMBPOSITION and SB_ENDSCROLL.
+bool DragThumb(HWND dialog, int id, const std::vector<int>& positions, DWORD timeoutMs);
 
 struct MessageBoxInfo {
     HWND window = NULL;

@@ -1,0 +1,192 @@
+// TestDialog.cpp - the sensor settings dialog.
+#include "TestDialog.h"
+#include "ScrollStep.h"
+#include "SensorAccess.h"
+#include "SensorPluginResource.h"
+
+IMPLEMENT_DYNAMIC(CTestDialog, CDialog)
+
+namespace {
+
+// List 1006 in this order; the index is the value of register 0x0601.
+const char* const kTestPatterns[] = {
+    "Disable",
+    "Solid Color",
+    "100% Color Bar",
+    "Fade To Gray Color Bar",
+    "PN9",
+    "16 Split Chart",
+    "Inversed 16 Split Chart",
+    "Column Counter",
+    "Inverted Column Counter",
+    "PN31",
+};
+
+const int kIntegrationFull = 3520;
+const int kIntegration1080p = 1760;
+
+void DefaultSettings(SensorSettings* settings, int integrationTime)
+{
+    settings->analogGain = 0;
+    settings->digitalGain = 256;
+    settings->integrationTime = integrationTime;
+    settings->horizontalMirror = 0;
+    settings->verticalFlip = 0;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CTestDialog, CDialog)
+ON_WM_HSCROLL()
+ON_BN_CLICKED(IDC_INIT_FULL, &CTestDialog::OnInitializeFull)
+ON_BN_CLICKED(IDC_INIT_1080P, &CTestDialog::OnInitialize1080p)
+ON_BN_CLICKED(IDC_HORIZONTAL_FLIP, &CTestDialog::OnFlip)
+ON_BN_CLICKED(IDC_VERTICAL_FLIP, &CTestDialog::OnFlip)
+ON_CBN_SELCHANGE(IDC_TEST_PATTERN, &CTestDialog::OnTestPatternChange)
+END_MESSAGE_MAP()
+
+CTestDialog::CTestDialog(IUnknown* captureFilter, CWnd* parent)
+    : CDialog(IDD_SENSOR_SETTING, parent), m_horizontalFlip(0), m_verticalFlip(0), m_pCaptureFilter(captureFilter)
+{
+    m_settings.width = 3280;
+    m_settings.height = 2464;
+    DefaultSettings(&m_settings, kIntegration1080p);
+}
+
+CTestDialog::~CTestDialog() {}
+
+void CTestDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_VERSION, m_versionText);
+    DDX_Control(pDX, IDC_ANALOG_GAIN, m_analogGainBar);
+    DDX_Control(pDX, IDC_DIGITAL_GAIN, m_digitalGainBar);
+    DDX_Check(pDX, IDC_HORIZONTAL_FLIP, m_horizontalFlip);
+    DDX_Check(pDX, IDC_VERTICAL_FLIP, m_verticalFlip);
+    DDX_Control(pDX, IDC_TEST_PATTERN, m_testPatternList);
+    DDX_Control(pDX, IDC_INTEGRATION_TIME, m_integrationTimeBar);
+}
+
+void CTestDialog::ShowSettingsOnBars()
+{
+    m_analogGainBar.SetScrollPos(m_settings.analogGain);
+    m_digitalGainBar.SetScrollPos(m_settings.digitalGain);
+    m_integrationTimeBar.SetScrollPos(m_settings.integrationTime);
+}
+
+BOOL CTestDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_settings.width = 3280;
+    m_settings.height = 2464;
+    DefaultSettings(&m_settings, kIntegration1080p);
+
+    if (m_pCaptureFilter) {
+        CSensorAccess access(m_pCaptureFilter);
+        access.FindExtensionUnit();
+        BYTE version[4];
+        access.ReadVersion(version);
+        m_versionText.Format("FW: %d, HW: %01x.%02x", version[0], version[3], version[2]);
+        // What it could read replaces the defaults.
+        access.ReadSettings(&m_settings);
+        UpdateData(FALSE);
+        access.ReleaseExtensionUnit();
+    }
+
+    m_analogGainBar.SetScrollRange(0, 255);
+    m_digitalGainBar.SetScrollRange(256, 4095);
+    m_integrationTimeBar.SetScrollRange(1, 8191);
+    ShowSettingsOnBars();
+
+    m_testPatternList.ResetContent();
+    for (const char* name : kTestPatterns)
+        m_testPatternList.AddString(name);
+    m_testPatternList.SetCurSel(0);
+    return TRUE;
+}
+
+void CTestDialog::Initialize(bool fullResolution)
+{
+    if (!m_pCaptureFilter)
+        return;
+    CSensorAccess access(m_pCaptureFilter);
+    access.FindExtensionUnit();
+    // The flip members and their check boxes keep their state.
+    DefaultSettings(&m_settings, fullResolution ? kIntegrationFull : kIntegration1080p);
+    BYTE modeSelect = 0;
+    access.ReadRegister(IMX219_MODE_SELECT, 1, &modeSelect);
+    if (fullResolution)
+        access.InitFull(&m_settings);
+    else
+        access.Init1080p(&m_settings);
+    access.WriteSettings(&m_settings);
+    ShowSettingsOnBars();
+    UpdateData(FALSE);
+    access.ReleaseExtensionUnit();
+}
+
+void CTestDialog::OnInitializeFull()
+{
+    Initialize(true);
+}
+
+void CTestDialog::OnInitialize1080p()
+{
+    Initialize(false);
+}
+
+void CTestDialog::OnFlip()
+{
+    UpdateData(TRUE);
+    if (!m_pCaptureFilter)
+        return;
+    CSensorAccess access(m_pCaptureFilter);
+    access.FindExtensionUnit();
+    m_settings.horizontalMirror = m_horizontalFlip != 0;
+    m_settings.verticalFlip = m_verticalFlip != 0;
+    access.WriteSettings(&m_settings);
+    access.ReleaseExtensionUnit();
+}
+
+void CTestDialog::OnTestPatternChange()
+{
+    int pattern = m_testPatternList.GetCurSel();
+    if (!m_pCaptureFilter)
+        return;
+    CSensorAccess access(m_pCaptureFilter);
+    access.FindExtensionUnit();
+    access.SetTestPattern(&m_settings, pattern);
+    access.ReleaseExtensionUnit();
+}
+
+void CTestDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
+{
+    if (bar != NULL) {
+        int position = bar->GetScrollPos();
+        int minPos = 0, maxPos = 0;
+        bar->GetScrollRange(&minPos, &maxPos);
+        ScrollStep step = NextScrollStep((int)code, position, (int)pos, minPos, maxPos);
+        if (step.move)
+            bar->SetScrollPos(step.position);
+        if (step.write && m_pCaptureFilter) {
+            UpdateData(TRUE);
+            m_settings.horizontalMirror = m_horizontalFlip != 0;
+            m_settings.verticalFlip = m_verticalFlip != 0;
+            CSensorAccess access(m_pCaptureFilter);
+            access.FindExtensionUnit();
+            int id = bar->GetDlgCtrlID();
+            if (id == IDC_ANALOG_GAIN) {
+                m_settings.analogGain = position;
+                access.WriteSettings(&m_settings);
+            } else if (id == IDC_DIGITAL_GAIN) {
+                m_settings.digitalGain = position;
+                access.WriteSettings(&m_settings);
+            } else if (id == IDC_INTEGRATION_TIME) {
+                m_settings.integrationTime = position;
+                access.WriteSettings(&m_settings);
+            }
+            access.ReleaseExtensionUnit();
+        }
+    }
+    CDialog::OnHScroll(code, pos, bar);
+}

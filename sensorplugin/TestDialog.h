@@ -1,0 +1,43 @@
+// TestDialog.h - CTestDialog, "IMX219 Setting": shows the board's firmware and
+// hardware versions and sends every change to the sensor at once: the two
+// initialisations, gains and integration time on scroll bars, flips and the
+// test pattern. Nothing is kept after it closes.
+#pragma once
+
+#include <afxwin.h>
+#include <unknwn.h>
+
+#include "SensorSettings.h"
+
+class CTestDialog : public CDialog {
+    DECLARE_DYNAMIC(CTestDialog)
+public:
+    // captureFilter: lent by the host; NULL leaves the sensor alone.
+    explicit CTestDialog(IUnknown* captureFilter = NULL, CWnd* parent = NULL);
+    virtual ~CTestDialog();
+
+    CString m_versionText;
+    CScrollBar m_analogGainBar;
+    CScrollBar m_digitalGainBar;
+    int m_horizontalFlip;
+    int m_verticalFlip;
+    CComboBox m_testPatternList;
+    CScrollBar m_integrationTimeBar;
+    IUnknown* m_pCaptureFilter;
+    SensorSettings m_settings;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+    void OnInitializeFull();
+    void OnInitialize1080p();
+    void OnFlip();
+    void OnTestPatternChange();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void Initialize(bool fullResolution);
+    void ShowSettingsOnBars();
+};

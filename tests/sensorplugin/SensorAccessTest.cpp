@@ -1,0 +1,323 @@
+// CSensorAccess against a capture filter whose extension unit is the board
+// firmware's model with the sensor's registers behind it: the sequences as
+// they reach the sensor, the polling, the firmware's faults and the search
+// for the unit on the filter's topology.
+#include <gtest/gtest.h>
+
+#include "ExtensionPluginModule.h"
+#include "ExtensionUnitControls.h"
+#include "FakeCaptureFilter.h"
+#include "SensorAccess.h"
+
+#include <string.h>
+#include <vector>
+
+namespace {
+
+const GUID kForeignSet = { 0x0F0F0F0F, 0x1234, 0x5678, { 1, 2, 3, 4, 5, 6, 7, 8 } };
+
+std::vector<SensorWrite> TableWrites(const SensorRegisterEntry* table)
+{
+    std::vector<SensorWrite> writes;
+    for (const SensorRegisterEntry* e = table; e->reg != IMX219_TABLE_END; ++e)
+        writes.push_back({ e->reg, e->value });
+    return writes;
+}
+
+std::vector<SensorWrite> Concat(std::vector<SensorWrite> a, const std::vector<SensorWrite>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+class SensorAccessTest : public ::testing::Test {
+protected:
+    // The fake filter creates the node plug-in from its registration.
+    static void SetUpTestSuite()
+    {
+        s_plugin = new ExtensionPluginModule;
+        ASSERT_EQ(s_plugin->Register(), S_OK);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_plugin;
+        s_plugin = NULL;
+    }
+
+    void SetUp() override { UseNodes({ { KSNODETYPE_DEV_SPECIFIC, PROPSETID_ExtensionUnit } }); }
+    void TearDown() override { m_filter->Release(); }
+
+    void UseNodes(const std::vector<FakeNode>& nodes)
+    {
+        if (m_filter)
+            m_filter->Release();
+        m_filter = CFakeCaptureFilter::Create(nodes, &m_firmware);
+    }
+    IUnknown* Filter() const { return static_cast<IKsTopologyInfo*>(m_filter); }
+
+    // The last set request (a put) the filter saw.
+    KsRequestRecord LastPut() const
+    {
+        KsRequestRecord last = {};
+        for (const KsRequestRecord& r : m_filter->Requests())
+            if (!r.setData.empty())
+                last = r;
+        return last;
+    }
+
+    static ExtensionPluginModule* s_plugin;
+    CSensorModel m_sensor;
+    CXuFirmware m_firmware{ &m_sensor };
+    CFakeCaptureFilter* m_filter = NULL;
+};
+
+ExtensionPluginModule* SensorAccessTest::s_plugin = NULL;
+
+TEST_F(SensorAccessTest, InitialisationWritesTheModeTableThenPatternOffAndStreaming)
+{
+    struct Mode {
+        bool full;
+        int width, height;
+        const SensorRegisterEntry* table;
+        size_t writes;
+    };
+    const Mode modes[] = { { true, 3280, 2464, g_imx219FullMode, 6 + 48 + 3 },
+                           { false, 1920, 1080, g_imx219Mode1080p, 6 + 47 + 3 } };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.full ? "full" : "1080p");
+        m_sensor.ClearWrites();
+        CSensorAccess access(Filter());
+        ASSERT_NE(access.FindExtensionUnit(), (IExtensionUnit*)NULL);
+        SensorSettings settings = {};
+        EXPECT_EQ(mode.full ? access.InitFull(&settings) : access.Init1080p(&settings), 0);
+        EXPECT_EQ(settings.width, mode.width);
+        EXPECT_EQ(settings.height, mode.height);
+
+        std::vector<SensorWrite> expected = Concat(TableWrites(g_imx219AccessSequence), TableWrites(mode.table));
+        expected = Concat(expected, { { 0x0600, 0x00 }, { 0x0601, 0x00 }, { 0x0100, 0x01 } });
+        std::vector<SensorWrite> writes = m_sensor.Writes();
+        EXPECT_EQ(writes, expected);
+        ASSERT_EQ(writes.size(), mode.writes);
+        EXPECT_EQ(writes[0], (SensorWrite{ 0x30EB, 0x05 }));
+        EXPECT_EQ(writes[5], (SensorWrite{ 0x30EB, 0x09 }));
+        EXPECT_EQ(m_sensor.Read(0x016C) * 256 + m_sensor.Read(0x016D), mode.width);
+        EXPECT_EQ(m_sensor.Read(0x016E) * 256 + m_sensor.Read(0x016F), mode.height);
+    }
+    // Only the full-resolution table sets the orientation.
+    int orientationWrites = 0;
+    for (const SensorWrite& w : m_sensor.Writes())
+        orientationWrites += w.reg == 0x0172;
+    EXPECT_EQ(orientationWrites, 0);
+}
+
+TEST_F(SensorAccessTest, SettingsAndTestPatternsWriteTheirRegisters)
+{
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    SensorSettings settings = { 1920, 1080, 1, 1, 0x2A, 0x0123, 0x1FFF };
+    EXPECT_EQ(access.WriteSettings(&settings), 0);
+    EXPECT_EQ(m_sensor.Writes(), (std::vector<SensorWrite>{ { 0x0172, 0x03 },
+                                                            { 0x0157, 0x2A },
+                                                            { 0x0158, 0x01 },
+                                                            { 0x0159, 0x23 },
+                                                            { 0x015A, 0x1F },
+                                                            { 0x015B, 0xFF } }));
+    m_sensor.ClearWrites();
+    settings.verticalFlip = 0;
+    access.WriteSettings(&settings);
+    EXPECT_EQ(m_sensor.Writes()[0], (SensorWrite{ 0x0172, 0x01 }));
+
+    m_sensor.ClearWrites();
+    EXPECT_EQ(access.SetTestPattern(&settings, 0), 0);
+    EXPECT_EQ(m_sensor.Writes(), (std::vector<SensorWrite>{ { 0x0601, 0x00 } }));
+    m_sensor.ClearWrites();
+    EXPECT_EQ(access.SetTestPattern(&settings, 5), 0);
+    EXPECT_EQ(m_sensor.Writes(),
+              (std::vector<SensorWrite>{
+                  { 0x0601, 0x05 }, { 0x0624, 0x07 }, { 0x0625, 0x80 }, { 0x0626, 0x04 }, { 0x0627, 0x38 } }));
+
+    // Each write is one I2C message in control 1.
+    KsRequestRecord put = LastPut();
+    const BYTE message[XU_I2C_MESSAGE_SIZE] = { 0x10, 3, 0x06, 0x27, 0x38 };
+    ASSERT_EQ(put.setData.size(), (size_t)XU_I2C_MESSAGE_SIZE);
+    EXPECT_EQ(memcmp(put.setData.data(), message, XU_I2C_MESSAGE_SIZE), 0);
+    EXPECT_EQ(((const KSP_NODE*)put.property.data())->Property.Id, (ULONG)XU_CONTROL_I2C_WRITE);
+}
+
+TEST_F(SensorAccessTest, ReadSettingsTakesWindowGainsAndIntegrationTime)
+{
+    const SensorWrite presets[] = { { 0x0624, 0x0C }, { 0x0625, 0xD0 }, { 0x0626, 0x09 },
+                                    { 0x0627, 0xA0 }, { 0x0157, 0x40 }, { 0x0158, 0x02 },
+                                    { 0x0159, 0x10 }, { 0x015A, 0x06 }, { 0x015B, 0xE0 } };
+    for (const SensorWrite& p : presets)
+        m_sensor.Preset(p.reg, p.value);
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    SensorSettings settings = {};
+    EXPECT_EQ(access.ReadSettings(&settings), 0);
+    EXPECT_EQ(settings.width, 3280);
+    EXPECT_EQ(settings.height, 2464);
+    EXPECT_EQ(settings.analogGain, 0x40);
+    EXPECT_EQ(settings.digitalGain, 0x0210);
+    EXPECT_EQ(settings.integrationTime, 0x06E0);
+    EXPECT_TRUE(m_sensor.Writes().empty());
+
+    // The last read: one message in control 2 asking for two bytes.
+    KsRequestRecord put = LastPut();
+    const BYTE message[XU_I2C_MESSAGE_SIZE] = { 0x10, 2, 0x01, 0x5A, 2 };
+    ASSERT_EQ(put.setData.size(), (size_t)XU_I2C_MESSAGE_SIZE);
+    EXPECT_EQ(memcmp(put.setData.data(), message, XU_I2C_MESSAGE_SIZE), 0);
+    EXPECT_EQ(((const KSP_NODE*)put.property.data())->Property.Id, (ULONG)XU_CONTROL_I2C_READ);
+}
+
+TEST_F(SensorAccessTest, AWriteCompletedAtTheThirdPollReturnsAfterTwoWaits)
+{
+    m_firmware.SetCompletionPoll(3);
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    DWORD start = GetTickCount();
+    EXPECT_EQ(access.WriteRegister(0x0157, 0x55), 0);
+    DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 180u);
+    EXPECT_LT(elapsed, 900u);
+    EXPECT_EQ(m_sensor.Writes(), (std::vector<SensorWrite>{ { 0x0157, 0x55 } }));
+}
+
+TEST_F(SensorAccessTest, AUnitThatNeverCompletesFailsAfterItsPolls)
+{
+    XuFirmwareFaults faults;
+    faults.neverComplete = true;
+    m_firmware.SetFaults(faults);
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    DWORD start = GetTickCount();
+    EXPECT_EQ(access.WriteRegister(0x0157, 0x55), -2);
+    EXPECT_GE(GetTickCount() - start, 900u);  // ten polls, 100 ms apart
+
+    BYTE data[2] = { 0xEE, 0xEE };
+    start = GetTickCount();
+    EXPECT_EQ(access.ReadRegister(0x0157, 2, data), -2);
+    EXPECT_GE(GetTickCount() - start, 450u);  // 15 ms, then ten polls 50 ms apart
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[1], 0);
+    EXPECT_TRUE(m_sensor.Writes().empty());
+}
+
+TEST_F(SensorAccessTest, AFailedRequestIsNeverAnsweredWithTheUnitsLastReply)
+{
+    m_sensor.Preset(0x0157, 0x11);
+    m_sensor.Preset(0x0158, 0x22);
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    BYTE data = 0;
+    ASSERT_EQ(access.ReadRegister(0x0157, 1, &data), 0);
+    ASSERT_EQ(data, 0x11);
+
+    // Each fault, and the requests a read or a write then makes: no polls.
+    struct Fault {
+        const char* name;
+        bool failPut;
+        size_t requests;  // the size query, and the put when the query succeeded
+    };
+    const Fault faults[] = { { "failing put", true, 2 }, { "failing size query", false, 1 } };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        XuFirmwareFaults fault;
+        fault.failPut = f.failPut;
+        fault.failSizeQuery = !f.failPut;
+        m_firmware.SetFaults(fault);
+        // The unit still holds the completed reply of the first read.
+        m_filter->ClearRequests();
+        data = 0xEE;
+        EXPECT_EQ(access.ReadRegister(0x0158, 1, &data), -2);
+        EXPECT_EQ(data, 0);
+        EXPECT_EQ(m_filter->Requests().size(), f.requests);
+        m_filter->ClearRequests();
+        EXPECT_EQ(access.WriteRegister(0x0158, 0x33), -2);
+        EXPECT_EQ(m_filter->Requests().size(), f.requests);
+        EXPECT_TRUE(m_sensor.Writes().empty());
+    }
+}
+
+TEST_F(SensorAccessTest, ReadsCarryOneTo29Bytes)
+{
+    for (int i = 0; i < 30; ++i)
+        m_sensor.Preset((uint16_t)(0x3000 + i), (BYTE)(0x40 + i));
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    BYTE data[32];
+    memset(data, 0xEE, sizeof(data));
+    ASSERT_EQ(access.ReadRegister(0x3000, 29, data), 0);
+    for (int i = 0; i < 29; ++i)
+        EXPECT_EQ(data[i], 0x40 + i) << i;
+    EXPECT_EQ(data[29], 0xEE);  // nothing past the count
+
+    m_filter->ClearRequests();
+    EXPECT_EQ(access.ReadRegister(0x3000, 30, data), -1);
+    EXPECT_EQ(access.ReadRegister(0x3000, 0, data), -1);
+    EXPECT_EQ(access.ReadRegister(0x3000, -5, data), -1);
+    EXPECT_TRUE(m_filter->Requests().empty());
+}
+
+TEST_F(SensorAccessTest, TheUnitIsFoundOnTheFirstExtensionNodeThatCreatesIt)
+{
+    const GUID other = { 0x0A0A0A0A, 0x1111, 0x2222, { 9, 9, 9, 9, 9, 9, 9, 9 } };  // a processing node
+    struct Case {
+        const char* name;
+        std::vector<FakeNode> nodes;
+        bool found;
+        ULONG node;
+    };
+    const Case cases[] = {
+        { "ours only", { { KSNODETYPE_DEV_SPECIFIC, PROPSETID_ExtensionUnit } }, true, 0 },
+        { "a foreign unit first",
+          { { other, GUID_NULL },
+            { KSNODETYPE_DEV_SPECIFIC, kForeignSet },
+            { KSNODETYPE_DEV_SPECIFIC, PROPSETID_ExtensionUnit } },
+          true,
+          2 },
+        { "only a foreign unit", { { KSNODETYPE_DEV_SPECIFIC, kForeignSet } }, false, 0 },
+        { "our set on another node type", { { other, PROPSETID_ExtensionUnit } }, false, 0 },
+        { "no nodes", {}, false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseNodes(c.nodes);
+        CSensorAccess access(Filter());
+        IExtensionUnit* unit = access.FindExtensionUnit();
+        EXPECT_EQ(unit != NULL, c.found);
+        if (unit) {
+            EXPECT_EQ(access.WriteRegister(0x0157, 1), 0);
+            EXPECT_EQ(((const KSP_NODE*)m_filter->Requests()[0].property.data())->NodeId, c.node);
+        }
+    }
+    // The unit is released with the action: the filter keeps no extra reference.
+    EXPECT_EQ(m_filter->References(), 1);
+
+    CSensorAccess none(NULL);
+    EXPECT_EQ(none.FindExtensionUnit(), (IExtensionUnit*)NULL);
+    EXPECT_EQ(none.WriteRegister(0x0157, 1), -2);
+}
+
+TEST_F(SensorAccessTest, TheVersionComesFromControl6)
+{
+    m_firmware.SetVersion(7, 1, 0x23);
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    BYTE version[4];
+    access.ReadVersion(version);
+    EXPECT_EQ(version[0], 7);
+    EXPECT_EQ(version[2], 0x23);
+    EXPECT_EQ(version[3], 1);
+
+    // A control that reports fewer than 4 bytes gives zeros.
+    m_firmware.SetControlSize(XU_CONTROL_VERSION, 2);
+    access.ReadVersion(version);
+    EXPECT_EQ(version[0] | version[1] | version[2] | version[3], 0);
+    CSensorAccess none(NULL);
+    memset(version, 0xEE, sizeof(version));
+    none.ReadVersion(version);
+    EXPECT_EQ(version[0] | version[1] | version[2] | version[3], 0);
+}
+
+}  // namespace

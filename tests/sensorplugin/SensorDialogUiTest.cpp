@@ -1,0 +1,220 @@
+// The "IMX219 Setting" dialog driven as a person uses it, in a capture
+// application in miniature (sensorhost.exe) whose fake capture filter has the
+// board's extension unit and the sensor behind it. The host writes every
+// write that reaches the sensor to a log, read here after each action. One
+// host run serves the whole suite, in order.
+#include <gtest/gtest.h>
+
+#include "ExtensionPluginModule.h"
+#include "Imx219Registers.h"
+#include "SensorPluginResource.h"
+#include "UiDriver.h"
+
+#include <stdio.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace uidriver;
+
+namespace {
+
+const DWORD kWait = 10000;
+
+std::string Line(uint16_t reg, int value)
+{
+    char text[16];
+    snprintf(text, sizeof(text), "%04X=%02X", reg, value & 0xFF);
+    return text;
+}
+
+std::vector<std::string> TableLines(const SensorRegisterEntry* table)
+{
+    std::vector<std::string> lines;
+    for (const SensorRegisterEntry* e = table; e->reg != IMX219_TABLE_END; ++e)
+        lines.push_back(Line(e->reg, e->value));
+    return lines;
+}
+
+// What an initialisation writes: the mode, pattern off, streaming, then the
+// settings with no flips, gains at their defaults and the mode's integration time.
+std::vector<std::string> InitLines(const SensorRegisterEntry* mode, int integrationTime)
+{
+    std::vector<std::string> lines = TableLines(g_imx219AccessSequence);
+    for (const std::string& line : TableLines(mode))
+        lines.push_back(line);
+    const std::vector<std::string> tail = { "0600=00",
+                                            "0601=00",
+                                            "0100=01",
+                                            "0172=00",
+                                            "0157=00",
+                                            "0158=01",
+                                            "0159=00",
+                                            Line(0x015A, integrationTime >> 8),
+                                            Line(0x015B, integrationTime) };
+    lines.insert(lines.end(), tail.begin(), tail.end());
+    return lines;
+}
+
+class SensorDialogUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_plugin = new ExtensionPluginModule;
+        ASSERT_EQ(s_plugin->Register(), S_OK);
+
+        char folder[MAX_PATH], log[MAX_PATH];
+        GetTempPathA(MAX_PATH, folder);
+        GetTempFileNameA(folder, "sns", 0, log);
+        s_log = log;
+        // The sensor as a board left it: a 3280 x 2464 window, some gain.
+        std::string command = "sensorhost.exe \"" + s_log +
+                              "\" 0624=0C 0625=D0 0626=09 0627=A0 0157=20 0158=01 0159=23 015A=06 015B=E0"
+                              " --version 3.1.2";
+        STARTUPINFOA startup = {};
+        startup.cb = sizeof(startup);
+        std::vector<char> line(command.begin(), command.end());
+        line.push_back('\0');
+        ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &s_process));
+        s_dialog = WaitForWindow(s_process.dwProcessId, "#32770", "IMX219 Setting", kWait);
+        ASSERT_NE(s_dialog, (HWND)NULL);
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_dialog) {
+            Click(s_dialog, IDCANCEL);
+            // ShowDialog returns 0 when the dialog closes, and the host passes it on.
+            EXPECT_EQ(WaitForExit(s_process.hProcess, kWait), 0);
+        }
+        if (s_process.hProcess) {
+            TerminateProcess(s_process.hProcess, 1);
+            CloseHandle(s_process.hProcess);
+            CloseHandle(s_process.hThread);
+        }
+        DeleteFileA(s_log.c_str());
+        delete s_plugin;
+        s_plugin = NULL;
+    }
+
+    void SetUp() override { ASSERT_NE(s_dialog, (HWND)NULL); }
+
+    // The sensor writes logged since the last call.
+    std::vector<std::string> NewWrites()
+    {
+        std::ifstream file(s_log.c_str(), std::ios::binary);
+        std::vector<std::string> lines;
+        std::string line;
+        size_t index = 0;
+        while (std::getline(file, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (index++ >= s_seen)
+                lines.push_back(line);
+        }
+        s_seen = index;
+        return lines;
+    }
+
+    static ExtensionPluginModule* s_plugin;
+    static PROCESS_INFORMATION s_process;
+    static HWND s_dialog;
+    static std::string s_log;
+    static size_t s_seen;
+};
+
+ExtensionPluginModule* SensorDialogUiTest::s_plugin = NULL;
+PROCESS_INFORMATION SensorDialogUiTest::s_process = { NULL, NULL, 0, 0 };
+HWND SensorDialogUiTest::s_dialog = NULL;
+std::string SensorDialogUiTest::s_log;
+size_t SensorDialogUiTest::s_seen = 0;
+
+TEST_F(SensorDialogUiTest, OpensWithTheBoardsVersionsAndTheSensorsSettings)
+{
+    EXPECT_EQ(GetItemText(s_dialog, IDC_VERSION), "FW: 3, HW: 1.02");
+    struct Bar {
+        int id, minPos, maxPos, position;
+    };
+    const Bar bars[] = { { IDC_ANALOG_GAIN, 0, 255, 0x20 },
+                         { IDC_DIGITAL_GAIN, 256, 4095, 0x123 },
+                         { IDC_INTEGRATION_TIME, 1, 8191, 0x6E0 } };
+    for (const Bar& bar : bars) {
+        SCOPED_TRACE(bar.id);
+        int minPos = -1, maxPos = -1;
+        EXPECT_TRUE(GetScrollBarRange(s_dialog, bar.id, &minPos, &maxPos));
+        EXPECT_EQ(minPos, bar.minPos);
+        EXPECT_EQ(maxPos, bar.maxPos);
+        EXPECT_EQ(GetScrollBarPosition(s_dialog, bar.id), bar.position);
+    }
+    EXPECT_EQ(GetComboEntries(s_dialog, IDC_TEST_PATTERN),
+              (std::vector<std::string>{ "Disable", "Solid Color", "100% Color Bar", "Fade To Gray Color Bar", "PN9",
+                                         "16 Split Chart", "Inversed 16 Split Chart", "Column Counter",
+                                         "Inverted Column Counter", "PN31" }));
+    EXPECT_EQ(GetComboSelection(s_dialog, IDC_TEST_PATTERN), 0);
+    EXPECT_EQ(GetCheck(s_dialog, IDC_HORIZONTAL_FLIP), BST_UNCHECKED);
+    EXPECT_EQ(GetCheck(s_dialog, IDC_VERTICAL_FLIP), BST_UNCHECKED);
+    // Opening reads; it writes nothing.
+    EXPECT_TRUE(NewWrites().empty());
+}
+
+TEST_F(SensorDialogUiTest, InitialiseWritesTheModeAndTheDefaultSettings)
+{
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_FULL, kWait));
+    EXPECT_EQ(NewWrites(), InitLines(g_imx219FullMode, 3520));
+    EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_ANALOG_GAIN), 0);
+    EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_DIGITAL_GAIN), 256);
+    EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_INTEGRATION_TIME), 3520);
+
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_1080P, kWait));
+    EXPECT_EQ(NewWrites(), InitLines(g_imx219Mode1080p, 1760));
+    EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_INTEGRATION_TIME), 1760);
+}
+
+TEST_F(SensorDialogUiTest, FlipsAreWrittenAtOnce)
+{
+    NewWrites();
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_HORIZONTAL_FLIP, kWait));
+    EXPECT_EQ(GetCheck(s_dialog, IDC_HORIZONTAL_FLIP), BST_CHECKED);
+    EXPECT_EQ(NewWrites(),
+              (std::vector<std::string>{ "0172=01", "0157=00", "0158=01", "0159=00", "015A=06", "015B=E0" }));
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_VERTICAL_FLIP, kWait));
+    std::vector<std::string> writes = NewWrites();
+    ASSERT_FALSE(writes.empty());
+    EXPECT_EQ(writes[0], "0172=03");
+}
+
+TEST_F(SensorDialogUiTest, TestPatternsAreWrittenAtOnce)
+{
+    NewWrites();
+    // After the 1080p initialisation the window is 1920 x 1080.
+    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 2, kWait));
+    EXPECT_EQ(NewWrites(), (std::vector<std::string>{ "0601=02", "0624=07", "0625=80", "0626=04", "0627=38" }));
+    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 0, kWait));
+    EXPECT_EQ(NewWrites(), (std::vector<std::string>{ "0601=00" }));
+}
+
+TEST_F(SensorDialogUiTest, AThumbDragEndsWithTheFinalPositionWritten)
+{
+    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_THUMBPOSITION, 10, kWait));
+    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, kWait));
+    NewWrites();
+
+    ASSERT_TRUE(DragThumb(s_dialog, IDC_ANALOG_GAIN, { 20, 40 }, kWait));
+    EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_ANALOG_GAIN), 40);
+    // Each message writes the position the bar had when it came.
+    std::vector<std::string> gains;
+    for (const std::string& write : NewWrites())
+        if (write.compare(0, 5, "0157=") == 0)
+            gains.push_back(write);
+    EXPECT_EQ(gains, (std::vector<std::string>{ "0157=0A", "0157=14", "0157=28", "0157=28" }));
+
+    // The line buttons move by 64 within the range and write nothing.
+    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_PAGERIGHT, 0, kWait));
+    EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_ANALOG_GAIN), 104);
+    ASSERT_TRUE(Scroll(s_dialog, IDC_DIGITAL_GAIN, SB_LINELEFT, 0, kWait));
+    EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_DIGITAL_GAIN), 256);
+    EXPECT_TRUE(NewWrites().empty());
+}
+
+}  // namespace
