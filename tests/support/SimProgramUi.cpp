@@ -51,12 +51,6 @@ bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
     return false;
 }
 
-void ClickAndWait(HWND dialog, int id, DWORD timeoutMs)
-{
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result);
-}
-
 void Settle(HWND window)
 {
     DWORD_PTR result = 0;

@@ -22,9 +22,6 @@ std::string ReadBinaryFile(const std::string& path);
 // The OUT transfers of a wire log (their bytes after " : "), oldest first.
 std::vector<std::string> OutCommands(const std::string& log);
 bool Contains(const std::vector<std::string>& lines, const std::string& wanted);
-// Clicks and waits until the dialog has handled the click (a click that opens
-// a modal window returns after the time-out).
-void ClickAndWait(HWND dialog, int id, DWORD timeoutMs = 10000);
 // Waits until the window's thread is back in its message loop.
 void Settle(HWND window);
 
