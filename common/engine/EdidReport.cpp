@@ -118,9 +118,9 @@ std::string BuildEdidReport(uint8_t flags, const uint8_t edid[kEdidBytes])
     if (b[126] >= 1)
         AppendFormat(text, "Ext[0] Checksum: %s\r\n", OkText(EdidSumIsZero(b + kEdidBlockBytes)));
     const unsigned raw = (b[8] << 8) | b[9];
-    AppendFormat(text, "Manufacturer: %c%c%c (raw=0x%04X)\r\n", 0x40 + ((raw >> 10) & 0x1F), 0x40 + ((raw >> 5) & 0x1F),
-                 0x40 + (raw & 0x1F), raw);
-    AppendFormat(text, "Product Code: 0x%04X\r\n", (b[11] << 8) | b[10]);
+    AppendFormat(text, "Manufacturer: %c%c%c (raw=0x%04X)\r\n", (int)(0x40 + ((raw >> 10) & 0x1F)),
+                 (int)(0x40 + ((raw >> 5) & 0x1F)), (int)(0x40 + (raw & 0x1F)), raw);
+    AppendFormat(text, "Product Code: 0x%04X\r\n", (unsigned)((b[11] << 8) | b[10]));
     AppendFormat(text, "Serial No.  : 0x%08X\r\n", GetLe32(b + 12));
     AppendFormat(text, "Mfg Week/Year: %u / %d\r\n", (unsigned)b[16], b[17] + 1990);
     AppendFormat(text, "EDID Version: %u.%u\r\n", (unsigned)b[18], (unsigned)b[19]);
