@@ -87,29 +87,29 @@ size_t LanStreamPlayer::DatagramsPerFrame() const
     return (m_frame.size() + payload - 1) / payload;
 }
 
-std::vector<uint8_t> LanStreamPlayer::Packet(const uint8_t* payload, size_t bytes, bool endOfFrame)
+void LanStreamPlayer::Packet(const uint8_t* payload, size_t bytes, bool endOfFrame, std::vector<uint8_t>* packet)
 {
     size_t header = HeaderBytes();
-    std::vector<uint8_t> packet(header + bytes, 0x5A);  // extension units: not examined
-    packet[0] = static_cast<uint8_t>(TYPE_VIDEO | ((m_options.extensionUnits & 0x0F) << 4));
-    packet[1] = endOfFrame ? 0x01 : 0x00;
-    PutLe16(packet.data() + 2, m_sequence);
-    for (size_t i = 4; i < 12; i++)
-        packet[i] = 0xA5;  // not examined either
+    packet->assign(header + bytes, 0x5A);  // extension units: not examined
+    uint8_t* p = packet->data();
+    p[0] = static_cast<uint8_t>(TYPE_VIDEO | ((m_options.extensionUnits & 0x0F) << 4));
+    p[1] = endOfFrame ? 0x01 : 0x00;
+    PutLe16(p + 2, m_sequence);
+    memset(p + 4, 0xA5, 8);  // not examined either
     if (bytes > 0)
-        memcpy(packet.data() + header, payload, bytes);
+        memcpy(p + header, payload, bytes);
     m_sequence++;
-    return packet;
 }
 
-std::vector<LanDatagram> LanStreamPlayer::BuildFrame(uint32_t number, const LanFault* fault)
+const std::vector<LanDatagram>& LanStreamPlayer::BuildFrame(uint32_t number, const LanFault* fault)
 {
     LanFaultKind kind = (fault != NULL && fault->frame == number) ? fault->kind : LAN_FAULT_NONE;
     LanStampFrame(m_frame.data(), WireRowBytes(), static_cast<size_t>(m_options.height), number);
 
     // The frame's payload, one datagram too long or too short when asked.
     size_t per = PayloadPerDatagram();
-    std::vector<uint8_t> payload(m_frame);
+    std::vector<uint8_t>& payload = m_payload;
+    payload.assign(m_frame.begin(), m_frame.end());
     if (kind == LAN_FAULT_TOO_LONG)
         payload.resize(payload.size() + per, 0xEE);
     else if (kind == LAN_FAULT_TOO_SHORT)
@@ -124,13 +124,14 @@ std::vector<LanDatagram> LanStreamPlayer::BuildFrame(uint32_t number, const LanF
     if (kind == LAN_FAULT_HEADER_ONLY && at <= pieces.size())
         pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(at), Piece{ 0, 0 });
 
-    std::vector<LanDatagram> datagrams;
+    // The datagrams of the last frame lend their memory to this one's.
+    std::vector<LanDatagram>& datagrams = m_datagrams;
+    datagrams.resize(pieces.size());
     for (size_t i = 0; i < pieces.size(); i++) {
         if (kind == LAN_FAULT_SEQUENCE_GAP && i == at)
             m_sequence = static_cast<uint16_t>(m_sequence + SEQUENCE_JUMP);
-        LanDatagram d;
-        d.bytes = Packet(payload.data() + pieces[i].offset, pieces[i].bytes, i + 1 == pieces.size());
-        datagrams.push_back(d);
+        datagrams[i].pauseBeforeMs = 0;
+        Packet(payload.data() + pieces[i].offset, pieces[i].bytes, i + 1 == pieces.size(), &datagrams[i].bytes);
     }
     if (at >= datagrams.size())
         return datagrams;
@@ -138,9 +139,11 @@ std::vector<LanDatagram> LanStreamPlayer::BuildFrame(uint32_t number, const LanF
     std::vector<uint8_t>& hit = datagrams[at].bytes;
     switch (kind) {
     case LAN_FAULT_DROP: datagrams.erase(datagrams.begin() + static_cast<std::ptrdiff_t>(at)); break;
-    case LAN_FAULT_DUPLICATE:
-        datagrams.insert(datagrams.begin() + static_cast<std::ptrdiff_t>(at), datagrams[at]);
+    case LAN_FAULT_DUPLICATE: {
+        LanDatagram copy = datagrams[at];
+        datagrams.insert(datagrams.begin() + static_cast<std::ptrdiff_t>(at), copy);
         break;
+    }
     case LAN_FAULT_REORDER:
         if (at + 1 < datagrams.size())
             std::swap(datagrams[at], datagrams[at + 1]);

@@ -63,8 +63,9 @@ public:
     explicit LanStreamPlayer(const LanPlayerOptions& options);
 
     // The datagrams of stamped frame 'number', spoilt as the fault says when
-    // it is for this frame (fault may be NULL).
-    std::vector<LanDatagram> BuildFrame(uint32_t number, const LanFault* fault);
+    // it is for this frame (fault may be NULL); valid until the next call,
+    // which reuses their memory.
+    const std::vector<LanDatagram>& BuildFrame(uint32_t number, const LanFault* fault);
 
     size_t WireFrameBytes() const { return m_frame.size(); }
     size_t WireRowBytes() const;
@@ -74,11 +75,13 @@ public:
     const LanPlayerOptions& Options() const { return m_options; }
 
 private:
-    std::vector<uint8_t> Packet(const uint8_t* payload, size_t bytes, bool endOfFrame);
+    void Packet(const uint8_t* payload, size_t bytes, bool endOfFrame, std::vector<uint8_t>* packet);
 
     LanPlayerOptions m_options;
     uint16_t m_sequence;
     std::vector<uint8_t> m_frame;
+    std::vector<uint8_t> m_payload;
+    std::vector<LanDatagram> m_datagrams;
 };
 
 struct LanPlayOptions {
