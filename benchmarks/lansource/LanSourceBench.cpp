@@ -1,7 +1,8 @@
 // lansource_bench: how fast the LAN source receives on loopback under Wine,
 // beside a plain receive loop on the same kind of socket. A native sender
 // (the player built with the host's compiler, started from here) offers the
-// datagrams: as fast as it can, then at a pace below the plain loop's ceiling.
+// datagrams: as fast as it can, which gives the plain loop's ceiling, then at
+// 80 % and 60 % of that ceiling to the plain loop and to the source alike.
 //   lansource_bench <native lanplayer> <seconds per phase>
 #include <winsock2.h>
 #include <windows.h>
@@ -110,11 +111,23 @@ private:
     std::string m_resultFile;
 };
 
+double g_ceiling = 0;  // the plain loop's datagrams per second with an unpaced sender
+
+std::string Name(const char* what, double rate)
+{
+    if (rate <= 0 || g_ceiling <= 0)
+        return what;
+    char text[64];
+    _snprintf(text, sizeof(text), "%s at %.0f%%", what, 100.0 * rate / g_ceiling);
+    text[sizeof(text) - 1] = 0;
+    return text;
+}
+
 // The plain loop: non-blocking reads, and a wait for the socket when it is empty.
-Phase PlainLoop(NativeSender& sender, int width, int height, int datagram, double seconds)
+Phase PlainLoop(NativeSender& sender, int width, int height, int datagram, double seconds, double rate)
 {
     Phase phase;
-    phase.name = "plain loop";
+    phase.name = Name("plain loop", rate);
     int port = FreeUdpPort();
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&RECEIVE_BUFFER), sizeof(RECEIVE_BUFFER));
@@ -128,7 +141,7 @@ Phase PlainLoop(NativeSender& sender, int width, int height, int datagram, doubl
     bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
 
     double cpu0 = ProcessCpu(), t0 = Now();
-    HANDLE process = sender.Start(port, width, height, datagram, seconds, 0);
+    HANDLE process = sender.Start(port, width, height, datagram, seconds, rate);
     std::vector<char> buffer(8192);
     bool started = false;
     for (;;) {
@@ -162,7 +175,7 @@ Phase PlainLoop(NativeSender& sender, int width, int height, int datagram, doubl
 Phase Source(NativeSender& sender, int width, int height, int datagram, double seconds, double rate)
 {
     Phase phase;
-    phase.name = rate > 0 ? "source, paced" : "source";
+    phase.name = Name("source", rate);
     LanVideoSettings settings;
     LanDefaultSettings(&settings);
     settings.width = width;
@@ -206,7 +219,7 @@ Phase Source(NativeSender& sender, int width, int height, int datagram, double s
             CloseHandle(process);
         graph.Stop();
         phase.received = stream->Datagrams();
-        phase.delivered = stream->Captured();
+        phase.delivered = sink->Count();
         phase.byLan = stream->DroppedByLan();
         phase.byOverflow = stream->DroppedByOverflow();
     }
@@ -216,16 +229,24 @@ Phase Source(NativeSender& sender, int width, int height, int datagram, double s
     return phase;
 }
 
-void Print(const Phase& p, int datagram, int width, int height)
+void PrintHeader()
 {
-    double offered = p.offer.seconds > 0 ? p.offer.datagrams / p.offer.seconds : 0;
-    double received = p.offer.seconds > 0 ? p.received / p.offer.seconds : 0;
-    printf("%5d  %4dx%-4d  %-14s  offered %8.0f/s  received %7.0f/s (%5.1f%%)", datagram, width, height, p.name.c_str(),
-           offered, received, p.offer.datagrams ? 100.0 * p.received / p.offer.datagrams : 0);
-    if (p.name != "plain loop")
-        printf("  frames sent %4u delivered %4ld (%5.1f/s)  dropped LAN %4ld OVF %3ld", p.offer.frames, p.delivered,
-               p.offer.seconds > 0 ? p.delivered / p.offer.seconds : 0, p.byLan, p.byOverflow);
-    printf("  cpu %3.0f%%\n", p.wallSeconds > 0 ? 100.0 * p.cpuSeconds / p.wallSeconds : 0);
+    printf("datagram  frame      phase                offered/s  received/s  of plain  frames sent  delivered  "
+           "delivered/s  dropped LAN  OVF  cpu\n");
+}
+
+void Print(const Phase& p, int datagram, int width, int height, double ceiling)
+{
+    double seconds = p.offer.seconds > 0 ? p.offer.seconds : 1;
+    double received = p.received / seconds;
+    printf("%8d  %4dx%-4d  %-19s  %9.0f  %10.0f  %7.0f%%", datagram, width, height, p.name.c_str(),
+           p.offer.datagrams / seconds, received, ceiling > 0 ? 100.0 * received / ceiling : 0);
+    if (p.name.compare(0, 5, "plain") != 0)
+        printf("  %11u  %9ld  %11.1f  %11ld  %3ld", p.offer.frames, p.delivered, p.delivered / seconds, p.byLan,
+               p.byOverflow);
+    else
+        printf("  %11s  %9s  %11s  %11s  %3s", "", "", "", "", "");
+    printf("  %3.0f%%\n", p.wallSeconds > 0 ? 100.0 * p.cpuSeconds / p.wallSeconds : 0);
     fflush(stdout);
 }
 
@@ -248,13 +269,21 @@ int main(int argc, char** argv)
 
     const int datagrams[] = { 1400, 8000 };
     const int sizes[][2] = { { 640, 480 }, { 1920, 1080 } };
+    PrintHeader();
     for (int datagram : datagrams) {
         for (const auto& size : sizes) {
-            Phase plain = PlainLoop(sender, size[0], size[1], datagram, seconds);
-            Print(plain, datagram, size[0], size[1]);
-            Print(Source(sender, size[0], size[1], datagram, seconds, 0), datagram, size[0], size[1]);
-            double ceiling = plain.offer.seconds > 0 ? plain.received / plain.offer.seconds : 0;
-            Print(Source(sender, size[0], size[1], datagram, seconds, ceiling * 0.8), datagram, size[0], size[1]);
+            g_ceiling = 0;
+            Phase plain = PlainLoop(sender, size[0], size[1], datagram, seconds, 0);
+            g_ceiling = plain.offer.seconds > 0 ? plain.received / plain.offer.seconds : 0;
+            Print(plain, datagram, size[0], size[1], g_ceiling);
+            Print(Source(sender, size[0], size[1], datagram, seconds, 0), datagram, size[0], size[1], g_ceiling);
+            // Below the ceiling, the plain loop and the source at the same pace.
+            for (double share : { 0.8, 0.6 }) {
+                double rate = g_ceiling * share;
+                Print(PlainLoop(sender, size[0], size[1], datagram, seconds, rate), datagram, size[0], size[1],
+                      g_ceiling);
+                Print(Source(sender, size[0], size[1], datagram, seconds, rate), datagram, size[0], size[1], g_ceiling);
+            }
         }
     }
     CoUninitialize();
