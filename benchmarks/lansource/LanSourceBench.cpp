@@ -219,7 +219,9 @@ Phase Source(NativeSender& sender, int width, int height, int datagram, double s
             CloseHandle(process);
         graph.Stop();
         phase.received = stream->Datagrams();
-        phase.delivered = sink->Count();
+        // Frames that came whole and went on; the sink also counts the samples
+        // without new data of a quiet second.
+        phase.delivered = stream->Captured();
         phase.byLan = stream->DroppedByLan();
         phase.byOverflow = stream->DroppedByOverflow();
     }
