@@ -4,6 +4,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <initializer_list>
 
 const uint64_t LARGE_FLASH_BOARDS = 0xFC00DFCBE38C00ull;    // 10 11 15-17 21-25 27 30-36 38 39 50-55
 const uint64_t LARGE_FLASH_FX3_BOARDS = 0xDFCBE38C00ull;    // LARGE_FLASH_BOARDS without 50-55
@@ -23,4 +24,13 @@ inline bool IsInBoardSet(uint64_t set, int code)
 inline bool IsFx10Board(int code)
 {
     return (code >= 50 && code <= 55) || (code >= 60 && code <= 65);
+}
+
+// Membership in a short list of board codes.
+inline bool IsOneOf(int code, std::initializer_list<int> codes)
+{
+    for (int c : codes)
+        if (c == code)
+            return true;
+    return false;
 }

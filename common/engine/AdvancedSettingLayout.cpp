@@ -1,0 +1,304 @@
+// AdvancedSettingLayout.cpp - the advanced settings by board, and the tags
+// the selections give.
+#include "AdvancedSettingLayout.h"
+
+#include "BoardSets.h"
+#include "OutputClockWords.h"
+
+#include <stdio.h>
+
+namespace {
+
+bool InRange(int code, int first, int last)
+{
+    return code >= first && code <= last;
+}
+
+void Enable(CSettingDialogLayout& layout, std::initializer_list<int> ids, bool on)
+{
+    for (int id : ids)
+        layout.enabled[id] = on;
+}
+
+// A list with a selection; a value beyond the list leaves it without one.
+void SetList(CSettingDialogLayout& layout, int id, const std::vector<std::string>& items, int selection)
+{
+    CSettingList& list = layout.lists[id];
+    list.items = items;
+    list.selection = (selection >= 0 && selection < (int)items.size()) ? selection : -1;
+}
+
+void Select(CSettingDialogLayout& layout, int id, int selection)
+{
+    CSettingList& list = layout.lists[id];
+    list.selection = (selection >= 0 && selection < (int)list.items.size()) ? selection : -1;
+}
+
+std::string Printed(const char* format, double value)
+{
+    char text[64];
+    snprintf(text, sizeof(text), format, value);
+    return text;
+}
+
+bool HasRawList(int code)
+{
+    return IsOneOf(code, { 0, 9, 15, 16, 17, 31, 32, 38, 39, 52, 55, 65 });
+}
+
+bool HasConversionList(int code)
+{
+    return IsOneOf(code, { 0, 15, 16, 17, 38, 39 }) || InRange(code, 21, 25) || InRange(code, 27, 36) ||
+           InRange(code, 41, 43) || InRange(code, 48, 55) || InRange(code, 60, 65);
+}
+
+bool IsDpRangeBoard(int code)
+{
+    return IsOneOf(code, { 24, 27, 28, 29, 31, 32, 33, 38, 39 }) || InRange(code, 41, 43) || InRange(code, 48, 55) ||
+           InRange(code, 60, 65);
+}
+
+bool IsVcidBoard(int code)
+{
+    return IsOneOf(code, { 15, 16, 17, 28, 29, 34, 35, 41, 42, 43, 48, 49, 52, 55 });
+}
+
+bool IsVcidStoreBoard(int code)
+{
+    return IsOneOf(code, { 15, 16, 17, 25, 28, 29, 30, 34, 35, 36 }) || InRange(code, 41, 43) || InRange(code, 48, 55);
+}
+
+bool HasCkin(int code)
+{
+    return IsOneOf(code, { 0, 9, 15, 16, 17, 31, 32, 34, 35, 38, 39, 52, 55, 65 });
+}
+
+bool IsMipiModel(const std::string& name)
+{
+    return name.find("KRB-03-MIPI") != std::string::npos || name.find("KRB-03U-MIPI") != std::string::npos;
+}
+
+// clang-format off
+const unsigned char kI2cFrequencyCodes[10] = { 0x0A, 0x04, 0x01, 0x8F, 0x86, 0x81, 0xFC, 0x0F, 0x16, 0x00 };
+// clang-format on
+
+}  // namespace
+
+int I2cFrequencySelection(unsigned char t)
+{
+    if (t & 0x80) {
+        const int low = t & 0x7F;
+        return low <= 1 ? 5 : low <= 6 ? 4 : low <= 123 ? 3 : 6;
+    }
+    if (t == 0)
+        return 9;
+    return t == 1 ? 2 : t <= 6 ? 1 : t <= 12 ? 0 : t <= 18 ? 7 : 8;
+}
+
+unsigned char I2cFrequencyCode(int selection)
+{
+    return (selection >= 0 && selection <= 9) ? kI2cFrequencyCodes[selection] : 0x0A;
+}
+
+CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdvancedFields& f)
+{
+    CSettingDialogLayout layout;
+    layout.newDecimationMode = false;
+    const int code = board.boardCode;
+    const bool fx10Usb = InRange(code, 50, 55);
+
+    // I2C bus, SW1, and the lists the record selects in.
+    std::vector<std::string> i2c = { "100kHz/SW", "200kHz/SW", "400kHz/SW", "100kHz/HW", "200kHz/HW", "400kHz/HW" };
+    i2c.push_back((board.debugMode || fx10Usb) ? "1MHz/HW" : "(Reserved)");
+    i2c.push_back("70kHz/SW");
+    i2c.push_back("50kHz/SW");
+    if (fx10Usb)
+        i2c.push_back("Disable I2C");
+    SetList(layout, ADV_I2C_FREQUENCY, i2c, I2cFrequencySelection(f.tag36));
+    if (code == 50)
+        Enable(layout, { ADV_LABEL_I2C_FREQUENCY, ADV_I2C_FREQUENCY }, false);
+    SetList(layout, ADV_I2C_DELAY, { "N/A" }, f.tag37);
+    SetList(layout, ADV_SW1_FUNCTION, { "Reset Pin", "Disabled", "Reset->Init", "Init Setting" }, f.tag35);
+
+    // RAW processing.
+    const int raw = (f.tag19 >> 4) >= 9 ? 9 : (f.tag19 >> 4);
+    if (code == 34 || code == 35) {
+        SetList(layout, ADV_RAW, { "Grayscale" }, raw);
+        Enable(layout, { ADV_RAW }, false);
+    } else if (HasRawList(code)) {
+        std::vector<std::string> items = { "Thru" };
+        if (code == 31 || code == 32)
+            items.insert(items.end(), { "(Reserved)", "Grayscale", "(Grayscale)", "(Reserved)" });
+        else if (IsOneOf(code, { 0, 9, 65 }))
+            items.insert(items.end(),
+                         { "Raw8 -> YUV Mono", "Raw10 -> YUV Mono", "Raw12 -> YUV Mono", "Raw8 -> 16bpp" });
+        else
+            items.insert(items.end(), { "Raw8 -> YUV Mono", "Grayscale", "(Grayscale)", "Raw8 -> 16bpp" });
+        items.insert(items.end(), { "(RESERVED)", "(RESERVED)", "(RESERVED)", "(RESERVED)", "Disable" });
+        SetList(layout, ADV_RAW, items, raw);
+    } else {
+        SetList(layout, ADV_RAW, {}, -1);
+        Enable(layout, { ADV_LABEL_RAW, ADV_RAW }, false);
+    }
+
+    // Output switch.
+    std::vector<std::string> outputSwitch = { "Keep Last Frame" };
+    if (IsOneOf(code, { 32, 55, 65 }))
+        outputSwitch.push_back("Stop DP Output");
+    else if (IsOneOf(code, { 16, 17, 35 }))
+        outputSwitch.push_back("Stop HDMI Output");
+    else
+        Enable(layout, { ADV_OUTPUT_SWITCH, ADV_LABEL_OUTPUT_SWITCH }, false);
+    const bool switchBoard = IsOneOf(code, { 0, 15, 16, 17, 25, 30, 32, 34, 35, 36, 55, 65 });
+    SetList(layout, ADV_OUTPUT_SWITCH, outputSwitch, switchBoard ? (f.tag39 <= 1 ? f.tag39 : 0) : -1);
+    if (!switchBoard)
+        Enable(layout, { ADV_OUTPUT_SWITCH }, false);
+
+    // Output format label.
+    Enable(layout, { ADV_LABEL_OUTPUT_FORMAT }, false);
+    if (IsOneOf(code, { 23, 26, 33, 53, 65 }))
+        layout.captions[ADV_LABEL_OUTPUT_FORMAT] = "-";
+    else if (IsDpRangeBoard(code) && code != 33 && code != 53 && code != 65)
+        layout.captions[ADV_LABEL_OUTPUT_FORMAT] = "DP Output Format";
+    else if (IsOneOf(code, { 0, 15, 16, 17, 21, 22, 25, 30, 34, 35, 36 }))
+        layout.captions[ADV_LABEL_OUTPUT_FORMAT] = "HDMI Output Format";
+
+    // Frame-sync output.
+    std::vector<std::string> fsync = { "Disable" };
+    const bool fsyncOffered = IsFsyncOffered(code, board.firmwareVersion, board.debugMode);
+    int fsyncSelection = 0;
+    if (fsyncOffered) {
+        layout.captions[ADV_FSYNC_FREQUENCY] = Printed("%.4f", f.fsyncRate);
+        layout.captions[ADV_FSYNC_DUTY] = Printed("%.4f", f.fsyncDuty);
+        if (code == 31 || code == 32) {
+            fsync.push_back("Enable: GPIO0 (P3)");
+        } else {
+            for (int i = 0; i < 16; ++i)
+                fsync.push_back("Enable: GPIO" + std::to_string(i));
+        }
+        fsyncSelection = FsyncSelectionOf(code, f.tag42, f.fsyncGpioMask);
+    } else {
+        Enable(layout, { ADV_FSYNC }, false);
+        if (IsOneOf(code, { 20, 21, 22, 23, 24, 25, 27, 30, 33, 36, 50, 53, 54, 60 }))
+            Enable(layout, { ADV_LABEL_FSYNC, ADV_LABEL_FSYNC_FREQUENCY, ADV_LABEL_FSYNC_DUTY }, false);
+    }
+    SetList(layout, ADV_FSYNC, fsync, fsyncSelection);
+    Enable(layout, { ADV_FSYNC_FREQUENCY, ADV_FSYNC_DUTY }, fsyncSelection >= 1);
+
+    // Initialisation data.
+    if (code == 25 || code == 30)
+        Enable(layout, { ADV_LABEL_INIT_DATA, ADV_INIT_SET, ADV_INIT_CLEAR, ADV_INIT_TEXT }, false);
+
+    // Embedded data.
+    if (IsOneOf(code, { 15, 16, 17, 34, 35, 52, 55 })) {
+        SetList(layout, ADV_EMBEDDED_DATA, { "Default", "Pass", "Remove" }, f.tag41 & 3);
+    } else {
+        SetList(layout, ADV_EMBEDDED_DATA, {}, -1);
+        Enable(layout, { ADV_LABEL_EMBEDDED_DATA, ADV_EMBEDDED_DATA }, false);
+    }
+
+    // Input range.
+    const unsigned char t34 = f.tag34;
+    if (HasConversionList(code)) {
+        if (IsDpRangeBoard(code)) {
+            layout.captions[ADV_LABEL_INPUT_RANGE] = "DP Range";
+            layout.captions[ADV_LABEL_OUTPUT_SWITCH] = "DP Output Switch";
+            if (IsOneOf(code, { 33, 53, 65 }))
+                Enable(layout, { ADV_LABEL_OUTPUT_SWITCH }, false);
+            else if (code != 32 && code != 55)
+                Enable(layout, { ADV_LABEL_INPUT_RANGE, ADV_LABEL_OUTPUT_SWITCH }, false);
+        } else {
+            layout.captions[ADV_LABEL_INPUT_RANGE] = "HDMI Range";
+            if (!IsOneOf(code, { 16, 17, 35 }))
+                Enable(layout, { ADV_LABEL_INPUT_RANGE, ADV_LABEL_OUTPUT_SWITCH }, false);
+        }
+        const bool fullIn = (t34 & 0x30) == 0x10;
+        const bool fullOut = (t34 & 3) == 1;
+        SetList(layout, ADV_INPUT_RANGE, { "Limited -> Limited", "Limited -> Full", "Full -> Limited", "Full -> Full" },
+                fullIn ? (fullOut ? 3 : 2) : (fullOut ? 1 : 0));
+    } else if (code == 26) {
+        SetList(layout, ADV_INPUT_RANGE,
+                { "Auto", "Limited -> Limited", "Limited -> Full", "Full -> Limited", "Full -> Full" }, (t34 >> 4) & 7);
+    } else {
+        SetList(layout, ADV_INPUT_RANGE, { "HDTV Limited", "HDTV Full" }, (t34 >> 4) & 3);
+    }
+
+    // D-PHY or VCID filter.
+    if (IsMipiModel(board.modelName)) {
+        SetList(layout, ADV_DPHY,
+                { "Normal", "Continuous Clock", "No Change", "Long Term HS", "Continuous Clock (c/v85)" },
+                f.tag38 == 0xFF ? 0 : f.tag38);
+    } else if (IsVcidBoard(code)) {
+        layout.captions[ADV_LABEL_DPHY] = "VCID Filter";
+        SetList(layout, ADV_DPHY, { "Auto", "VCID=0", "VCID=1", "VCID=2", "VCID=3" },
+                (f.tag38 & 0x10) ? (f.tag38 & 0x0F) + 1 : 0);
+    } else {
+        SetList(layout, ADV_DPHY,
+                { "Normal", "Continuous Clock", "No Change", "Long Term HS", "Continuous Clock (c/v85)" }, 0);
+        Enable(layout, { ADV_LABEL_DPHY, ADV_DPHY }, false);
+    }
+
+    // Clock output.
+    SetList(layout, ADV_CKIN, { "Default", "Stop", "User-defined Freq" }, 0);
+    if (HasCkin(code)) {
+        const int ckin = CkinSelectionOfWord(f.clockWord);
+        Select(layout, ADV_CKIN, ckin);
+        Enable(layout, { ADV_CKIN_FREQUENCY }, ckin == 2);
+        layout.captions[ADV_CKIN_FREQUENCY] = CkinFrequencyText(f.clockWord);
+    } else {
+        Enable(layout, { ADV_LABEL_CKIN, ADV_LABEL_CKIN_FREQUENCY, ADV_CKIN, ADV_CKIN_FREQUENCY }, false);
+    }
+
+    // Output format.
+    if (IsOneOf(code, { 16, 17, 35, 55 })) {
+        Enable(layout, { ADV_LABEL_OUTPUT_FORMAT, ADV_OUTPUT_FORMAT }, true);
+        const int format = (t34 >> 6) == 3 ? 0 : (t34 >> 6);
+        if (code == 55)
+            SetList(layout, ADV_OUTPUT_FORMAT, { "RGB", "(Reserved)", "YUV422" }, format);
+        else
+            SetList(layout, ADV_OUTPUT_FORMAT, { "RGB", "YUV444", "YUV422", "(Reserved)" }, format);
+    } else if (code == 32) {
+        SetList(layout, ADV_OUTPUT_FORMAT, { "FROM DIP SW #5" }, 0);
+        Enable(layout, { ADV_OUTPUT_FORMAT }, false);
+    } else {
+        SetList(layout, ADV_OUTPUT_FORMAT, {}, -1);
+        Enable(layout, { ADV_OUTPUT_FORMAT }, false);
+    }
+
+    Enable(layout, { ADV_I2C_DELAY }, false);
+    Enable(layout, { ADV_INPUT_RANGE }, IsOneOf(code, { 0, 16, 17, 23, 32, 33, 35, 53, 55, 65 }));
+    return layout;
+}
+
+void ApplyAdvancedSelections(int code, const CAdvancedSelections& s, CAdvancedFields* f)
+{
+    f->tag36 = I2cFrequencyCode(s.i2cFrequency);
+    f->tag37 = (unsigned char)s.i2cDelay;
+    f->tag35 = (unsigned char)s.sw1Function;
+
+    const int r = s.inputRange;
+    if (IsOneOf(code, { 16, 17, 32, 33, 35, 53, 55, 65 })) {
+        static const unsigned char kRange[4] = { 0x00, 0x01, 0x10, 0x11 };
+        const unsigned char range = (r >= 0 && r <= 3) ? kRange[r] : 0x00;
+        f->tag34 = (unsigned char)(range | ((unsigned)s.outputFormat << 6));
+    } else if (code == 23 || code == 26) {
+        f->tag34 = (unsigned char)((f->tag34 & 0x0F) | ((r & 7) << 4));
+    } else {
+        f->tag34 = (unsigned char)((f->tag34 & 0x0F) | ((r & 3) << 4));
+    }
+
+    if (IsVcidStoreBoard(code))
+        f->tag38 = s.dphy < 1 ? 0 : (unsigned char)((s.dphy - 1) | 0x10);
+    else
+        f->tag38 = (unsigned char)s.dphy;
+
+    int raw;
+    if (code == 34 || code == 35)
+        raw = 15;
+    else
+        raw = (s.raw >= 0 && s.raw <= 8) ? s.raw : 15;
+    f->tag19 = (unsigned char)((f->tag19 & 0x0F) | (raw << 4));
+
+    f->tag39 = (unsigned char)s.outputSwitch;
+    f->tag41 = (unsigned char)s.embeddedData;
+}
