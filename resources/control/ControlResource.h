@@ -43,9 +43,3 @@
 #define IDC_UTIL_SAVE_ALL    1166
 #define IDC_UTIL_SAVE_BOOT   1167
 
-// Texts of this program alone (the shared ones are in SharedResource.h).
-#define IDS_MSG_FPGA_UPDATING     12009
-#define IDS_MSG_FPGA_DONE         12010
-#define IDS_MSG_FPGA_CONFIRM      12012
-#define IDS_MSG_PLL_APPROX_TOOL   12013
-#define IDS_MSG_PLL_APPROX_SEARCH 12014

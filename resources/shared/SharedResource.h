@@ -84,3 +84,13 @@
 #define IDS_MSG_FX3_UPDATING  12007
 #define IDS_MSG_FX3_DONE      12008
 #define IDS_MSG_FX3_CONFIRM   12011
+
+// Texts of the shared settings dialogs that each program words its own way
+// (the updater's FPGA texts name FPGA/FW). The PLL texts are the control
+// application's; the updater, which has no PLL setting, numbers other texts
+// there.
+#define IDS_MSG_FPGA_UPDATING     12009
+#define IDS_MSG_FPGA_DONE         12010
+#define IDS_MSG_FPGA_CONFIRM      12012
+#define IDS_MSG_PLL_APPROX_TOOL   12013
+#define IDS_MSG_PLL_APPROX_SEARCH 12014

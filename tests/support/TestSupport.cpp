@@ -4,6 +4,7 @@
 #include "UiDriver.h"
 #include <afxwin.h>
 #include <stdio.h>
+#include <atomic>
 #include <thread>
 
 const char* const kTestAppName = "krcommon_test";
@@ -30,7 +31,15 @@ ScopedTempDirectory::ScopedTempDirectory()
 ScopedTempDirectory::~ScopedTempDirectory()
 {
     SetCurrentDirectoryA(m_previous.c_str());
-    DeleteFileA((m_path + "\\" + kTestAppName + ".ini").c_str());
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((m_path + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((m_path + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
     RemoveDirectoryA(m_path.c_str());
 }
 
@@ -45,13 +54,21 @@ void ScopedTempDirectory::WriteIni(const std::string& text) const
 
 std::string RunAnsweringMessageBox(const std::function<void()>& action)
 {
-    std::thread worker(action);
+    std::atomic<bool> done(false);
+    std::thread worker([&] {
+        action();
+        done = true;
+    });
     uidriver::MessageBoxInfo box;
     std::string seen;
-    if (uidriver::WaitForMessageBox(GetCurrentProcessId(), 5000, box)) {
-        seen = box.caption + "|" + box.text;
-        if (!box.buttons.empty())
-            uidriver::AnswerMessageBox(box, box.buttons.front().first);
+    const DWORD deadline = GetTickCount() + 5000;
+    while (!done && GetTickCount() < deadline) {
+        if (uidriver::WaitForMessageBox(GetCurrentProcessId(), 50, box)) {
+            seen = box.caption + "|" + box.text;
+            if (!box.buttons.empty())
+                uidriver::AnswerMessageBox(box, box.buttons.front().first);
+            break;
+        }
     }
     worker.join();
     return seen;

@@ -11,7 +11,8 @@
 // The application name of the test programs: "krcommon_test".
 extern const char* const kTestAppName;
 
-// Makes a fresh directory the current one for the object's life.
+// Makes a fresh directory the current one for the object's life; the files
+// left in it are removed with it.
 class ScopedTempDirectory {
 public:
     ScopedTempDirectory();
@@ -27,5 +28,5 @@ private:
 
 // Runs action on a second thread; the message box it shows is read, answered
 // with its first button and its caption and text returned as "caption|text".
-// Empty when no message box came.
+// Empty when the action ended without one (or none came within 5 s).
 std::string RunAnsweringMessageBox(const std::function<void()>& action);

@@ -410,6 +410,9 @@ public:
     virtual BOOL InitInstance() { return FALSE; }
     virtual int ExitInstance() { return 0; }
     virtual int Run();
+    // Waits for the next message of the calling thread and dispatches it;
+    // FALSE when it was WM_QUIT.
+    virtual BOOL PumpMessage();
     virtual CWnd* GetMainWnd() { return m_pMainWnd; }
 
     CWnd* m_pMainWnd;
@@ -467,6 +470,8 @@ int AFXAPI AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = (UINT)-1)
 CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
                                   UINT stackSize = 0, DWORD createFlags = 0, LPSECURITY_ATTRIBUTES security = NULL);
 int AFXAPI AfxWinMain(HINSTANCE instance, HINSTANCE previous, LPSTR cmdLine, int cmdShow);
+// One pass of the message pump of the calling thread (its CWinThread's when it has one).
+BOOL AFXAPI AfxPumpMessage();
 
 // Shows the wait cursor for the object's life.
 class CWaitCursor {

@@ -80,14 +80,33 @@ BOOL CWinThread::CreateThread(DWORD createFlags, UINT stackSize, LPSECURITY_ATTR
     return TRUE;
 }
 
-int CWinThread::Run()
+namespace {
+BOOL PumpOneMessage()
 {
     MSG msg;
-    while (::GetMessageA(&msg, NULL, 0, 0) > 0) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
+    if (::GetMessageA(&msg, NULL, 0, 0) <= 0)
+        return FALSE;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+    return TRUE;
+}
+}  // namespace
+
+BOOL CWinThread::PumpMessage()
+{
+    return PumpOneMessage();
+}
+
+int CWinThread::Run()
+{
+    while (PumpMessage()) {}
     return ExitInstance();
+}
+
+BOOL AFXAPI AfxPumpMessage()
+{
+    CWinThread* thread = AfxGetThread();
+    return thread ? thread->PumpMessage() : PumpOneMessage();
 }
 
 CWinThread* AFXAPI AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority, UINT stackSize, DWORD createFlags,
