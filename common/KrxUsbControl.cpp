@@ -454,6 +454,12 @@ bool CKrxUsbControl::ReadInitData(int len, unsigned char* buf)
         m_lastResult = (int)status;
         return IsOk(status);
     }
+    // The other boards' area lies 64 KiB below their setting area.
+    if (len < kLargeInitLength) {
+        m_lastResult = (int)KRXUSB20_RET_ERROR_PARAM;
+        return false;
+    }
+    m_lastResult = (int)KRX05API_KRBSPIBootMemRead(1, kSmallInitArea, kLargeInitLength, buf);
     return Succeeded();
 }
 
@@ -539,11 +545,50 @@ unsigned ImageTransfer(ImageKind kind, bool write, int selector, int area, int l
 
 }  // namespace
 
+unsigned CKrxUsbControl::DefaultFirmwareAreaSize()
+{
+    if (IsInBoardSet(MULTI_AREA_BOARDS, g_boardType))
+        return 0x340000 - 0x2C0000;  // the FPGA image follows
+    if (IsSmallBoardCode(g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
+        return kSmallInitArea - 0x180000;
+    return DefaultInitDataArea() - 0x100000;
+}
+
+bool CKrxUsbControl::RefuseImage(unsigned long long len, unsigned long long limit)
+{
+    if (g_boardType == 3) {
+        ShowError(AppVariant::kNotImplementedText);
+        return true;
+    }
+    if (len == 0) {
+        ShowError("The file is empty.");
+        return true;
+    }
+    if (len > limit) {
+        ShowError("Too large size!");
+        return true;
+    }
+    return false;
+}
+
+bool CKrxUsbControl::CheckFpgaImageSize(unsigned long long len)
+{
+    return !RefuseImage(len, IsInBoardSet(AppVariant::kLargeFpgaImageBoards, g_boardType) ? 0x280000 : 0x80000);
+}
+
+bool CKrxUsbControl::CheckFirmwareImageSize(unsigned long long len, int area)
+{
+    unsigned long long limit = 0x7FFFFFFF;
+    if (area == -1 && !AppVariant::kImagesByAddress)
+        limit = DefaultFirmwareAreaSize();
+    return !RefuseImage(len, limit);
+}
+
 bool CKrxUsbControl::ReadFpgaImage(int len, unsigned char* buf, int area)
 {
     if (len < 0 || !buf)
         return false;
-    CBoardAccess board(*this);
+    CBoardAccess board(*this, CBoardAccess::LeaveHold);
     if (!board.Opened())
         return false;
     return IsOk(ImageTransfer(kFpgaImage, false, 1, area, len, NULL, buf));
@@ -551,18 +596,9 @@ bool CKrxUsbControl::ReadFpgaImage(int len, unsigned char* buf, int area)
 
 bool CKrxUsbControl::UpdateFpgaImage(int len, const unsigned char* data, int area)
 {
-    if (g_boardType == 3) {
-        ShowError(AppVariant::kNotImplementedText);
+    if (len < 0 || !CheckFpgaImageSize((unsigned long long)len) || !data)
         return false;
-    }
-    int limit = IsInBoardSet(AppVariant::kLargeFpgaImageBoards, g_boardType) ? 0x280000 : 0x80000;
-    if (len > limit) {
-        ShowError("Too large size!");
-        return false;
-    }
-    if (len < 0 || !data)
-        return false;
-    CBoardAccess board(*this);
+    CBoardAccess board(*this, CBoardAccess::LeaveHold);
     if (!board.Opened())
         return false;
     PrepareBootMemoryWrite();
@@ -583,7 +619,7 @@ bool CKrxUsbControl::ReadFirmwareImage(int selector, int len, unsigned char* buf
 {
     if (len < 0 || !buf)
         return false;
-    CBoardAccess board(*this);
+    CBoardAccess board(*this, CBoardAccess::LeaveHold);
     if (!board.Opened())
         return false;
     return IsOk(ImageTransfer(kFirmwareImage, false, selector, area, len, NULL, buf));
@@ -591,13 +627,9 @@ bool CKrxUsbControl::ReadFirmwareImage(int selector, int len, unsigned char* buf
 
 bool CKrxUsbControl::UpdateFirmwareImage(int selector, int len, const unsigned char* data, int area)
 {
-    if (g_boardType == 3) {
-        ShowError(AppVariant::kNotImplementedText);
+    if (len < 0 || !CheckFirmwareImageSize((unsigned long long)len, area) || !data)
         return false;
-    }
-    if (len < 0 || !data)
-        return false;
-    CBoardAccess board(*this);
+    CBoardAccess board(*this, CBoardAccess::LeaveHold);
     if (!board.Opened())
         return false;
     PrepareBootMemoryWrite();

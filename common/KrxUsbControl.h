@@ -67,7 +67,17 @@ public:
 
     // Images. area -1 is the board's default area (the control application's
     // BootMemoryMap rows, the updater's default addresses); another area goes
-    // through the general boot-memory exports.
+    // through the general boot-memory exports. An image operation that cannot
+    // open the board returns at once: the open state it did not get belongs
+    // to someone else and is left alone.
+    //
+    // The size checks come first and send nothing: board code 3 ("Not
+    // implemented yet."), an empty image and one larger than its area ("Too
+    // large size!") are refused with a message box. A controller firmware
+    // image of the control application's default area may reach up to the
+    // board's next area.
+    bool CheckFpgaImageSize(unsigned long long len);
+    bool CheckFirmwareImageSize(unsigned long long len, int area = -1);
     bool ReadFpgaImage(int len, unsigned char* buf, int area = -1);
     bool UpdateFpgaImage(int len, const unsigned char* data, int area = -1);
     bool ReadFirmwareImage(int len, unsigned char* buf);
@@ -88,18 +98,23 @@ public:
     // Default areas of this program's build for the selected board.
     static unsigned DefaultSettingArea();
     static unsigned DefaultInitDataArea();
+    // Bytes a controller firmware image may take in the control
+    // application's default area: up to the board's next area.
+    static unsigned DefaultFirmwareAreaSize();
 
 private:
     bool Dispatch(bool open, int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart);
     bool DispatchWrite(bool open, int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
     bool BoardLetterAllowsWrite();
+    bool RefuseImage(unsigned long long len, unsigned long long limit);
     bool FlashControl(unsigned value);
     void ShowError(LPCSTR text);
 };
 
 // One bracketed board access: the constructor opens the selected board
 // (CKrxUsbControl::Open), the destructor closes it again (CKrxUsbControl::Close),
-// also after a failed open. Once the bracket ends, m_lastResult holds the
+// also after a failed open (unless told to leave the hold). Once the bracket
+// ends, m_lastResult holds the
 // status of that Close.
 //
 //   CBoardAccess board(usb);
@@ -107,8 +122,18 @@ private:
 //       return false;  // closed on the way out
 class CBoardAccess {
 public:
-    explicit CBoardAccess(CKrxUsbControl& usb) : m_usb(usb), m_opened(usb.Open()) {}
-    ~CBoardAccess() { m_usb.Close(); }
+    // LeaveHold: after a failed open nothing is closed, so that a hold of the
+    // board by another process stays (the image writes and their read-backs).
+    enum FailedOpen { CloseAnyway, LeaveHold };
+
+    explicit CBoardAccess(CKrxUsbControl& usb, FailedOpen failedOpen = CloseAnyway)
+        : m_usb(usb), m_opened(usb.Open()), m_failedOpen(failedOpen)
+    {}
+    ~CBoardAccess()
+    {
+        if (m_opened || m_failedOpen == CloseAnyway)
+            m_usb.Close();
+    }
     bool Opened() const { return m_opened; }
 
     CBoardAccess(const CBoardAccess&) = delete;
@@ -117,6 +142,7 @@ public:
 private:
     CKrxUsbControl& m_usb;
     const bool m_opened;
+    const FailedOpen m_failedOpen;
 };
 
 // The board-letter rule of the small boards: H, M, O, R, S, T, W or X.

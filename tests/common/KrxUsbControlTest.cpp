@@ -300,6 +300,60 @@ TEST_F(KrxUsbControlTest, TooLargeAndNotImplementedAreRefusedWithAMessage)
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(KrxUsbControlTest, FirmwareImagesEndBeforeTheNextArea)
+{
+    CKrxUsbControl usb;
+    std::vector<unsigned char> image(0xEF0000 + 1, 0);
+    struct Case {
+        int code;
+        const char* name;
+        int limit;
+        // clang-format off
+    } cases[] = {
+        {16, "KRB-06(HDMI)", 0x80000},        // 0x2C0000 up to the FPGA image at 0x340000
+        {1, "KRB-03U", 0x60000},              // 0x180000 up to the init data at 0x1E0000
+        {9, "KRT-03 (HDMI-UVC)", 0xE0000},    // 0x100000 up to 0x1E0000
+        {0, "KRB-03", 0xE0000},
+        {21, "KRT-MIPI(USB)", 0xEE0000},      // up to the init data at 0xFE0000
+        {52, "KRD-03-UVC", 0xEB0000},         // up to 0xFB0000
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Board(c.code, c.name);
+        EXPECT_TRUE(usb.UpdateFirmwareImage(c.limit, image.data())) << c.code;
+        Board(c.code, c.name);
+        bool ok = true;
+        EXPECT_EQ(RunAnsweringMessageBox([&] { ok = usb.UpdateFirmwareImage(c.limit + 1, image.data()); }),
+                  "Error|Too large size!")
+            << c.code;
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(Calls().empty()) << c.code;
+    }
+    Board(16);
+    bool ok = true;
+    EXPECT_EQ(RunAnsweringMessageBox([&] { ok = usb.UpdateFpgaImage(0, image.data()); }), "Error|The file is empty.");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(RunAnsweringMessageBox([&] { ok = usb.UpdateFirmwareImage(0, image.data()); }),
+              "Error|The file is empty.");
+    EXPECT_TRUE(Calls().empty());
+}
+
+TEST_F(KrxUsbControlTest, ImageOperationsLeaveAnotherHoldAlone)
+{
+    CKrxUsbControl usb;
+    std::vector<unsigned char> image(0x100, 0);
+    Board(16);
+    fakeapi::results["KRX05API_OpenEx"] = { KRXUSB20_RET_ERROR_DOUBLE_OPEN, KRXUSB20_RET_ERROR_DOUBLE_OPEN,
+                                            KRXUSB20_RET_ERROR_DOUBLE_OPEN, KRXUSB20_RET_ERROR_DOUBLE_OPEN };
+    EXPECT_FALSE(usb.UpdateFpgaImage(0x100, image.data()));
+    EXPECT_FALSE(usb.ReadFpgaImage(0x100, image.data()));
+    EXPECT_FALSE(usb.UpdateFirmwareImage(0x100, image.data()));
+    EXPECT_FALSE(usb.ReadFirmwareImage(0x100, image.data()));
+    for (const ApiCall& call : Calls())
+        EXPECT_EQ("KRX05API_OpenEx", call.name);
+    EXPECT_EQ(4u, Calls().size());
+}
+
 TEST_F(KrxUsbControlTest, InitDataAreas)
 {
     CKrxUsbControl usb;
@@ -317,6 +371,10 @@ TEST_F(KrxUsbControlTest, InitDataAreas)
     Board(16);
     EXPECT_FALSE(usb.ReadInitData(0x100, buf.data()));  // the buffer must hold the area
     EXPECT_TRUE(Calls().empty());
+
+    Board(1);  // the small boards' area is read whole too
+    EXPECT_TRUE(usb.ReadInitData((int)buf.size(), buf.data()));
+    ExpectCalls({ { "KRX05API_KRBSPIBootMemRead", 1, 0x1E0000, 0x10000 } });
 
     Board(0);
     Letters('S');
