@@ -7,3 +7,7 @@
 extern char g_boardName[64];
 // BoardCode of the selected board (20 when the library reports -1).
 extern int g_boardType;
+
+// Debug mode: the first word of the command line is "-debug", in any case
+// (start-up keeps only that word of the command line).
+bool IsDebugMode();

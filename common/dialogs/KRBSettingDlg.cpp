@@ -4,6 +4,7 @@
 
 #include "AppVariant.h"
 #include "BoardIdentity.h"
+#include "DialogLayout.h"
 #include "BoardSets.h"
 #include "SharedResource.h"
 #include "KRX05API.h"
@@ -18,13 +19,6 @@ namespace {
 int g_firmwareVersion = 0;
 // The program's "ProductVersion" (empty until read).
 CString g_programVersion;
-
-// The command line keeps only its first word after start-up.
-bool IsDebugMode()
-{
-    const char* cmdLine = AfxGetApp() ? AfxGetApp()->m_lpCmdLine : NULL;
-    return cmdLine && lstrcmpiA(cmdLine, "-debug") == 0;
-}
 
 void SetRadioPair(CWnd* dlg, int first, int second, bool secondSelected)
 {
@@ -55,6 +49,11 @@ ON_BN_CLICKED(1077, &KRBSettingDlg::OnCancelButton)
 ON_BN_CLICKED(1049, &KRBSettingDlg::OnUvcEnabled)
 ON_BN_CLICKED(1050, &KRBSettingDlg::OnUvcDisabled)
 ON_CBN_SELCHANGE(1060, &KRBSettingDlg::OnDecimationChange)
+ON_BN_CLICKED(1130, &KRBSettingDlg::OnClippingDetail)
+ON_BN_CLICKED(1134, &KRBSettingDlg::OnAdvancedSetting)
+ON_BN_CLICKED(1085, &KRBSettingDlg::OnFpgaUpdate)
+ON_BN_CLICKED(1083, &KRBSettingDlg::OnFx3Update)
+ON_BN_CLICKED(1086, &KRBSettingDlg::OnMultiUpdate)
 ON_WM_SIZE()
 #if KR_APP_SETTINGS_FILE_BUTTONS
 ON_BN_CLICKED(1136, &KRBSettingDlg::OnUpdateTiming)
@@ -101,33 +100,11 @@ BOOL KRBSettingDlg::OnInitDialog()
     board.edidPresent = m_pSetting && m_pSetting->HasEdid();
     board.timingPresent = m_pSetting && m_pSetting->HasTiming();
     m_layout = BuildSettingDialogLayout(board);
-    ApplyLayout(m_layout);
+    ApplyDialogLayout(this, m_layout);
 
     SettingsToControls();
     UpdateVersionTexts();
     return TRUE;
-}
-
-void KRBSettingDlg::ApplyLayout(const CSettingDialogLayout& layout)
-{
-    SetWindowText(layout.title.c_str());
-    for (const auto& list : layout.lists) {
-        SendDlgItemMessage(list.first, CB_RESETCONTENT);
-        for (const std::string& item : list.second.items)
-            SendDlgItemMessage(list.first, CB_ADDSTRING, 0, (LPARAM)item.c_str());
-        if (list.second.selection >= 0)
-            SelectCombo(this, list.first, list.second.selection);
-    }
-    for (const auto& caption : layout.captions)
-        SetDlgItemText(caption.first, caption.second.c_str());
-    for (const auto& state : layout.enabled)
-        if (CWnd* item = GetDlgItem(state.first))
-            item->EnableWindow(state.second);
-    for (const auto& state : layout.shown)
-        if (CWnd* item = GetDlgItem(state.first))
-            item->ShowWindow(state.second ? SW_SHOW : SW_HIDE);
-    for (const auto& state : layout.checked)
-        CheckDlgButton(state.first, state.second ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void KRBSettingDlg::SettingsToControls()

@@ -37,7 +37,16 @@ protected:
     void OnUpdateEdid();
     void OnUtilityDialog();
 
-    void ApplyLayout(const CSettingDialogLayout& layout);
+    // The sub-dialogs (SettingSubDialogs.cpp).
+    void OnClippingDetail();
+    void OnAdvancedSetting();
+
+    // The "FPGA / FW Update" group (KRBSettingDlgUpdate.cpp).
+    void OnFpgaUpdate();
+    void OnFx3Update();
+    void OnMultiUpdate();
+    void RunImageUpdate(int kind);
+
     void SettingsToControls();
     void ControlsToSettings();
     void UpdateUvcLabels(bool uvcEnabled);

@@ -4,6 +4,7 @@
 
 #include "BoardIdentity.h"
 #include "KRBSettingDlg.h"
+#include "LanSettingDlg.h"
 #include "ControlResource.h"
 
 #include <cstring>
@@ -99,8 +100,11 @@ BOOL CKRXctlDlg::WriteBoardSetting()
 INT_PTR CKRXctlDlg::RunSettingsDialog()
 {
     if (g_boardType == 11) {
-        // The LAN board has its own settings dialog; it is not part of this program yet.
-        return IDCANCEL;
+        // The LAN board has its own settings dialog.
+        CLanSettingDlg dlg(this);
+        dlg.m_pSetting = &m_setting;
+        dlg.m_pUsb = &m_usb;
+        return dlg.DoModal();
     }
     KRBSettingDlg dlg(this);
     dlg.m_pSetting = &m_setting;

@@ -43,3 +43,14 @@
 #define IDC_UTIL_SAVE_ALL    1166
 #define IDC_UTIL_SAVE_BOOT   1167
 
+// LAN board's settings dialog (150); its video settings use the ids of the
+// settings dialog (136).
+#define IDD_LAN_DIALOG          150
+#define IDC_LAN_SOURCE_IP       1120
+#define IDC_LAN_DESTINATION_IP  1122
+#define IDC_LAN_SUBNET_MASK     1123
+#define IDC_LAN_GATEWAY         1124
+#define IDC_LAN_VIDEO_PORT      1126
+#define IDC_LAN_PACKET_INTERVAL 1127
+#define IDC_LAN_COMMAND_PORT    1131
+#define IDC_LAN_MAC             1133

@@ -94,3 +94,25 @@
 #define IDS_MSG_FPGA_CONFIRM      12012
 #define IDS_MSG_PLL_APPROX_TOOL   12013
 #define IDS_MSG_PLL_APPROX_SEARCH 12014
+
+// Clipping dialogs: one rectangle (142, with the picture 144), main and sub (153).
+#define IDD_CLIPPING_DIALOG    142
+#define IDB_CLIPPING           144
+#define IDD_CLIPPING_DIALOG2   153
+#define IDC_CLIP_DETECTED      1112
+#define IDC_CLIP_X0            1113
+#define IDC_CLIP_WIDTH         1114
+#define IDC_CLIP_Y0            1115
+#define IDC_CLIP_HEIGHT        1116
+#define IDC_CLIP_SUB_X0        1117
+#define IDC_CLIP_SUB_WIDTH     1118
+#define IDC_CLIP_SUB_Y0        1119
+#define IDC_CLIP_SUB_HEIGHT    1120
+#define IDC_CLIP_CENTERING     1128
+#define IDC_CLIP_SUB_CENTERING 1129
+#define IDC_CLIP_ENABLE        1131
+#define IDC_CLIP_SUB_ENABLE    1132
+
+// Advanced settings; each program has its own template under this id (the
+// control ids are in the engine's AdvancedSettingLayout.h).
+#define IDD_ADVANCED_DIALOG 145

@@ -6,8 +6,14 @@
 //   msgbox <text>            AfxMessageBox with Yes/No; exit = the answer
 //   filedlg <out>            open-file dialog; writes the chosen path to <out>; exit = result
 //   copydata                 a dialog answering WM_COPYDATA with dwData + 1; exit = modal result
+//   clip W H E X0 WIDTH Y0 HEIGHT
+//                            CClippingSettingDlg on that rectangle with the detected size W x H;
+//                            writes "E X0 WIDTH Y0 HEIGHT" to chosen.txt; exit = modal result
+//   clip2 W H                CClippingSettingDlg2 on two default rectangles; writes both
+//                            (main line, sub line) to chosen.txt; exit = modal result
 #include <afxwin.h>
 #include <afxdlgs.h>
+#include "ClippingSettingDlg.h"
 #include "MsgDialog.h"
 #include "SelBoardDlg.h"
 #include <stdio.h>
@@ -51,6 +57,17 @@ BEGIN_MESSAGE_MAP(CCopyDataDialog, CMsgDialog)
 ON_MESSAGE(WM_COPYDATA, &CCopyDataDialog::OnCopyData)
 END_MESSAGE_MAP()
 
+// "enabled x0 width y0 height", one line per rectangle.
+void WriteRects(std::initializer_list<ClipRect> rects)
+{
+    FILE* out = fopen("chosen.txt", "wb");
+    if (!out)
+        return;
+    for (const ClipRect& r : rects)
+        fprintf(out, "%d %d %d %d %d\n", r.enabled, r.x0, r.width, r.y0, r.height);
+    fclose(out);
+}
+
 class CDialogHostApp : public CWinApp {
 public:
     int m_exitCode = 0;
@@ -80,6 +97,25 @@ public:
                     fclose(out);
                 }
             }
+        } else if (mode == "clip" && words.size() >= 8) {
+            ClipRect rect = { atoi(words[4].c_str()), atoi(words[5].c_str()), atoi(words[6].c_str()),
+                              atoi(words[7].c_str()), atoi(words[3].c_str()) };
+            CClippingSettingDlg dlg;
+            dlg.m_pRect = &rect;
+            dlg.m_detectedWidth = atoi(words[1].c_str());
+            dlg.m_detectedHeight = atoi(words[2].c_str());
+            m_exitCode = (int)dlg.DoModal();
+            WriteRects({ rect });
+        } else if (mode == "clip2" && words.size() >= 3) {
+            ClipRect main = { 0, 8191, 0, 8191, 0 };
+            ClipRect sub = main;
+            CClippingSettingDlg2 dlg;
+            dlg.m_pMain = &main;
+            dlg.m_pSub = &sub;
+            dlg.m_detectedWidth = atoi(words[1].c_str());
+            dlg.m_detectedHeight = atoi(words[2].c_str());
+            m_exitCode = (int)dlg.DoModal();
+            WriteRects({ main, sub });
         } else if (mode == "copydata") {
             CCopyDataDialog dlg;
             m_exitCode = (int)dlg.ShowMessage(12001);

@@ -165,3 +165,117 @@ TEST(FrameworkUi, FileDialogIsFilledAndConfirmed)
     fclose(out);
     EXPECT_EQ(_stricmp(std::string(chosen, n).c_str(), target.c_str()), 0) << chosen;
 }
+
+namespace {
+
+std::string ReadChosen(const HostProcess& host)
+{
+    std::string text;
+    FILE* in = fopen((host.Directory() + "\\chosen.txt").c_str(), "rb");
+    if (!in)
+        return text;
+    char buffer[256];
+    size_t n = fread(buffer, 1, sizeof(buffer), in);
+    fclose(in);
+    return std::string(buffer, n);
+}
+
+// Clicks a button and waits until its dialog has handled the click.
+void ClickAndSettle(HWND dialog, int id)
+{
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, kWait, &result);
+}
+
+}  // namespace
+
+TEST(ClippingDialogUi, EnableCentreValidateAndStore)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("clip 1920 1080 0 5 8191 6 8191"));
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
+    ASSERT_NE(dlg, (HWND)NULL);
+    EXPECT_EQ("1920 x 1080", GetItemText(dlg, IDC_CLIP_DETECTED));
+    for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
+        EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
+    ClickAndSettle(dlg, IDC_CLIP_ENABLE);
+    for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
+        EXPECT_TRUE(IsItemEnabled(dlg, id)) << id;
+
+    // Centring: a rectangle that fits gets half the room; a wider one keeps its x0.
+    SetEditText(dlg, IDC_CLIP_WIDTH, "1280");
+    SetEditText(dlg, IDC_CLIP_HEIGHT, "720");
+    ClickAndSettle(dlg, IDC_CLIP_CENTERING);
+    EXPECT_EQ("320", GetItemText(dlg, IDC_CLIP_X0));
+    EXPECT_EQ("180", GetItemText(dlg, IDC_CLIP_Y0));
+    SetEditText(dlg, IDC_CLIP_WIDTH, "2000");
+    SetEditText(dlg, IDC_CLIP_HEIGHT, "1000");
+    ClickAndSettle(dlg, IDC_CLIP_CENTERING);
+    EXPECT_EQ("320", GetItemText(dlg, IDC_CLIP_X0));
+    EXPECT_EQ("40", GetItemText(dlg, IDC_CLIP_Y0));
+
+    // A width beyond 8192 is refused by the range check; the dialog stays.
+    SetEditText(dlg, IDC_CLIP_WIDTH, "8193");
+    PostMessageA(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+    MessageBoxInfo box;
+    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box));
+    EXPECT_EQ("Please enter an integer between 1 and 8192.", box.text);
+    AnswerMessageBox(box, IDOK);
+    WaitForWindowGone(box.window, kWait);
+    EXPECT_TRUE(IsWindow(dlg));
+    EXPECT_EQ("", ReadChosen(host));
+
+    SetEditText(dlg, IDC_CLIP_WIDTH, "8192");
+    Click(dlg, IDOK);
+    EXPECT_EQ(IDOK, host.Wait(kWait));
+    EXPECT_EQ("1 320 8192 40 1000\n", ReadChosen(host));
+}
+
+TEST(ClippingDialogUi, CancelKeepsTheRectangle)
+{
+    struct Case {
+        const char* args;
+        const char* dialog;
+        const char* detected;
+    } cases[] = { { "clip -1 -1 1 10 100 20 200", "clip", "(Error)" }, { "clip2 0 0", "clip2", "(No Input)" } };
+    for (const Case& c : cases) {
+        HostProcess host;
+        ASSERT_TRUE(host.Start(c.args));
+        HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
+        ASSERT_NE(dlg, (HWND)NULL) << c.dialog;
+        EXPECT_EQ(c.detected, GetItemText(dlg, IDC_CLIP_DETECTED)) << c.dialog;
+        // Without a detected size centring does nothing.
+        if (!IsItemEnabled(dlg, IDC_CLIP_X0))
+            ClickAndSettle(dlg, IDC_CLIP_ENABLE);
+        SetEditText(dlg, IDC_CLIP_X0, "77");
+        ClickAndSettle(dlg, IDC_CLIP_CENTERING);
+        EXPECT_EQ("77", GetItemText(dlg, IDC_CLIP_X0)) << c.dialog;
+        Click(dlg, IDCANCEL);
+        EXPECT_EQ(IDCANCEL, host.Wait(kWait)) << c.dialog;
+        const std::string expected =
+            c.dialog == std::string("clip") ? "1 10 100 20 200\n" : "0 0 8191 0 8191\n0 0 8191 0 8191\n";
+        EXPECT_EQ(expected, ReadChosen(host)) << c.dialog;
+    }
+}
+
+TEST(ClippingDialogUi, TwoRectanglesEnableAndCentreApart)
+{
+    HostProcess host;
+    ASSERT_TRUE(host.Start("clip2 1920 1080"));
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
+    ASSERT_NE(dlg, (HWND)NULL);
+    ClickAndSettle(dlg, IDC_CLIP_SUB_ENABLE);
+    for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
+        EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
+    for (int id = IDC_CLIP_SUB_X0; id <= IDC_CLIP_SUB_HEIGHT; ++id)
+        EXPECT_TRUE(IsItemEnabled(dlg, id)) << id;
+    SetEditText(dlg, IDC_CLIP_SUB_WIDTH, "960");
+    SetEditText(dlg, IDC_CLIP_SUB_HEIGHT, "540");
+    ClickAndSettle(dlg, IDC_CLIP_SUB_CENTERING);
+    EXPECT_EQ("480", GetItemText(dlg, IDC_CLIP_SUB_X0));
+    EXPECT_EQ("270", GetItemText(dlg, IDC_CLIP_SUB_Y0));
+    EXPECT_EQ("0", GetItemText(dlg, IDC_CLIP_X0));
+    Click(dlg, IDOK);
+    EXPECT_EQ(IDOK, host.Wait(kWait));
+    EXPECT_EQ("0 0 8191 0 8191\n1 480 960 270 540\n", ReadChosen(host));
+}

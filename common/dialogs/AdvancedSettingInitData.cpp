@@ -1,0 +1,94 @@
+// AdvancedSettingInitData.cpp - the I2C initialisation data of the advanced
+// settings: a text file stored in the board's flash for its firmware, written
+// and verified at once ("Set..."), or cleared ("Clear").
+#include "AdvancedSetting.h"
+
+#include "BoardIdentity.h"
+#include "FileBytes.h"
+#include "IniProfile.h"
+#include "InitDataBlock.h"
+
+#include <afxdlgs.h>
+
+namespace {
+
+const char* const kNoInitData = "(No init data)";
+// The area as read at start: the largest block of any board.
+const int kReadLength = 0x3FFFF;
+
+}  // namespace
+
+void CAdvancedSetting::ReadStoredInitData()
+{
+    if (!m_pUsb)
+        return;
+    if (!m_pUsb->ReadInitDataHeader()) {
+        m_initText = kNoInitData;
+        return;
+    }
+    std::vector<unsigned char> block(kReadLength, 0);
+    m_pUsb->ReadInitData(kReadLength, block.data());
+    m_initText = InitDataText(block.data(), block.size()).c_str();
+}
+
+void CAdvancedSetting::OnSetInitData()
+{
+    if (!m_pUsb)
+        return;
+    CIniProfile ini(AppIniSection(), AppIniPath());
+    const CString lastFile = ini.GetString("I2CInitFileName", "");
+    CFileDialog dialog(TRUE, NULL, lastFile,
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR | OFN_FILEMUSTEXIST,
+                       "Text File (*.txt)|*.txt|ALL File (*.*)|*.*||", this);
+    dialog.m_ofn.lpstrTitle = "Open File";
+    if (dialog.DoModal() != IDOK)
+        return;
+    ini.WriteString("I2CInitFileName", dialog.GetPathName());
+
+    const size_t length = InitDataBlockLength(g_boardType);
+    CFile file;
+    if (!file.Open(dialog.GetPathName(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
+        MessageBox("File can't open", "Error", MB_OK);
+        return;
+    }
+    // A file larger than the area is refused whole; it is never cut.
+    if (file.GetLength() > InitDataMaxFileSize(length)) {
+        MessageBox("Too large size!", "Error", MB_OK | MB_ICONERROR);
+        return;
+    }
+    std::vector<unsigned char> text;
+    if (!ReadFileBytes(file, file.GetLength(), text)) {
+        MessageBox("File can't open", "Error", MB_OK);
+        return;
+    }
+    file.Close();
+    std::vector<unsigned char> block;
+    BuildInitDataBlock(text, length, &block);
+
+    CWaitCursor wait;
+    const bool written = m_pUsb->WriteInitData((int)length, block.data());
+    std::vector<unsigned char> readBack(length, 0);
+    const bool read = m_pUsb->ReadInitData((int)length, readBack.data());
+    if (written && read && readBack == block)
+        MessageBox("Write Initialization Data Succeeded.", "Info", MB_OK);
+    else
+        MessageBox("Error: Write Initialization Data Failed.", "Error", MB_OK | MB_ICONERROR);
+    m_initText = InitDataText(readBack.data(), readBack.size()).c_str();
+    UpdateData(FALSE);
+}
+
+void CAdvancedSetting::OnClearInitData()
+{
+    if (!m_pUsb)
+        return;
+    CWaitCursor wait;
+    const std::vector<unsigned char> block = ClearInitDataBlock();
+    if (m_pUsb->WriteInitData((int)block.size(), block.data())) {
+        MessageBox("Clear Initialization Data Succeeded.", "Info", MB_OK);
+        m_initText = kNoInitData;
+        UpdateData(FALSE);
+    } else {
+        // The board may still hold its data: the text stays as it was.
+        MessageBox("Error: Clear Initialization Data Failed.", "Error", MB_OK | MB_ICONERROR);
+    }
+}

@@ -1,0 +1,85 @@
+// SettingSubDialogs.cpp - advanced settings and clipping, opened from the
+// settings dialog (and from the LAN board's settings dialog).
+#include "SettingSubDialogs.h"
+
+#include "AdvancedSetting.h"
+#include "BoardIdentity.h"
+#include "ClippingGeometry.h"
+#include "ClippingSettingDlg.h"
+#include "KRBSettingDlg.h"
+
+namespace {
+
+unsigned ReadBigEndian32(CKrxUsbControl* usb, unsigned reg)
+{
+    unsigned char bytes[4] = { 0, 0, 0, 0 };
+    usb->Read(SLAVE_FPGA, reg, bytes, 4, 0, 0);
+    return ((unsigned)bytes[0] << 24) | ((unsigned)bytes[1] << 16) | ((unsigned)bytes[2] << 8) | bytes[3];
+}
+
+}  // namespace
+
+void RunAdvancedSetting(CWnd* owner, CKRBSetting* setting, CKrxUsbControl* usb)
+{
+    CWaitCursor wait;
+    if (!setting || !usb) {
+        owner->MessageBox("Can't get USB control interface.", "Error", MB_OK | MB_ICONSTOP);
+        return;
+    }
+    CAdvancedSetting dialog(owner);
+    dialog.m_pSetting = setting;
+    dialog.m_pUsb = usb;
+    dialog.DoModal();
+}
+
+void RunClippingDialog(CWnd* owner, CKRBSetting* setting, CKrxUsbControl* usb)
+{
+    if (!setting)
+        return;
+    bool detected = false;
+    int width = 0, height = 0;
+    if (usb) {
+        const unsigned rawWidth = ReadBigEndian32(usb, REG_DETECTED_WIDTH);
+        height = (int)ReadBigEndian32(usb, REG_DETECTED_HEIGHT);
+        const unsigned factorRegister = ClipFactorRegister(g_boardType);
+        const int factor = ClipWidthFactor(factorRegister, ReadBigEndian32(usb, factorRegister) & 0xFF);
+        width = ScaledWidth(rawWidth, factor);
+        detected = true;
+    }
+    if (g_boardType == 38 || g_boardType == 39) {
+        CClippingSettingDlg2 dialog(owner);
+        dialog.m_pMain = &setting->m_mainClip;
+        dialog.m_pSub = &setting->m_subClip;
+        if (detected) {
+            dialog.m_detectedWidth = width;
+            dialog.m_detectedHeight = height;
+        }
+        dialog.DoModal();
+    } else {
+        CClippingSettingDlg dialog(owner);
+        dialog.m_pRect = &setting->m_mainClip;
+        if (detected) {
+            dialog.m_detectedWidth = width;
+            dialog.m_detectedHeight = height;
+        }
+        dialog.DoModal();
+    }
+}
+
+CString ClippingStateText(const CKRBSetting& setting)
+{
+    return setting.m_mainClip.enabled ? "ON" : "OFF";
+}
+
+void KRBSettingDlg::OnAdvancedSetting()
+{
+    RunAdvancedSetting(this, m_pSetting, m_pUsb);
+}
+
+void KRBSettingDlg::OnClippingDetail()
+{
+    RunClippingDialog(this, m_pSetting, m_pUsb);
+    if (m_pSetting)
+        m_clippingText = ClippingStateText(*m_pSetting);
+    UpdateData(FALSE);
+}
