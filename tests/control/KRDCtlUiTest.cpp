@@ -776,8 +776,17 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
     ASSERT_TRUE(main);
     EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRX-09(LAN)")) << GetText(main);
 
+    // Setting reads the block and the EEPROM, then opens the LAN board's dialog.
+    const auto openAndCancel = [&] {
+        PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+        HWND lan = WaitForWindow(m_process.dwProcessId, "#32770", "KRX-09(LAN) Setting", kWaitMs);
+        ASSERT_TRUE(lan);
+        Click(lan, IDCANCEL);
+        ASSERT_TRUE(WaitForWindowGone(lan, kWaitMs));
+        Settle(main);
+    };
     ClearLog();
-    ClickAndWait(main, 1080);
+    openAndCancel();
     std::vector<std::string> out = OutCommands(Log());
     std::vector<std::string> access;
     int eepromReads = 0;
@@ -796,7 +805,7 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
     // A register that cannot be read is never written back.
     ASSERT_EQ(0u, m_host.Command("fault board0 status 0x07 1").find("ok"));
     ClearLog();
-    ClickAndWait(main, 1080);
+    openAndCancel();
     for (const std::string& line : OutCommands(Log())) {
         EXPECT_NE(0u, line.find("08 99 20 00 01 40")) << line;
         EXPECT_NE(0u, line.find("00 A3")) << line;

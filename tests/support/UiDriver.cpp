@@ -66,12 +66,13 @@ bool IsMessageBox(HWND window)
 HWND FileNameEdit(HWND dialog)
 {
     // The explorer-style dialog keeps the name in combo box cmb13 (0x47C) or
-    // edit edt1 (0x480), depending on the system.
+    // edit edt1 (0x480), depending on the system. Other dialogs may use those
+    // ids for other controls: the classes tell them apart.
     HWND edit = GetDlgItem(dialog, 0x480);
-    if (edit)
+    if (edit && GetClass(edit) == "Edit")
         return edit;
     HWND combo = GetDlgItem(dialog, 0x47C);
-    if (!combo)
+    if (!combo || GetClass(combo).find("ComboBox") != 0)
         return NULL;
     for (HWND child : Children(combo))
         if (GetClass(child) == "Edit")

@@ -1,0 +1,420 @@
+// KRDCtl's settings dialog and what it opens, against simulated boards:
+// firmware and FPGA updates, the advanced settings with the PLL words and the
+// I2C initialisation data, the LAN board's dialog and clipping. The device
+// host's flash (its file beside the profile, or `read`) and wire log are the
+// evidence.
+#include "KRDCtlUi.h"
+
+using namespace krdctl_ui;
+
+namespace {
+
+// A message box with this text (and caption, when given), answered.
+void ExpectBox(DWORD processId, const std::string& text, int answer, const char* caption = NULL)
+{
+    MessageBoxInfo box;
+    if (!WaitForMessageBox(processId, kWaitMs, box)) {
+        std::string shown;
+        for (HWND top : TopWindows(processId))
+            shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
+        FAIL() << "no box: " << text << "; windows:" << shown;
+    }
+    EXPECT_EQ(text, box.text);
+    if (caption) {
+        EXPECT_EQ(caption, box.caption) << text;
+    }
+    AnswerMessageBox(box, answer);
+    WaitForWindowGone(box.window, kWaitMs);
+}
+
+// Bytes of a file (a board's flash beside the profile).
+std::string FileBytes(const std::string& path, size_t offset, size_t count)
+{
+    std::ifstream file(path.c_str(), std::ios::binary);
+    file.seekg((std::streamoff)offset);
+    std::string bytes(count, '\0');
+    file.read(&bytes[0], (std::streamsize)count);
+    bytes.resize((size_t)file.gcount());
+    return bytes;
+}
+
+std::string Pattern(size_t size, int seed)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = (char)((i * 7 + seed + (i >> 9)) & 0xFF);
+    return bytes;
+}
+
+bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+const char* kFpgaFailed = "Failed to update FPGA.\nRetry update without disconnecting the board.";
+const char* kInitDone = "Write Initialization Data Succeeded.";
+const char* kApproximation =
+    "Could not generate a frequency combination that exactly matched the input values.The following approximations "
+    "were set\n\n ";
+
+class SettingsDialogUi : public KRDCtlUi {
+protected:
+    HWND OpenDialog(HWND owner, int button, const char* caption)
+    {
+        PostMessageA(GetDlgItem(owner, button), BM_CLICK, 0, 0);
+        HWND dialog = WaitForWindow(m_process.dwProcessId, "#32770", caption, kWaitMs);
+        EXPECT_TRUE(dialog) << caption;
+        return dialog;
+    }
+
+    // Presses the button and picks the file in the open dialog that follows.
+    void ChooseFile(HWND dialog, int button, const std::string& path)
+    {
+        PostMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+        HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
+        ASSERT_TRUE(open);
+        ASSERT_TRUE(FillFileDialog(open, path));
+    }
+
+    void Box(const std::string& text, int answer = IDOK, const char* caption = NULL)
+    {
+        ExpectBox(m_process.dwProcessId, text, answer, caption);
+    }
+
+    // "ok\n" and the bytes on one line.
+    std::string Flash(unsigned address, unsigned count) { return Read("flash", address, count); }
+    std::string Read(const char* space, unsigned address, unsigned count)
+    {
+        char line[64];
+        snprintf(line, sizeof(line), "read board0 %s 0x%X %u", space, address, count);
+        std::string answer = m_host.Command(line);
+        for (size_t i = 3; i + 1 < answer.size(); ++i)
+            if (answer[i] == '\n')
+                answer[i] = ' ';
+        return answer;
+    }
+
+    // Set on the settings dialog: the main dialog writes the record.
+    void SetAndWait(HWND settings, HWND main, int setButton = 1080)
+    {
+        Click(settings, setButton);
+        ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+        Settle(main);
+    }
+};
+
+}  // namespace
+
+TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
+{
+    StartBoards("board board0 model=KRB-03 version=05020100 letters=AM speed=super flash=2M\n");
+    const std::string image = m_dir + "\\image.bin";
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND settings = OpenDialog(main, 1080, "KRD Setting [KRB-03] ");
+    ASSERT_TRUE(settings);
+
+    // Refused before anything reaches the board.
+    struct Case {
+        const char* name;
+        int button;
+        size_t size;
+        int confirm;  // the confirmation's answer
+        std::vector<std::string> boxes;
+        // clang-format off
+    } cases[] = {
+        {"FPGA one byte too large", 1085, 0x80001, IDOK, {"Too large size!", kFpgaFailed}},
+        {"empty FPGA file", 1085, 0, IDOK, {"The file is empty.", kFpgaFailed}},
+        {"FPGA declined", 1085, 16, IDCANCEL, {}},
+        {"firmware declined", 1083, 16, IDNO, {}},
+        {"firmware into the init data", 1083, 0xE0001, IDYES,
+         {"Too large size!", "Update failed.\nRetry update without disconnecting the board."}},
+        {"multi image", 1086, 64, IDOK, {kFpgaFailed}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        WriteText(image, Pattern(c.size, 1));
+        ClearLog();
+        ChooseFile(settings, c.button, image);
+        Box(c.button == 1083 ? "Click OK to update FX3 Firmware." : "Click OK to update FPGA.", c.confirm);
+        for (const std::string& text : c.boxes)
+            Box(text);
+        Settle(settings);
+        EXPECT_EQ(std::vector<std::string>(), OutCommands(Log())) << c.name;
+        EXPECT_TRUE(IsWindow(settings)) << c.name;
+    }
+
+    // A read-back that differs: the verify box, the dialog stays.
+    ASSERT_EQ(0u, m_host.Command("fault board0 corrupt 0x06").find("ok"));
+    WriteText(image, Pattern(0x1000, 2));
+    ChooseFile(settings, 1085, image);
+    Box("Click OK to update FPGA.");
+    Box("Failed to verify FPGA update.\nRetry update without disconnecting the board.");
+    m_host.Command("fault board0 clear");
+    EXPECT_TRUE(IsWindow(settings));
+
+    // An image of exactly the area's size: written, verified, the dialog ends
+    // and the settings block is not written.
+    const std::string fpga = Pattern(0x80000, 3);
+    WriteText(image, fpga);
+    ClearLog();
+    ChooseFile(settings, 1085, image);
+    Box("Click OK to update FPGA.");
+    Box("Updating FPGA succeeded.\nDisconnect USB cable to restart the board.");
+    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    Settle(main);
+    EXPECT_TRUE(fpga == FileBytes(m_dir + "\\board0.flash", 0, fpga.size()));
+    const std::vector<std::string> out = OutCommands(Log());
+    EXPECT_TRUE(AnyStartsWith(out, "05 "));
+    EXPECT_FALSE(AnyStartsWith(out, "04 ")) << "the settings block was written";
+
+    // Controller firmware up to the init data area at 0x1E0000.
+    settings = OpenDialog(main, 1080, "KRD Setting [KRB-03] ");
+    ASSERT_TRUE(settings);
+    const std::string firmware = Pattern(0xE0000, 4);
+    WriteText(image, firmware);
+    ChooseFile(settings, 1083, image);
+    Box("Click OK to update FX3 Firmware.", IDYES);
+    Box("Updating FX3 firmware succeeded.\nDisconnect USB cable to restart the board.");
+    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    EXPECT_TRUE(firmware == FileBytes(m_dir + "\\board0.flash", 0x100000, firmware.size()));
+    Close(main);
+}
+
+TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
+{
+    // Board code 16 with firmware 128: the frame-sync output is offered.
+    StartBoards("board board0 model=KRB-06(HDMI) version=80020100 letters=UH speed=super flash=16M\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND settings = OpenDialog(main, 1080, "KRD Setting [KRB-06(HDMI)] ");
+    ASSERT_TRUE(settings);
+    HWND advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+    EXPECT_EQ(9u, GetComboEntries(advanced, 1111).size());
+    EXPECT_EQ("VCID Filter", GetItemText(advanced, 1138));
+    EXPECT_EQ(17u, GetComboEntries(advanced, 1122).size());
+    EXPECT_EQ("(No init data)", GetItemText(advanced, 1115));
+    EXPECT_FALSE(IsItemEnabled(advanced, 1132));
+
+    PickComboEntry(advanced, 1111, 5);  // "400kHz/HW"
+    PickComboEntry(advanced, 1119, 2);  // "User-defined Freq"
+    Settle(advanced);
+    EXPECT_TRUE(IsItemEnabled(advanced, 1132));
+    SetEditText(advanced, 1132, "27");
+    PickComboEntry(advanced, 1122, 4);  // "Enable: GPIO3"
+    Settle(advanced);
+    SetEditText(advanced, 1133, "30");
+    SetEditText(advanced, 1137, "25");
+    PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
+    Box(std::string(kApproximation) + "27.000 -> 27.025", IDOK, "Error");
+    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    SetAndWait(settings, main);
+    EXPECT_EQ("ok\n24 81\n", Flash(0xFF001C, 2));  // tag 36
+    EXPECT_EQ("ok\n2A 01\n", Flash(0xFF0026, 2));  // tag 42
+    EXPECT_EQ("ok\nC0 FC 9B 01 10 00 00 00 71 41 01 00 1A 30 16 00 01 00 00 00\n", Flash(0xFF00C0, 20));
+    EXPECT_EQ("ok\n01 00 03 00 08 00 00 00 55 CB 69 00 80 58 4F 00 00 00 F0 41 00 00 C8 41\n", Flash(0xFF0320, 24));
+
+    // Read back from the board, the dialog shows what it stored; a rate that is
+    // not a number is refused and Cancel leaves the record.
+    settings = OpenDialog(main, 1080, "KRD Setting [KRB-06(HDMI)] ");
+    ASSERT_TRUE(settings);
+    advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+    EXPECT_EQ(5, GetComboSelection(advanced, 1111));
+    EXPECT_EQ(2, GetComboSelection(advanced, 1119));
+    EXPECT_EQ("27.000", GetItemText(advanced, 1132));
+    EXPECT_EQ(4, GetComboSelection(advanced, 1122));
+    EXPECT_EQ("30.0000", GetItemText(advanced, 1133));
+    EXPECT_EQ("25.0000", GetItemText(advanced, 1137));
+    SetEditText(advanced, 1133, "abc");
+    PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
+    Box("Error: Invalid FSYNC Output Freq [abc]", IDOK, "Error");
+    Settle(advanced);
+    EXPECT_TRUE(IsWindow(advanced));
+    Click(advanced, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+
+    // Outside the built-in search's band: the clock word falls back to "Default".
+    advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+    SetEditText(advanced, 1132, "100");
+    PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
+    Box("Error: Freq Range Over", IDOK, "KRDCtl");
+    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    SetAndWait(settings, main);
+    EXPECT_EQ("ok\n00 E1 F5 F5 10 00 00 00 71 41 01 00 1A 40 06 00 0A 00 00 00\n", Flash(0xFF00C0, 20));
+    EXPECT_EQ("ok\n24 81\n", Flash(0xFF001C, 2));
+
+    // With the calculator in the current folder its values are stored.
+    WriteText(m_dir + "\\FreqSolver.exe", "");
+    WriteText(m_dir + "\\FreqSolver.txt",
+              "ini KRDCtl.ini KRDCtl\r\nkey VCLKM0 148.5\r\nkey VCLKM0_VAL 400,30,50,200,3\r\n");
+    settings = OpenDialog(main, 1080, "KRD Setting [KRB-06(HDMI)] ");
+    ASSERT_TRUE(settings);
+    advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+    PickComboEntry(advanced, 1119, 2);
+    Settle(advanced);
+    SetEditText(advanced, 1132, "148.5");
+    Click(advanced, IDOK);
+    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    SetAndWait(settings, main);
+    EXPECT_EQ("ok\n20 EE D9 08 10 00 00 00 90 E1 01 00 32 80 0C 00 03 00 00 00\n", Flash(0xFF00C0, 20));
+    std::ifstream log((m_dir + "\\FreqSolver.log").c_str());
+    std::string arguments;
+    std::getline(log, arguments);
+    EXPECT_EQ("0 148.500000", arguments);
+    Close(main);
+}
+
+TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
+{
+    // An FX10 board: its block is 0x3FFFF bytes at 0xFB0000, its frame-sync
+    // ticks count 50 MHz (firmware number 0*100 + 2*10 + 8 = 28).
+    StartBoards("board board0 model=KRD-03-UVC version=7B020100 fx10=Cu fx10fw=00000208 speed=super flash=16M\n");
+    const std::string text = m_dir + "\\init.txt";
+    // Register lines as the board's firmware reads them, up to the block's size.
+    std::string content;
+    for (int i = 0; content.size() < 0x3FFFD; ++i) {
+        char line[32];
+        snprintf(line, sizeof(line), "10 %02X %02X\r\n", (i >> 8) & 0xFF, i & 0xFF);
+        content += line;
+    }
+    content.resize(0x3FFFD);
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND settings = OpenDialog(main, 1080, "KRD Setting [KRD-03-UVC] ");
+    ASSERT_TRUE(settings);
+    HWND advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+
+    WriteText(text, content + "X");  // one byte more than fits: refused, nothing written
+    ClearLog();
+    ChooseFile(advanced, 1162, text);
+    Box("Too large size!", IDOK, "Error");
+    Settle(advanced);
+    EXPECT_FALSE(AnyStartsWith(OutCommands(Log()), "05 "));
+
+    WriteText(text, content);
+    ChooseFile(advanced, 1162, text);
+    Box(kInitDone, IDOK, "Info");
+    Settle(advanced);
+    EXPECT_EQ(content.size(), GetItemText(advanced, 1115).size());
+    const std::string block = FileBytes(m_dir + "\\board0.flash", 0xFB0000, 0x3FFFF);
+    EXPECT_TRUE(block == "U" + content + std::string(1, '\0'));
+
+    PickComboEntry(advanced, 1122, 1);  // "Enable: GPIO0"
+    Settle(advanced);
+    SetEditText(advanced, 1133, "30");
+    SetEditText(advanced, 1137, "25");
+    Click(advanced, IDOK);
+    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    SetAndWait(settings, main);
+    EXPECT_EQ("ok\n01 00 03 00 01 00 00 00 6B 6E 19 00 D0 12 13 00\n", Flash(0xFF0320, 16));
+
+    // Clear, then a fresh dialog reads no data.
+    settings = OpenDialog(main, 1080, "KRD Setting [KRD-03-UVC] ");
+    ASSERT_TRUE(settings);
+    advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+    EXPECT_EQ(content.substr(0, 7), GetItemText(advanced, 1115).substr(0, 7));
+    PostMessageA(GetDlgItem(advanced, 1163), BM_CLICK, 0, 0);
+    Box("Clear Initialization Data Succeeded.", IDOK, "Info");
+    Settle(advanced);
+    EXPECT_EQ("(No init data)", GetItemText(advanced, 1115));
+    Click(advanced, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    EXPECT_EQ("ok\nFF 00 00 00\n", Flash(0xFB0000, 4));
+    advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+    EXPECT_EQ("(No init data)", GetItemText(advanced, 1115));
+    Click(advanced, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    Click(settings, 1077);
+    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    Close(main);
+    char value[MAX_PATH];
+    GetPrivateProfileStringA("KRDCtl", "I2CInitFileName", "?", value, sizeof(value), (m_dir + "\\KRDCtl.ini").c_str());
+    EXPECT_EQ(text, std::string(value));
+}
+
+TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
+{
+    StartBoards("board board0 model=KRX-09(LAN) version=0A020100 letters=KR speed=super flash=16M\n");
+    // The detected input: raw width 960 with factor 32 (register 0x8000000, low byte 4), 1080 lines.
+    ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x10000040 00 00 03 C0"));
+    ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x10000044 00 00 04 38"));
+    ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x8000000 00 00 00 04"));
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND lan = OpenDialog(main, 1080, "KRX-09(LAN) Setting");
+    ASSERT_TRUE(lan);
+    EXPECT_EQ("192.168.0.3", GetItemText(lan, 1120));
+    EXPECT_EQ("192.168.0.2", GetItemText(lan, 1122));
+    EXPECT_EQ("255.255.255.0", GetItemText(lan, 1123));
+    EXPECT_EQ("0.0.0.0", GetItemText(lan, 1124));
+    EXPECT_EQ("50000", GetItemText(lan, 1126));
+    EXPECT_EQ("60000", GetItemText(lan, 1131));
+    EXPECT_EQ("65535", GetItemText(lan, 1127));
+
+    // Refused texts: the message names the text, the dialog stays, nothing is stored.
+    struct Case {
+        int id;
+        const char* text;
+        const char* box;
+        // clang-format off
+    } cases[] = {
+        {1120, "192.168.0.300", "Error: Invalid IP Address [192.168.0.300]"},
+        {1122, "192.168.0", "Error: Invalid IP Address [192.168.0]"},
+        {1133, "02-00-5E-10-20", "Error: Invalid MAC Address [02-00-5E-10-20]"},
+        {1126, "0", "Error: Invalid Port Number [0]"},
+        {1131, "65536", "Error: Invalid Port Number [65536]"},
+    };
+    // clang-format on
+    ClearLog();
+    for (const Case& c : cases) {
+        const std::string before = GetItemText(lan, c.id);
+        SetEditText(lan, c.id, c.text);
+        PostMessageA(GetDlgItem(lan, IDOK), BM_CLICK, 0, 0);
+        Box(c.box, IDOK, "Error");
+        Settle(lan);
+        EXPECT_TRUE(IsWindow(lan)) << c.text;
+        SetEditText(lan, c.id, before);
+    }
+    Click(lan, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(lan, kWaitMs));
+    Settle(main);
+    EXPECT_FALSE(AnyStartsWith(OutCommands(Log()), "01 A2")) << "the EEPROM was written";
+
+    // Valid settings and a centred clipping rectangle reach the EEPROM and the flash.
+    lan = OpenDialog(main, 1080, "KRX-09(LAN) Setting");
+    ASSERT_TRUE(lan);
+    SetEditText(lan, 1120, "10.0.0.5");
+    SetEditText(lan, 1133, "02-00-5e-10-20-30");
+    SetEditText(lan, 1126, "5000");
+    HWND clip = OpenDialog(lan, 1130, "Clipping Setting");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ("1920 x 1080", GetItemText(clip, 1112));
+    ClickAndWait(clip, 1131);
+    SetEditText(clip, 1114, "1280");
+    SetEditText(clip, 1116, "720");
+    ClickAndWait(clip, 1128);
+    Click(clip, IDOK);
+    ASSERT_TRUE(WaitForWindowGone(clip, kWaitMs));
+    Settle(lan);
+    EXPECT_EQ("ON", GetItemText(lan, 1132));
+    SetAndWait(lan, main, IDOK);
+    EXPECT_EQ("ok\n55 55 55 55 02 00 5E 10 20 30\n", Read("eeprom", 0x10, 10));
+    EXPECT_EQ("ok\n0A 00 00 05 C0 A8 00 02\n", Read("eeprom", 0x1C, 8));
+    EXPECT_EQ("ok\n88 13 00 00\n", Read("eeprom", 0x2C, 4));
+    EXPECT_EQ("ok\n55 55 40 01 B4 00 00 05 D0 02\n", Flash(0xFF00A0, 10));
+    Close(main);
+}
