@@ -7,6 +7,7 @@
 #include "DialogLayout.h"
 #include "BoardSets.h"
 #include "SharedResource.h"
+#include "UvcFields.h"
 #include "KRX05API.h"
 
 #include <cstdlib>
@@ -148,24 +149,8 @@ void KRBSettingDlg::SettingsToControls()
     SelectCombo(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
     SetRadioPair(this, 1037, 1038, s.GetTag(34) & 1);
 
-    if (IsUvcFormatBoard(code)) {
-        SetDlgItemText(1112, s.m_frameRate);
-        CString number;
-        number.Format("%d", s.m_uvcWidth);
-        SetDlgItemText(1113, number);
-        number.Format("%d", s.m_uvcHeight);
-        SetDlgItemText(1114, number);
-        SendDlgItemMessage(1111, CB_RESETCONTENT);
-        for (int i = 0; i < 16; ++i) {
-            unsigned char guid[16];
-            char name[128];
-            if (GetColorEntry(i, guid, name, 127) < 0)
-                break;
-            SendDlgItemMessage(1111, CB_ADDSTRING, 0, (LPARAM)name);
-        }
-        SelectCombo(this, 1111, s.m_colorIndex < 0 ? 0 : s.m_colorIndex);
-        SelectCombo(this, 1118, s.m_boardNumber < 0 ? 0 : s.m_boardNumber);
-    }
+    if (IsUvcFormatBoard(code))
+        UvcFieldsToControls(this, s);
 
     m_clippingText = s.m_mainClip.enabled ? "ON" : "OFF";
     UpdateData(FALSE);
@@ -215,17 +200,8 @@ void KRBSettingDlg::ControlsToSettings()
     const int shift = ComboSelection(this, 1061);
     s.SetTag(31, (unsigned char)((s.GetTag(31) & 0x0F) | ((shift & 0x0F) << 4)));
 
-    if (IsUvcFormatBoard(code)) {
-        char text[128];
-        GetDlgItemText(1112, text, sizeof(text));
-        s.m_frameRate = text;
-        GetDlgItemText(1113, text, sizeof(text));
-        s.m_uvcWidth = atoi(text);
-        GetDlgItemText(1114, text, sizeof(text));
-        s.m_uvcHeight = atoi(text);
-        s.m_colorIndex = ComboSelection(this, 1111);
-        s.m_boardNumber = ComboSelection(this, 1118);
-    }
+    if (IsUvcFormatBoard(code))
+        ControlsToUvcFields(this, s);
 }
 
 void KRBSettingDlg::UpdateUvcLabels(bool uvcEnabled)

@@ -103,50 +103,45 @@ void KRBSettingDlg::RunImageUpdate(int kind)
 
     CUpdateProgress progress(this, texts.progress);
     CWaitCursor wait;
+    // A failure closes the progress window and says what failed.
+    const auto fail = [&progress](UINT text) {
+        progress.Close();
+        AfxMessageBox(text);
+    };
     const unsigned long long length = file.GetLength();
 
     if (kind == kMulti) {
         // Multi-area images are the updater's: nothing reaches the board here.
-        file.Close();
-        progress.Close();
-        AfxMessageBox(texts.failed);
+        fail(texts.failed);
         return;
     }
 
     // Refused sizes (the wrapper says why) are found before the file is read.
     const bool sizeOk = kind == kFpga ? usb->CheckFpgaImageSize(length) : usb->CheckFirmwareImageSize(length);
-    std::vector<unsigned char> image;
     if (!sizeOk) {
-        progress.Close();
-        AfxMessageBox(texts.failed);
+        fail(texts.failed);
         return;
     }
+    std::vector<unsigned char> image;
     if (!ReadFileBytes(file, length, image)) {
-        progress.Close();
-        AfxMessageBox(IDS_MSG_FILE_OPEN);
+        fail(IDS_MSG_FILE_OPEN);
         return;
     }
     file.Close();
 
+    // Written, then read back whole.
+    const bool fpga = kind == kFpga;
     const int len = (int)image.size();
-    const bool written =
-        kind == kFpga ? usb->UpdateFpgaImage(len, image.data()) : usb->UpdateFirmwareImage(len, image.data());
-    if (!written) {
-        progress.Close();
-        AfxMessageBox(texts.failed);
-        return;
-    }
     std::vector<unsigned char> readBack(image.size(), 0);
-    const bool read =
-        kind == kFpga ? usb->ReadFpgaImage(len, readBack.data()) : usb->ReadFirmwareImage(len, readBack.data());
-    if (!read) {
-        progress.Close();
-        AfxMessageBox(texts.failed);
+    const bool transferred =
+        (fpga ? usb->UpdateFpgaImage(len, image.data()) : usb->UpdateFirmwareImage(len, image.data())) &&
+        (fpga ? usb->ReadFpgaImage(len, readBack.data()) : usb->ReadFirmwareImage(len, readBack.data()));
+    if (!transferred) {
+        fail(texts.failed);
         return;
     }
     if (memcmp(image.data(), readBack.data(), image.size()) != 0) {
-        progress.Close();
-        AfxMessageBox(texts.verify);
+        fail(texts.verify);
         return;
     }
     progress.Close();

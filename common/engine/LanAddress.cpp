@@ -7,17 +7,6 @@
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Decimal digits from pos (at most maxDigits); false when there are none or more.
 bool ReadDecimal(const std::string& text, size_t* pos, int maxDigits, uint32_t* value)
 {
@@ -85,10 +74,10 @@ int ParseMacAddress(const std::string& original, uint8_t address[6])
         }
         int value = 0;
         int digits = 0;
-        while (pos < text.size() && HexDigit(text[pos]) >= 0) {
+        while (pos < text.size() && DigitValue(text[pos]) < 16) {
             if (++digits > 2)
                 return -1;
-            value = value * 16 + HexDigit(text[pos]);
+            value = value * 16 + DigitValue(text[pos]);
             ++pos;
         }
         if (digits == 0)

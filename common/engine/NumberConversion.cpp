@@ -7,6 +7,8 @@ bool IsSpaceChar(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
+}  // namespace
+
 int DigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -17,6 +19,8 @@ int DigitValue(char c)
         return c - 'A' + 10;
     return 99;
 }
+
+namespace {
 
 // Parses sign and magnitude; the magnitude is capped just above 32 bits so
 // that saturation can be decided by the caller. Returns false when no digit

@@ -8,6 +8,9 @@
 #include <string>
 
 int32_t ConvertSigned(const std::string& text, int base);
+// The value of a digit in bases up to 36 (letters in either case); 99 for
+// anything else.
+int DigitValue(char c);
 uint32_t ConvertUnsigned(const std::string& text, int base);
 
 // TRUE when every character is a hexadecimal digit (or a comma when allowed).

@@ -9,6 +9,7 @@
 #include "NumberConversion.h"
 #include "SettingSubDialogs.h"
 #include "SharedResource.h"
+#include "UvcFields.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -127,25 +128,11 @@ void CLanSettingDlg::SettingsToControls()
     Select(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
     m_clippingText = ClippingStateText(s);
 
-    SetDlgItemText(1112, s.m_frameRate);
-    CString number;
-    number.Format("%d", s.m_uvcWidth);
-    SetDlgItemText(1113, number);
-    number.Format("%d", s.m_uvcHeight);
-    SetDlgItemText(1114, number);
-    SendDlgItemMessage(1111, CB_RESETCONTENT);
-    for (int i = 0; i < 16; ++i) {
-        unsigned char guid[16];
-        char name[128];
-        if (GetColorEntry(i, guid, name, 127) < 0)
-            break;
-        SendDlgItemMessage(1111, CB_ADDSTRING, 0, (LPARAM)name);
-    }
-    Select(this, 1111, s.m_colorIndex < 0 ? 0 : s.m_colorIndex);
-    Select(this, 1118, s.m_boardNumber < 0 ? 0 : s.m_boardNumber);
+    UvcFieldsToControls(this, s);
 
     for (const AddressField& field : kIpFields)
         SetDlgItemText(field.id, FormatIpAddress(s.m_lan + field.offset).c_str());
+    CString number;
     number.Format("%d", (int)GetU32(s.m_lan + kLanVideoPort));
     SetDlgItemText(IDC_LAN_VIDEO_PORT, number);
     number.Format("%d", (int)GetU32(s.m_lan + kLanCommandPort));
@@ -201,15 +188,7 @@ int CLanSettingDlg::ControlsToSettings()
         s.SetTag(pair.tag, IsDlgButtonChecked(pair.second) == BST_CHECKED ? 1 : 0);
     s.SetTag(33, (unsigned char)Selection(this, 1060));
     s.SetTag(31, (unsigned char)((Selection(this, 1059) & 0x0F) | ((Selection(this, 1061) & 0x0F) << 4)));
-    char text[128];
-    GetDlgItemText(1112, text, sizeof(text));
-    s.m_frameRate = text;
-    GetDlgItemText(1113, text, sizeof(text));
-    s.m_uvcWidth = atoi(text);
-    GetDlgItemText(1114, text, sizeof(text));
-    s.m_uvcHeight = atoi(text);
-    s.m_colorIndex = Selection(this, 1111);
-    s.m_boardNumber = Selection(this, 1118);
+    ControlsToUvcFields(this, s);
     memcpy(s.m_lan, lan, sizeof(lan));
     return 0;
 }

@@ -50,11 +50,21 @@ Outcome SetFrequency(int boardCode, double mhz)
 
 const std::vector<uint32_t> kMode0Defaults = { 0x10, 0x14171, 0x6401A, 10 };
 
+// A current folder of its own; the calculator's files go with it.
+class CalculatorFolder : public ScopedTempDirectory {
+public:
+    ~CalculatorFolder()
+    {
+        for (const char* name : { "FreqSolver.exe", "FreqSolver.txt", "FreqSolver.log", "out.txt" })
+            DeleteFileA((Path() + "\\" + name).c_str());
+    }
+};
+
 }  // namespace
 
 TEST(PllFrequency, BuiltInSearchesWithoutTheCalculator)
 {
-    ScopedTempDirectory dir;
+    CalculatorFolder dir;
     struct Case {
         int code;
         double mhz;
@@ -82,7 +92,7 @@ TEST(PllFrequency, BuiltInSearchesWithoutTheCalculator)
 
 TEST(PllFrequency, CalculatorRuns)
 {
-    ScopedTempDirectory dir;
+    CalculatorFolder dir;
     WriteFile(dir.Path() + "\\FreqSolver.exe", "");  // present in the current folder
     const std::string ini = "ini krcommon_test.ini krcommon_test\r\n";
     struct Case {
@@ -136,7 +146,7 @@ TEST(PllFrequency, CalculatorRuns)
 
 TEST(RunModule, MissingModulesAndExitCodes)
 {
-    ScopedTempDirectory dir;
+    CalculatorFolder dir;
     int result = 0;
     EXPECT_EQ("krcommon_test|Execution module [Missing.exe] does not exist.",
               RunAnsweringMessageBox([&] { result = RunModule("Missing.exe", {}, TRUE); }));
@@ -154,7 +164,7 @@ TEST(RunModule, MissingModulesAndExitCodes)
 
 TEST(RunModule, CommandOutputs)
 {
-    ScopedTempDirectory dir;
+    CalculatorFolder dir;
     CString output = "before:";
     int status = -5;
     ASSERT_TRUE(RunCommandCapture("cmd /c echo captured", output, &status));

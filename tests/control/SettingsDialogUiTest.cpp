@@ -3,9 +3,12 @@
 // I2C initialisation data, the LAN board's dialog and clipping. The device
 // host's flash (its file beside the profile, or `read`) and wire log are the
 // evidence.
-#include "KRDCtlUi.h"
+#include "SimProgramUi.h"
 
-using namespace krdctl_ui;
+#include <cstdio>
+#include <fstream>
+
+using namespace uidriver;
 
 namespace {
 
@@ -13,7 +16,7 @@ namespace {
 void ExpectBox(DWORD processId, const std::string& text, int answer, const char* caption = NULL)
 {
     MessageBoxInfo box;
-    if (!WaitForMessageBox(processId, kWaitMs, box)) {
+    if (!WaitForMessageBox(processId, kUiWaitMs, box)) {
         std::string shown;
         for (HWND top : TopWindows(processId))
             shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
@@ -24,7 +27,7 @@ void ExpectBox(DWORD processId, const std::string& text, int answer, const char*
         EXPECT_EQ(caption, box.caption) << text;
     }
     AnswerMessageBox(box, answer);
-    WaitForWindowGone(box.window, kWaitMs);
+    WaitForWindowGone(box.window, kUiWaitMs);
 }
 
 // Bytes of a file (a board's flash beside the profile).
@@ -60,12 +63,14 @@ const char* kApproximation =
     "Could not generate a frequency combination that exactly matched the input values.The following approximations "
     "were set\n\n ";
 
-class SettingsDialogUi : public KRDCtlUi {
+class SettingsDialogUi : public SimProgramUi {
 protected:
+    SettingsDialogUi() : SimProgramUi("KRDCtl", "KRDCtl", "KRDCtl [") {}
+
     HWND OpenDialog(HWND owner, int button, const char* caption)
     {
         PostMessageA(GetDlgItem(owner, button), BM_CLICK, 0, 0);
-        HWND dialog = WaitForWindow(m_process.dwProcessId, "#32770", caption, kWaitMs);
+        HWND dialog = WaitForWindow(m_process.dwProcessId, "#32770", caption, kUiWaitMs);
         EXPECT_TRUE(dialog) << caption;
         return dialog;
     }
@@ -74,7 +79,7 @@ protected:
     void ChooseFile(HWND dialog, int button, const std::string& path)
     {
         PostMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
-        HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
+        HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
         ASSERT_TRUE(open);
         ASSERT_TRUE(FillFileDialog(open, path));
     }
@@ -101,7 +106,7 @@ protected:
     void SetAndWait(HWND settings, HWND main, int setButton = 1080)
     {
         Click(settings, setButton);
-        ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+        ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
         Settle(main);
     }
 };
@@ -137,7 +142,7 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
     };
     // clang-format on
     for (const Case& c : cases) {
-        WriteText(image, Pattern(c.size, 1));
+        WriteTextFile(image, Pattern(c.size, 1));
         ClearLog();
         ChooseFile(settings, c.button, image);
         Box(c.button == 1083 ? "Click OK to update FX3 Firmware." : "Click OK to update FPGA.", c.confirm);
@@ -150,7 +155,7 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
 
     // A read-back that differs: the verify box, the dialog stays.
     ASSERT_EQ(0u, m_host.Command("fault board0 corrupt 0x06").find("ok"));
-    WriteText(image, Pattern(0x1000, 2));
+    WriteTextFile(image, Pattern(0x1000, 2));
     ChooseFile(settings, 1085, image);
     Box("Click OK to update FPGA.");
     Box("Failed to verify FPGA update.\nRetry update without disconnecting the board.");
@@ -160,12 +165,12 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
     // An image of exactly the area's size: written, verified, the dialog ends
     // and the settings block is not written.
     const std::string fpga = Pattern(0x80000, 3);
-    WriteText(image, fpga);
+    WriteTextFile(image, fpga);
     ClearLog();
     ChooseFile(settings, 1085, image);
     Box("Click OK to update FPGA.");
     Box("Updating FPGA succeeded.\nDisconnect USB cable to restart the board.");
-    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     Settle(main);
     EXPECT_TRUE(fpga == FileBytes(m_dir + "\\board0.flash", 0, fpga.size()));
     const std::vector<std::string> out = OutCommands(Log());
@@ -176,11 +181,11 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
     settings = OpenDialog(main, 1080, "KRD Setting [KRB-03] ");
     ASSERT_TRUE(settings);
     const std::string firmware = Pattern(0xE0000, 4);
-    WriteText(image, firmware);
+    WriteTextFile(image, firmware);
     ChooseFile(settings, 1083, image);
     Box("Click OK to update FX3 Firmware.", IDYES);
     Box("Updating FX3 firmware succeeded.\nDisconnect USB cable to restart the board.");
-    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     EXPECT_TRUE(firmware == FileBytes(m_dir + "\\board0.flash", 0x100000, firmware.size()));
     Close(main);
 }
@@ -213,7 +218,7 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     SetEditText(advanced, 1137, "25");
     PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
     Box(std::string(kApproximation) + "27.000 -> 27.025", IDOK, "Error");
-    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
     EXPECT_EQ("ok\n24 81\n", Flash(0xFF001C, 2));  // tag 36
     EXPECT_EQ("ok\n2A 01\n", Flash(0xFF0026, 2));  // tag 42
@@ -238,7 +243,7 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     Settle(advanced);
     EXPECT_TRUE(IsWindow(advanced));
     Click(advanced, IDCANCEL);
-    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
 
     // Outside the built-in search's band: the clock word falls back to "Default".
     advanced = OpenDialog(settings, 1134, "Advanced Setting");
@@ -246,15 +251,15 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     SetEditText(advanced, 1132, "100");
     PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
     Box("Error: Freq Range Over", IDOK, "KRDCtl");
-    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
     EXPECT_EQ("ok\n00 E1 F5 F5 10 00 00 00 71 41 01 00 1A 40 06 00 0A 00 00 00\n", Flash(0xFF00C0, 20));
     EXPECT_EQ("ok\n24 81\n", Flash(0xFF001C, 2));
 
     // With the calculator in the current folder its values are stored.
-    WriteText(m_dir + "\\FreqSolver.exe", "");
-    WriteText(m_dir + "\\FreqSolver.txt",
-              "ini KRDCtl.ini KRDCtl\r\nkey VCLKM0 148.5\r\nkey VCLKM0_VAL 400,30,50,200,3\r\n");
+    WriteTextFile(m_dir + "\\FreqSolver.exe", "");
+    WriteTextFile(m_dir + "\\FreqSolver.txt",
+                  "ini KRDCtl.ini KRDCtl\r\nkey VCLKM0 148.5\r\nkey VCLKM0_VAL 400,30,50,200,3\r\n");
     settings = OpenDialog(main, 1080, "KRD Setting [KRB-06(HDMI)] ");
     ASSERT_TRUE(settings);
     advanced = OpenDialog(settings, 1134, "Advanced Setting");
@@ -263,7 +268,7 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     Settle(advanced);
     SetEditText(advanced, 1132, "148.5");
     Click(advanced, IDOK);
-    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
     EXPECT_EQ("ok\n20 EE D9 08 10 00 00 00 90 E1 01 00 32 80 0C 00 03 00 00 00\n", Flash(0xFF00C0, 20));
     std::ifstream log((m_dir + "\\FreqSolver.log").c_str());
@@ -295,14 +300,14 @@ TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
     HWND advanced = OpenDialog(settings, 1134, "Advanced Setting");
     ASSERT_TRUE(advanced);
 
-    WriteText(text, content + "X");  // one byte more than fits: refused, nothing written
+    WriteTextFile(text, content + "X");  // one byte more than fits: refused, nothing written
     ClearLog();
     ChooseFile(advanced, 1162, text);
     Box("Too large size!", IDOK, "Error");
     Settle(advanced);
     EXPECT_FALSE(AnyStartsWith(OutCommands(Log()), "05 "));
 
-    WriteText(text, content);
+    WriteTextFile(text, content);
     ChooseFile(advanced, 1162, text);
     Box(kInitDone, IDOK, "Info");
     Settle(advanced);
@@ -315,7 +320,7 @@ TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
     SetEditText(advanced, 1133, "30");
     SetEditText(advanced, 1137, "25");
     Click(advanced, IDOK);
-    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
     EXPECT_EQ("ok\n01 00 03 00 01 00 00 00 6B 6E 19 00 D0 12 13 00\n", Flash(0xFF0320, 16));
 
@@ -330,15 +335,15 @@ TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
     Settle(advanced);
     EXPECT_EQ("(No init data)", GetItemText(advanced, 1115));
     Click(advanced, IDCANCEL);
-    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     EXPECT_EQ("ok\nFF 00 00 00\n", Flash(0xFB0000, 4));
     advanced = OpenDialog(settings, 1134, "Advanced Setting");
     ASSERT_TRUE(advanced);
     EXPECT_EQ("(No init data)", GetItemText(advanced, 1115));
     Click(advanced, IDCANCEL);
-    ASSERT_TRUE(WaitForWindowGone(advanced, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     Click(settings, 1077);
-    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     Close(main);
     char value[MAX_PATH];
     GetPrivateProfileStringA("KRDCtl", "I2CInitFileName", "?", value, sizeof(value), (m_dir + "\\KRDCtl.ini").c_str());
@@ -390,7 +395,7 @@ TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
         SetEditText(lan, c.id, before);
     }
     Click(lan, IDCANCEL);
-    ASSERT_TRUE(WaitForWindowGone(lan, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(lan, kUiWaitMs));
     Settle(main);
     EXPECT_FALSE(AnyStartsWith(OutCommands(Log()), "01 A2")) << "the EEPROM was written";
 
@@ -408,7 +413,7 @@ TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
     SetEditText(clip, 1116, "720");
     ClickAndWait(clip, 1128);
     Click(clip, IDOK);
-    ASSERT_TRUE(WaitForWindowGone(clip, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(clip, kUiWaitMs));
     Settle(lan);
     EXPECT_EQ("ON", GetItemText(lan, 1132));
     SetAndWait(lan, main, IDOK);

@@ -31,15 +31,7 @@ ScopedTempDirectory::ScopedTempDirectory()
 ScopedTempDirectory::~ScopedTempDirectory()
 {
     SetCurrentDirectoryA(m_previous.c_str());
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((m_path + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((m_path + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
+    DeleteFileA((m_path + "\\" + kTestAppName + ".ini").c_str());
     RemoveDirectoryA(m_path.c_str());
 }
 

@@ -11,8 +11,7 @@
 // The application name of the test programs: "krcommon_test".
 extern const char* const kTestAppName;
 
-// Makes a fresh directory the current one for the object's life; the files
-// left in it are removed with it.
+// Makes a fresh directory the current one for the object's life.
 class ScopedTempDirectory {
 public:
     ScopedTempDirectory();
