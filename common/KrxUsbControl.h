@@ -114,8 +114,7 @@ private:
 // One bracketed board access: the constructor opens the selected board
 // (CKrxUsbControl::Open), the destructor closes it again (CKrxUsbControl::Close),
 // also after a failed open (unless told to leave the hold). Once the bracket
-// ends, m_lastResult holds the
-// status of that Close.
+// ends, m_lastResult holds the status of that Close.
 //
 //   CBoardAccess board(usb);
 //   if (!board.Opened())
