@@ -12,24 +12,6 @@ using namespace uidriver;
 
 namespace {
 
-// A message box with this text (and caption, when given), answered.
-void ExpectBox(DWORD processId, const std::string& text, int answer, const char* caption = NULL)
-{
-    MessageBoxInfo box;
-    if (!WaitForMessageBox(processId, kUiWaitMs, box)) {
-        std::string shown;
-        for (HWND top : TopWindows(processId))
-            shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
-        FAIL() << "no box: " << text << "; windows:" << shown;
-    }
-    EXPECT_EQ(text, box.text);
-    if (caption) {
-        EXPECT_EQ(caption, box.caption) << text;
-    }
-    AnswerMessageBox(box, answer);
-    WaitForWindowGone(box.window, kUiWaitMs);
-}
-
 // Bytes of a file (a board's flash beside the profile).
 std::string FileBytes(const std::string& path, size_t offset, size_t count)
 {
@@ -57,11 +39,26 @@ bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& pre
     return false;
 }
 
-const char* kFpgaFailed = "Failed to update FPGA.\nRetry update without disconnecting the board.";
-const char* kInitDone = "Write Initialization Data Succeeded.";
-const char* kApproximation =
-    "Could not generate a frequency combination that exactly matched the input values.The following approximations "
-    "were set\n\n ";
+// "C0 FC 9B 01" for the bytes.
+std::string Hex(const std::vector<unsigned char>& bytes)
+{
+    std::string text;
+    for (unsigned char b : bytes) {
+        char digits[4];
+        snprintf(digits, sizeof(digits), "%s%02X", text.empty() ? "" : " ", b);
+        text += digits;
+    }
+    return text;
+}
+
+// Message boxes as "caption|text".
+const std::string kFpgaFailed = "KRDCtl|Failed to update FPGA.\nRetry update without disconnecting the board.";
+const std::string kFpgaConfirm = "KRDCtl|Click OK to update FPGA.";
+const std::string kFirmwareConfirm = "KRDCtl|Click OK to update FX3 Firmware.";
+const std::string kTooLarge = "Error|Too large size!";
+const std::string kApproximation =
+    "Error|Could not generate a frequency combination that exactly matched the input values.The following "
+    "approximations were set\n\n ";
 
 class SettingsDialogUi : public SimProgramUi {
 protected:
@@ -70,7 +67,7 @@ protected:
     HWND OpenDialog(HWND owner, int button, const char* caption)
     {
         PostMessageA(GetDlgItem(owner, button), BM_CLICK, 0, 0);
-        HWND dialog = WaitForWindow(m_process.dwProcessId, "#32770", caption, kUiWaitMs);
+        HWND dialog = WindowStartingWith(caption);
         EXPECT_TRUE(dialog) << caption;
         return dialog;
     }
@@ -84,23 +81,7 @@ protected:
         ASSERT_TRUE(FillFileDialog(open, path));
     }
 
-    void Box(const std::string& text, int answer = IDOK, const char* caption = NULL)
-    {
-        ExpectBox(m_process.dwProcessId, text, answer, caption);
-    }
-
-    // "ok\n" and the bytes on one line.
-    std::string Flash(unsigned address, unsigned count) { return Read("flash", address, count); }
-    std::string Read(const char* space, unsigned address, unsigned count)
-    {
-        char line[64];
-        snprintf(line, sizeof(line), "read board0 %s 0x%X %u", space, address, count);
-        std::string answer = m_host.Command(line);
-        for (size_t i = 3; i + 1 < answer.size(); ++i)
-            if (answer[i] == '\n')
-                answer[i] = ' ';
-        return answer;
-    }
+    std::string Flash(unsigned address, unsigned count) { return Hex(ReadMemory("flash", address, count)); }
 
     // Set on the settings dialog: the main dialog writes the record.
     void SetAndWait(HWND settings, HWND main, int setButton = 1080)
@@ -132,12 +113,12 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
         std::vector<std::string> boxes;
         // clang-format off
     } cases[] = {
-        {"FPGA one byte too large", 1085, 0x80001, IDOK, {"Too large size!", kFpgaFailed}},
-        {"empty FPGA file", 1085, 0, IDOK, {"The file is empty.", kFpgaFailed}},
+        {"FPGA one byte too large", 1085, 0x80001, IDOK, {kTooLarge, kFpgaFailed}},
+        {"empty FPGA file", 1085, 0, IDOK, {"Error|The file is empty.", kFpgaFailed}},
         {"FPGA declined", 1085, 16, IDCANCEL, {}},
         {"firmware declined", 1083, 16, IDNO, {}},
         {"firmware into the init data", 1083, 0xE0001, IDYES,
-         {"Too large size!", "Update failed.\nRetry update without disconnecting the board."}},
+         {kTooLarge, "KRDCtl|Update failed.\nRetry update without disconnecting the board."}},
         {"multi image", 1086, 64, IDOK, {kFpgaFailed}},
     };
     // clang-format on
@@ -145,9 +126,9 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
         WriteTextFile(image, Pattern(c.size, 1));
         ClearLog();
         ChooseFile(settings, c.button, image);
-        Box(c.button == 1083 ? "Click OK to update FX3 Firmware." : "Click OK to update FPGA.", c.confirm);
-        for (const std::string& text : c.boxes)
-            Box(text);
+        EXPECT_EQ(c.button == 1083 ? kFirmwareConfirm : kFpgaConfirm, AnswerBox(c.confirm)) << c.name;
+        for (const std::string& box : c.boxes)
+            EXPECT_EQ(box, AnswerBox()) << c.name;
         Settle(settings);
         EXPECT_EQ(std::vector<std::string>(), OutCommands(Log())) << c.name;
         EXPECT_TRUE(IsWindow(settings)) << c.name;
@@ -157,8 +138,8 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
     ASSERT_EQ(0u, m_host.Command("fault board0 corrupt 0x06").find("ok"));
     WriteTextFile(image, Pattern(0x1000, 2));
     ChooseFile(settings, 1085, image);
-    Box("Click OK to update FPGA.");
-    Box("Failed to verify FPGA update.\nRetry update without disconnecting the board.");
+    EXPECT_EQ(kFpgaConfirm, AnswerBox());
+    EXPECT_EQ("KRDCtl|Failed to verify FPGA update.\nRetry update without disconnecting the board.", AnswerBox());
     m_host.Command("fault board0 clear");
     EXPECT_TRUE(IsWindow(settings));
 
@@ -168,8 +149,8 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
     WriteTextFile(image, fpga);
     ClearLog();
     ChooseFile(settings, 1085, image);
-    Box("Click OK to update FPGA.");
-    Box("Updating FPGA succeeded.\nDisconnect USB cable to restart the board.");
+    EXPECT_EQ(kFpgaConfirm, AnswerBox());
+    EXPECT_EQ("KRDCtl|Updating FPGA succeeded.\nDisconnect USB cable to restart the board.", AnswerBox());
     ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     Settle(main);
     EXPECT_TRUE(fpga == FileBytes(m_dir + "\\board0.flash", 0, fpga.size()));
@@ -183,8 +164,8 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
     const std::string firmware = Pattern(0xE0000, 4);
     WriteTextFile(image, firmware);
     ChooseFile(settings, 1083, image);
-    Box("Click OK to update FX3 Firmware.", IDYES);
-    Box("Updating FX3 firmware succeeded.\nDisconnect USB cable to restart the board.");
+    EXPECT_EQ(kFirmwareConfirm, AnswerBox(IDYES));
+    EXPECT_EQ("KRDCtl|Updating FX3 firmware succeeded.\nDisconnect USB cable to restart the board.", AnswerBox());
     ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     EXPECT_TRUE(firmware == FileBytes(m_dir + "\\board0.flash", 0x100000, firmware.size()));
     Close(main);
@@ -217,13 +198,13 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     SetEditText(advanced, 1133, "30");
     SetEditText(advanced, 1137, "25");
     PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
-    Box(std::string(kApproximation) + "27.000 -> 27.025", IDOK, "Error");
+    EXPECT_EQ(kApproximation + "27.000 -> 27.025", AnswerBox());
     ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
-    EXPECT_EQ("ok\n24 81\n", Flash(0xFF001C, 2));  // tag 36
-    EXPECT_EQ("ok\n2A 01\n", Flash(0xFF0026, 2));  // tag 42
-    EXPECT_EQ("ok\nC0 FC 9B 01 10 00 00 00 71 41 01 00 1A 30 16 00 01 00 00 00\n", Flash(0xFF00C0, 20));
-    EXPECT_EQ("ok\n01 00 03 00 08 00 00 00 55 CB 69 00 80 58 4F 00 00 00 F0 41 00 00 C8 41\n", Flash(0xFF0320, 24));
+    EXPECT_EQ("24 81", Flash(0xFF001C, 2));  // tag 36
+    EXPECT_EQ("2A 01", Flash(0xFF0026, 2));  // tag 42
+    EXPECT_EQ("C0 FC 9B 01 10 00 00 00 71 41 01 00 1A 30 16 00 01 00 00 00", Flash(0xFF00C0, 20));
+    EXPECT_EQ("01 00 03 00 08 00 00 00 55 CB 69 00 80 58 4F 00 00 00 F0 41 00 00 C8 41", Flash(0xFF0320, 24));
 
     // Read back from the board, the dialog shows what it stored; a rate that is
     // not a number is refused and Cancel leaves the record.
@@ -239,7 +220,7 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     EXPECT_EQ("25.0000", GetItemText(advanced, 1137));
     SetEditText(advanced, 1133, "abc");
     PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
-    Box("Error: Invalid FSYNC Output Freq [abc]", IDOK, "Error");
+    EXPECT_EQ("Error|Error: Invalid FSYNC Output Freq [abc]", AnswerBox());
     Settle(advanced);
     EXPECT_TRUE(IsWindow(advanced));
     Click(advanced, IDCANCEL);
@@ -250,11 +231,11 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     ASSERT_TRUE(advanced);
     SetEditText(advanced, 1132, "100");
     PostMessageA(GetDlgItem(advanced, IDOK), BM_CLICK, 0, 0);
-    Box("Error: Freq Range Over", IDOK, "KRDCtl");
+    EXPECT_EQ("KRDCtl|Error: Freq Range Over", AnswerBox());
     ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
-    EXPECT_EQ("ok\n00 E1 F5 F5 10 00 00 00 71 41 01 00 1A 40 06 00 0A 00 00 00\n", Flash(0xFF00C0, 20));
-    EXPECT_EQ("ok\n24 81\n", Flash(0xFF001C, 2));
+    EXPECT_EQ("00 E1 F5 F5 10 00 00 00 71 41 01 00 1A 40 06 00 0A 00 00 00", Flash(0xFF00C0, 20));
+    EXPECT_EQ("24 81", Flash(0xFF001C, 2));
 
     // With the calculator in the current folder its values are stored.
     WriteTextFile(m_dir + "\\FreqSolver.exe", "");
@@ -270,7 +251,7 @@ TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
     Click(advanced, IDOK);
     ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
-    EXPECT_EQ("ok\n20 EE D9 08 10 00 00 00 90 E1 01 00 32 80 0C 00 03 00 00 00\n", Flash(0xFF00C0, 20));
+    EXPECT_EQ("20 EE D9 08 10 00 00 00 90 E1 01 00 32 80 0C 00 03 00 00 00", Flash(0xFF00C0, 20));
     std::ifstream log((m_dir + "\\FreqSolver.log").c_str());
     std::string arguments;
     std::getline(log, arguments);
@@ -303,13 +284,13 @@ TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
     WriteTextFile(text, content + "X");  // one byte more than fits: refused, nothing written
     ClearLog();
     ChooseFile(advanced, 1162, text);
-    Box("Too large size!", IDOK, "Error");
+    EXPECT_EQ(kTooLarge, AnswerBox());
     Settle(advanced);
     EXPECT_FALSE(AnyStartsWith(OutCommands(Log()), "05 "));
 
     WriteTextFile(text, content);
     ChooseFile(advanced, 1162, text);
-    Box(kInitDone, IDOK, "Info");
+    EXPECT_EQ("Info|Write Initialization Data Succeeded.", AnswerBox());
     Settle(advanced);
     EXPECT_EQ(content.size(), GetItemText(advanced, 1115).size());
     const std::string block = FileBytes(m_dir + "\\board0.flash", 0xFB0000, 0x3FFFF);
@@ -322,7 +303,7 @@ TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
     Click(advanced, IDOK);
     ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     SetAndWait(settings, main);
-    EXPECT_EQ("ok\n01 00 03 00 01 00 00 00 6B 6E 19 00 D0 12 13 00\n", Flash(0xFF0320, 16));
+    EXPECT_EQ("01 00 03 00 01 00 00 00 6B 6E 19 00 D0 12 13 00", Flash(0xFF0320, 16));
 
     // Clear, then a fresh dialog reads no data.
     settings = OpenDialog(main, 1080, "KRD Setting [KRD-03-UVC] ");
@@ -331,12 +312,12 @@ TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
     ASSERT_TRUE(advanced);
     EXPECT_EQ(content.substr(0, 7), GetItemText(advanced, 1115).substr(0, 7));
     PostMessageA(GetDlgItem(advanced, 1163), BM_CLICK, 0, 0);
-    Box("Clear Initialization Data Succeeded.", IDOK, "Info");
+    EXPECT_EQ("Info|Clear Initialization Data Succeeded.", AnswerBox());
     Settle(advanced);
     EXPECT_EQ("(No init data)", GetItemText(advanced, 1115));
     Click(advanced, IDCANCEL);
     ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
-    EXPECT_EQ("ok\nFF 00 00 00\n", Flash(0xFB0000, 4));
+    EXPECT_EQ("FF 00 00 00", Flash(0xFB0000, 4));
     advanced = OpenDialog(settings, 1134, "Advanced Setting");
     ASSERT_TRUE(advanced);
     EXPECT_EQ("(No init data)", GetItemText(advanced, 1115));
@@ -389,7 +370,7 @@ TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
         const std::string before = GetItemText(lan, c.id);
         SetEditText(lan, c.id, c.text);
         PostMessageA(GetDlgItem(lan, IDOK), BM_CLICK, 0, 0);
-        Box(c.box, IDOK, "Error");
+        EXPECT_EQ(std::string("Error|") + c.box, AnswerBox());
         Settle(lan);
         EXPECT_TRUE(IsWindow(lan)) << c.text;
         SetEditText(lan, c.id, before);
@@ -417,9 +398,9 @@ TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
     Settle(lan);
     EXPECT_EQ("ON", GetItemText(lan, 1132));
     SetAndWait(lan, main, IDOK);
-    EXPECT_EQ("ok\n55 55 55 55 02 00 5E 10 20 30\n", Read("eeprom", 0x10, 10));
-    EXPECT_EQ("ok\n0A 00 00 05 C0 A8 00 02\n", Read("eeprom", 0x1C, 8));
-    EXPECT_EQ("ok\n88 13 00 00\n", Read("eeprom", 0x2C, 4));
-    EXPECT_EQ("ok\n55 55 40 01 B4 00 00 05 D0 02\n", Flash(0xFF00A0, 10));
+    EXPECT_EQ("55 55 55 55 02 00 5E 10 20 30", Hex(ReadMemory("eeprom", 0x10, 10)));
+    EXPECT_EQ("0A 00 00 05 C0 A8 00 02", Hex(ReadMemory("eeprom", 0x1C, 8)));
+    EXPECT_EQ("88 13 00 00", Hex(ReadMemory("eeprom", 0x2C, 4)));
+    EXPECT_EQ("55 55 40 01 B4 00 00 05 D0 02", Flash(0xFF00A0, 10));
     Close(main);
 }
