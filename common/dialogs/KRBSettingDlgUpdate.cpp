@@ -6,8 +6,8 @@
 #include "KRBSettingDlg.h"
 
 #include "FileBytes.h"
-#include "MsgDialog.h"
 #include "SharedResource.h"
+#include "WorkingMessage.h"
 
 #include <afxdlgs.h>
 #include <string.h>
@@ -38,29 +38,6 @@ const UpdateTexts kTexts[3] = {
      IDS_MSG_FPGA_UPDATING, IDS_ERR_FPGA_UPDATE, IDS_ERR_FPGA_VERIFY, IDS_MSG_FPGA_DONE},
 };
 // clang-format on
-
-// The progress window: modeless, only informing; the transfer does not pump
-// messages.
-class CUpdateProgress {
-public:
-    CUpdateProgress(CWnd* parent, UINT text)
-    {
-        if (m_dialog.Create(IDD_MSG_DIALOG, parent)) {
-            m_dialog.ShowWindow(SW_SHOW);
-            m_dialog.SetMessage((int)text);
-            m_dialog.UpdateWindow();
-        }
-    }
-    ~CUpdateProgress() { Close(); }
-    void Close()
-    {
-        if (m_dialog.m_hWnd)
-            m_dialog.DestroyWindow();
-    }
-
-private:
-    CMsgDialog m_dialog;
-};
 
 }  // namespace
 
@@ -101,7 +78,7 @@ void KRBSettingDlg::RunImageUpdate(int kind)
     if (AfxMessageBox(texts.confirm, texts.confirmButtons) == (int)texts.declined)
         return;
 
-    CUpdateProgress progress(this, texts.progress);
+    CWorkingMessage progress(this, texts.progress);
     CWaitCursor wait;
     // A failure closes the progress window and says what failed.
     const auto fail = [&progress](UINT text) {

@@ -9,6 +9,7 @@
 #include "IniProfile.h"
 #include "KRXctlDlg.h"
 #include "UpdaterResource.h"
+#include "WorkingMessage.h"
 
 #include <afxdlgs.h>
 
@@ -41,26 +42,6 @@ const AreaTexts kFx10Texts = { "LastFWPath", IDS_MSG_FX10_CONFIRM, MB_YESNO, IDS
 const unsigned kFx10TailFrom = 0x2FFC0;
 const unsigned kFx10TailTo = 0x30000;
 
-// The message dialog shown while an area is written and read back.
-class CWorkingDialog {
-public:
-    CWorkingDialog(CWnd* owner, UINT textId)
-    {
-        m_dialog.Create(IDD_MSG_DIALOG, owner);
-        m_dialog.ShowWindow(SW_SHOW);
-        m_dialog.SetMessage((int)textId);
-    }
-    ~CWorkingDialog() { Close(); }
-    void Close()
-    {
-        if (m_dialog.m_hWnd)
-            m_dialog.DestroyWindow();
-    }
-
-private:
-    CMsgDialog m_dialog;
-};
-
 class CAreaUpdate {
 public:
     CAreaUpdate(CWnd* dialog, CKrxUsbControl* usb, const AreaTexts& texts, bool fpga, int selector, int area)
@@ -75,7 +56,7 @@ private:
     bool FitsArea(ImageFileResult read, size_t length) const;
     bool Write(const std::vector<unsigned char>& image);
     bool ReadBack(std::vector<unsigned char>& readBack);
-    void Fail(CWorkingDialog& working, UINT textId);
+    void Fail(CWorkingMessage& working, UINT textId);
 
     CWnd* m_dialog;
     CKrxUsbControl* m_usb;
@@ -124,7 +105,7 @@ bool CAreaUpdate::ReadBack(std::vector<unsigned char>& readBack)
     return m_usb->ReadFirmwareImage(m_selector, (int)readBack.size(), readBack.data(), m_area);
 }
 
-void CAreaUpdate::Fail(CWorkingDialog& working, UINT textId)
+void CAreaUpdate::Fail(CWorkingMessage& working, UINT textId)
 {
     working.Close();
     CUpdateDlg::ShowText(m_dialog, textId, MB_OK);
@@ -145,7 +126,7 @@ bool CAreaUpdate::Run(LPCSTR filter)
     if (CUpdateDlg::ShowText(m_dialog, m_texts.confirm, m_texts.confirmButtons | MB_ICONINFORMATION) != yes)
         return false;
 
-    CWorkingDialog working(m_dialog, m_texts.working);
+    CWorkingMessage working(m_dialog, m_texts.working);
     CWaitCursor wait;
     if (!FitsArea(read, image.size())) {
         ::MessageBoxA(NULL, "Too large size!", "Error", MB_OK);
