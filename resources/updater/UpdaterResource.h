@@ -1,6 +1,6 @@
 // UpdaterResource.h - ids of the board updater's own resources: its icon, main
-// dialog, update dialog and string tables (the shared dialogs' and texts' ids
-// are in SharedResource.h, which this header includes).
+// dialog, update dialog, CrossLink update dialog and string tables (the shared
+// dialogs' and texts' ids are in SharedResource.h, which this header includes).
 #pragma once
 
 #include "SharedResource.h"
@@ -8,6 +8,7 @@
 #define IDR_MAINFRAME     128
 #define IDD_KRXCTL_DIALOG 102
 #define IDD_UPDATE_DIALOG 146
+#define IDD_CL_UPDATE_DIALOG 147
 
 // Main dialog (102); the register panel's edits are in SharedResource.h.
 #define IDC_WRITE             1001
@@ -42,6 +43,14 @@
 #define IDC_FW_VERSION      1089
 #define IDC_FPGA_VERSION    1090
 #define IDC_FW_VERSION_NAME 1136
+
+// CrossLink update dialog (147).
+#define IDC_CL_STATUS1      1112
+#define IDC_CL_STATUS2      1113
+#define IDC_CL_STATUS3      1114
+#define IDC_CL_UPDATE_AREA1 1128
+#define IDC_CL_UPDATE_AREA2 1129
+#define IDC_CL_UPDATE_AREA3 1130
 
 // Texts of this program alone.
 #define IDS_ERR_INVALID_OFFSET     10019

@@ -3,6 +3,7 @@
 #include "KRXctlDlg.h"
 
 #include "BoardIdentity.h"
+#include "CLUpdateDlg.h"
 #include "UpdateDlg.h"
 #include "UpdaterResource.h"
 
@@ -52,5 +53,7 @@ void CKRXctlDlg::OnCrossLinkUpdate()
 {
     if (!ReadBoardSetting())
         return;
-    // The CrossLink update dialog is not part of this program yet.
+    CCLUpdateDlg dialog;
+    dialog.m_pUsb = &m_usb;
+    dialog.DoModal();
 }
