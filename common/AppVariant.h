@@ -16,6 +16,11 @@
 // A message map entry, so a preprocessor switch.
 #define KR_APP_SETTINGS_FILE_BUTTONS (!KR_APP_IS_UPDATER)
 
+// Advanced settings: the I2C initialisation data's "Set..." and "Clear"
+// buttons, numbered 1128 and 1129 in the updater's older template.
+#define KR_APP_ADV_INIT_SET   (KR_APP_IS_UPDATER ? 1128 : 1162)
+#define KR_APP_ADV_INIT_CLEAR (KR_APP_IS_UPDATER ? 1129 : 1163)
+
 namespace AppVariant {
 
 const bool kUpdater = KR_APP_IS_UPDATER != 0;
@@ -35,6 +40,12 @@ const int kSettingTagCount = kUpdater ? 17 : 21;      // tag/value pairs at the 
 // the tag pairs, tag 24 or 44 by board, the sub clipping, clock, frame-sync and
 // EDID blocks, LAN defaults, and a record reset when it is made.
 const bool kFullSettingBlock = !kUpdater;
+
+// Advanced settings: the updater's older form has one set of lists for every
+// board and no output, CKIN, FSYNC or embedded-data controls; it reads its
+// I2C initialisation data (always 0x10000 bytes) in flash pages, writes it
+// without a read-back and shows its results without icons.
+const bool kOlderAdvancedSetting = kUpdater;
 
 // The device wrapper's refusal text for board code 3 (worded as each program has it).
 const char* const kNotImplementedText = kUpdater ? "Not inplemented yet." : "Not implemented yet.";

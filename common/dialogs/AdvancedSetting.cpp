@@ -2,6 +2,7 @@
 // fields in and out, CKIN with its PLL words and FSYNC.
 #include "AdvancedSetting.h"
 
+#include "AppVariant.h"
 #include "BoardIdentity.h"
 #include "DialogLayout.h"
 #include "OutputClockWords.h"
@@ -10,8 +11,8 @@
 
 BEGIN_MESSAGE_MAP(CAdvancedSetting, CDialog)
 ON_BN_CLICKED(IDOK, &CAdvancedSetting::OnOK)
-ON_BN_CLICKED(ADV_INIT_SET, &CAdvancedSetting::OnSetInitData)
-ON_BN_CLICKED(ADV_INIT_CLEAR, &CAdvancedSetting::OnClearInitData)
+ON_BN_CLICKED(KR_APP_ADV_INIT_SET, &CAdvancedSetting::OnSetInitData)
+ON_BN_CLICKED(KR_APP_ADV_INIT_CLEAR, &CAdvancedSetting::OnClearInitData)
 ON_CBN_SELCHANGE(ADV_CKIN, &CAdvancedSetting::OnCkinSelChange)
 ON_CBN_SELCHANGE(ADV_FSYNC, &CAdvancedSetting::OnFsyncSelChange)
 END_MESSAGE_MAP()
@@ -29,6 +30,8 @@ void CAdvancedSetting::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, ADV_INIT_TEXT, m_initText);
     DDX_Control(pDX, ADV_DPHY, m_dphy);
     DDX_Control(pDX, ADV_RAW, m_raw);
+    if (AppVariant::kOlderAdvancedSetting)
+        return;
     DDX_Control(pDX, ADV_OUTPUT_SWITCH, m_outputSwitch);
     DDX_Control(pDX, ADV_CKIN, m_ckin);
     DDX_Control(pDX, ADV_CKIN_FREQUENCY, m_ckinFrequency);
@@ -77,6 +80,15 @@ void CAdvancedSetting::StoreFields(const CAdvancedFields& f)
 BOOL CAdvancedSetting::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (AppVariant::kOlderAdvancedSetting) {
+        const CAdvancedBoard board = { g_boardType, 0, false, g_boardName };
+        const CAdvancedFields fields = FieldsOfRecord();
+        ApplyDialogLayout(this, BuildUpdaterAdvancedLayout(board, m_pSetting ? &fields : NULL));
+        UpdateData(FALSE);
+        ReadStoredInitData();
+        UpdateData(FALSE);
+        return TRUE;
+    }
 
     CAdvancedBoard board;
     board.boardCode = g_boardType;
@@ -117,11 +129,30 @@ void CAdvancedSetting::RefuseValue(LPCSTR what, LPCSTR text, int editId)
     }
 }
 
+// The updater's form: the lists alone.
+void CAdvancedSetting::StoreOlderForm()
+{
+    CAdvancedSelections selections = { m_i2cFrequency.GetCurSel(),
+                                       m_i2cDelay.GetCurSel(),
+                                       m_sw1Function.GetCurSel(),
+                                       m_inputRange.GetCurSel(),
+                                       m_dphy.GetCurSel(),
+                                       m_raw.GetCurSel(),
+                                       -1,
+                                       -1,
+                                       -1 };
+    CAdvancedFields fields = FieldsOfRecord();
+    ApplyUpdaterAdvancedSelections(selections, &fields);
+    StoreFields(fields);
+}
+
 void CAdvancedSetting::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    if (m_pSetting) {
+    if (m_pSetting && AppVariant::kOlderAdvancedSetting) {
+        StoreOlderForm();
+    } else if (m_pSetting) {
         const int code = g_boardType;
         // The typed numbers first: a refused one keeps the dialog open and the
         // record as it was.

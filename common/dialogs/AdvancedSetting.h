@@ -5,6 +5,8 @@
 // output FSYNC), and the I2C initialisation data, which go to the board's
 // flash at once.
 //
+// The board updater builds an older form of it (AppVariant.h).
+//
 // The dialog owns neither the record nor the device: its opener lends both
 // and they must outlive it. The record changes only on OK.
 #pragma once
@@ -49,6 +51,7 @@ protected:
     void OnClearInitData();
     void ReadStoredInitData();
 
+    void StoreOlderForm();
     CAdvancedFields FieldsOfRecord() const;
     void StoreFields(const CAdvancedFields& fields);
     // Shows the refusal of a value and puts the focus on its edit.

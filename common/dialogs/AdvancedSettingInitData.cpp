@@ -3,10 +3,13 @@
 // and verified at once ("Set..."), or cleared ("Clear").
 #include "AdvancedSetting.h"
 
+#include "AppVariant.h"
 #include "BoardIdentity.h"
 #include "FileBytes.h"
 #include "IniProfile.h"
 #include "InitDataBlock.h"
+#include "KRX05API.h"
+#include "KrxProtocol.h"
 
 #include <afxdlgs.h>
 
@@ -16,6 +19,23 @@ const char* const kNoInitData = "(No init data)";
 // The area as read at start: the largest block of any board.
 const int kReadLength = 0x3FFFF;
 
+// The updater's older form: a block of 0x10000 bytes on every board, read a
+// flash page at a time.
+const size_t kOlderBlockLength = 0x10000;
+const unsigned kFlashPage = 0x100;
+
+// The older form's read: flash pages straight from the library, within the
+// open the library keeps; a page that fails leaves zero bytes.
+std::string ReadOlderInitDataText()
+{
+    std::vector<unsigned char> block(kOlderBlockLength, 0);
+    const unsigned area = CKrxUsbControl::DefaultInitDataArea();
+    for (unsigned offset = 0; offset < kOlderBlockLength; offset += kFlashPage)
+        KRX05API_SPIRead(CMD_FLASH_READ, DEV_FLASH, area + offset, kFlashPage, block.data() + offset);
+    block[kOlderBlockLength - 1] = 0;
+    return InitDataText(block.data(), block.size());
+}
+
 }  // namespace
 
 void CAdvancedSetting::ReadStoredInitData()
@@ -24,6 +44,10 @@ void CAdvancedSetting::ReadStoredInitData()
         return;
     if (!m_pUsb->ReadInitDataHeader()) {
         m_initText = kNoInitData;
+        return;
+    }
+    if (AppVariant::kOlderAdvancedSetting) {
+        m_initText = ReadOlderInitDataText().c_str();
         return;
     }
     std::vector<unsigned char> block(kReadLength, 0);
@@ -45,7 +69,7 @@ void CAdvancedSetting::OnSetInitData()
         return;
     ini.WriteString("I2CInitFileName", dialog.GetPathName());
 
-    const size_t length = InitDataBlockLength(g_boardType);
+    const size_t length = AppVariant::kOlderAdvancedSetting ? kOlderBlockLength : InitDataBlockLength(g_boardType);
     CFile file;
     if (!file.Open(dialog.GetPathName(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) {
         MessageBox("File can't open", "Error", MB_OK);
@@ -67,6 +91,18 @@ void CAdvancedSetting::OnSetInitData()
 
     CWaitCursor wait;
     const bool written = m_pUsb->WriteInitData((int)length, block.data());
+    if (AppVariant::kOlderAdvancedSetting) {
+        // No read-back here: the write's own status decides. The text shown
+        // changes only when the board took it.
+        if (!written) {
+            MessageBox("Error: Write Initialization Data Failed.", "Error", MB_OK);
+            return;
+        }
+        MessageBox("Write Initialization Data Succeeded.", "Info", MB_OK);
+        m_initText = InitDataText(block.data(), block.size()).c_str();
+        UpdateData(FALSE);
+        return;
+    }
     std::vector<unsigned char> readBack(length, 0);
     const bool read = m_pUsb->ReadInitData((int)length, readBack.data());
     if (written && read && readBack == block)
@@ -89,6 +125,7 @@ void CAdvancedSetting::OnClearInitData()
         UpdateData(FALSE);
     } else {
         // The board may still hold its data: the text stays as it was.
-        MessageBox("Error: Clear Initialization Data Failed.", "Error", MB_OK | MB_ICONERROR);
+        MessageBox("Error: Clear Initialization Data Failed.", "Error",
+                   AppVariant::kOlderAdvancedSetting ? MB_OK : MB_OK | MB_ICONERROR);
     }
 }

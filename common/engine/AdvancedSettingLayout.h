@@ -93,3 +93,12 @@ void ApplyAdvancedSelections(int boardCode, const CAdvancedSelections& selection
 // The I2C frequency code of tag 36 <-> the list position.
 int I2cFrequencySelection(unsigned char tag36);
 unsigned char I2cFrequencyCode(int selection);
+
+// The board updater's older form of the dialog: the I2C frequency, delay, SW1,
+// input range, D-PHY and RAW lists, the same for every board; no output,
+// CKIN, FSYNC or embedded-data controls. Without a record (fields NULL) every
+// list starts at its first entry.
+CSettingDialogLayout BuildUpdaterAdvancedLayout(const CAdvancedBoard& board, const CAdvancedFields* fields);
+// Tags 19 (bits 4-7), 34 (bits 4-7), 35, 36, 37 and 38 from the updater's
+// selections.
+void ApplyUpdaterAdvancedSelections(const CAdvancedSelections& selections, CAdvancedFields* fields);
