@@ -23,8 +23,6 @@
 #define FPGA_SINGLE_MAX 0xF00000u
 #define FPGA_PIECE      0x800000u
 
-#define STATUS_PACKET_SIZE 1024
-
 static bool IsRomOpcode(uint8_t opcode)
 {
     return opcode == CMD_ROM_WRITE || opcode == CMD_ROM_READ;
@@ -83,15 +81,9 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemRead(int selector,
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     uint8_t header[8];
     BuildHeader(header, opcode, address, len);
-    TransferBuffer out = { header, sizeof(header), 0 };
-    TransferBuffer in = { area, len, 0 };
-    if (KrxExchange(&out, &in) == KRXUSB20_RET_OK && in.actual > 0)
-        memcpy(buf, area, in.actual < len ? in.actual : len);
+    unsigned int status = KrxLongRead(header, area, len, len, buf);
     delete[] area;
-
-    uint8_t statusPacket[STATUS_PACKET_SIZE];
-    TransferBuffer status = { statusPacket, sizeof(statusPacket), 0 };
-    return KrxExchange(NULL, &status);
+    return status;
 }
 
 // Fixed flash areas: the result is always OK, callers compare a read-back.

@@ -47,3 +47,25 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
         return status;
     return KrxReplyStatus(in);
 }
+
+unsigned int KrxLongRead(const uint8_t header[8], uint8_t* area, uint32_t asked, unsigned int count, uint8_t* buf)
+{
+    TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
+    TransferBuffer in = { area, asked, 0 };
+    unsigned int dataStatus = KrxExchange(&out, &in);
+    uint32_t arrived = 0;
+    if (dataStatus == KRXUSB20_RET_OK) {
+        arrived = in.actual < count ? in.actual : count;
+        if (arrived > 0)
+            memcpy(buf, area, arrived);
+    }
+
+    uint8_t statusPacket[1024];
+    TransferBuffer status = { statusPacket, sizeof(statusPacket), 0 };
+    unsigned int result = KrxExchange(NULL, &status);
+    if (dataStatus != KRXUSB20_RET_OK)
+        return dataStatus;
+    if (arrived < count)
+        return KrxWin32Status(ERROR_BAD_LENGTH);
+    return result;
+}

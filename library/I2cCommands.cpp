@@ -137,19 +137,9 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockReadLong(unsigned int a
     uint8_t request[8] = { CMD_I2C_READ_LONG, LongAddressByte(addr), (uint8_t)(reg16 ? 1 : 0), 0, 0, 0, 0, 0 };
     PutBe16(request + 3, reg);
     PutBe24(request + 5, n);
-    TransferBuffer out = { request, sizeof(request), 0 };
-    TransferBuffer in = { area, n, 0 };
-    // Only the bytes the board delivered reach the caller.
-    if (KrxExchange(&out, &in) == KRXUSB20_RET_OK) {
-        uint32_t arrived = in.actual < count ? in.actual : count;
-        if (arrived > 0)
-            memcpy(buf, area, arrived);
-    }
+    unsigned int status = KrxLongRead(request, area, n, count, buf);
     delete[] area;
-
-    uint8_t statusPacket[1024];
-    TransferBuffer status = { statusPacket, sizeof(statusPacket), 0 };
-    return KrxExchange(NULL, &status);
+    return status;
 }
 
 extern "C" KRX05API_EXPORT unsigned int

@@ -84,12 +84,13 @@ TEST_F(LegacyTransferTest, PieceAcceptedInPartEndsTheWrite)
 TEST_F(LegacyTransferTest, ReadPiecesAndTheShortPieceRule)
 {
     Bytes buf(20000, 0);
-    // Full pieces go on; a full-size piece 512 short goes on; the first other piece ends.
+    // Full pieces go on; a full-size piece 512 short goes on; the first other
+    // piece ends the read, which then came short of what was asked.
     io.QueueRead(Bytes(4096, 1));
     io.QueueRead(Bytes(3584, 2));
     io.QueueRead(Bytes(100, 3));
     io.QueueRead(HexBytes("00"));  // status packet
-    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockReadLong(0x10, 0, 10000, buf.data(), 0));
+    EXPECT_EQ(0xE0000018u, KRX05API_I2CBlockReadLong(0x10, 0, 10000, buf.data(), 0));
     std::vector<DWORD> reads = Sizes(IOCTL_BULK_READ);
     ASSERT_EQ(4u, reads.size());
     EXPECT_EQ(4096u, reads[0]);

@@ -16,6 +16,15 @@ typedef std::vector<uint8_t> Bytes;
 Bytes HexBytes(const std::string& hex);
 std::string HexText(const Bytes& bytes);
 
+// A reply of total bytes: the given first bytes, then zeros.
+inline std::string HexReply(const std::string& head, size_t total)
+{
+    std::string hex = head;
+    for (size_t n = (head.size() + 1) / 3; n < total; ++n)
+        hex += hex.empty() ? "00" : " 00";
+    return hex;
+}
+
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override;
