@@ -16,6 +16,11 @@
 // A message map entry, so a preprocessor switch.
 #define KR_APP_SETTINGS_FILE_BUTTONS (!KR_APP_IS_UPDATER)
 
+// Settings dialog: the updater's older form (its own template 136) has the
+// DIP switch sheet on button 1128 and no handlers for the UVC radios or the
+// decimation list.
+#define KR_APP_OLDER_SETTINGS_DIALOG KR_APP_IS_UPDATER
+
 // Advanced settings: the I2C initialisation data's "Set..." and "Clear"
 // buttons, numbered 1128 and 1129 in the updater's older template.
 #define KR_APP_ADV_INIT_SET   (KR_APP_IS_UPDATER ? 1128 : 1162)
@@ -40,6 +45,13 @@ const int kSettingTagCount = kUpdater ? 17 : 21;      // tag/value pairs at the 
 // the tag pairs, tag 24 or 44 by board, the sub clipping, clock, frame-sync and
 // EDID blocks, LAN defaults, and a record reset when it is made.
 const bool kFullSettingBlock = !kUpdater;
+
+// Settings dialog: the updater's older form: one set of lists for every board
+// but code 0's changes, the radios shown from whole tag bytes, the UVC fields
+// on every board, the KRT-03 board's timing import or else the clipping
+// dialog (width factor from the pixel-format register on every board), the
+// LAN dialog's version labels, and a multi-area update that ends at once.
+const bool kOlderSettingsDialog = kUpdater;
 
 // Advanced settings: the updater's older form has one set of lists for every
 // board and no output, CKIN, FSYNC or embedded-data controls; it reads its

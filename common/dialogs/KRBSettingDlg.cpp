@@ -47,9 +47,13 @@ void SelectCombo(CWnd* dlg, int id, int index)
 BEGIN_MESSAGE_MAP(KRBSettingDlg, CDialog)
 ON_BN_CLICKED(1080, &KRBSettingDlg::OnSet)
 ON_BN_CLICKED(1077, &KRBSettingDlg::OnCancelButton)
+#if KR_APP_OLDER_SETTINGS_DIALOG
+ON_BN_CLICKED(1128, &KRBSettingDlg::OnShowDipSw)
+#else
 ON_BN_CLICKED(1049, &KRBSettingDlg::OnUvcEnabled)
 ON_BN_CLICKED(1050, &KRBSettingDlg::OnUvcDisabled)
 ON_CBN_SELCHANGE(1060, &KRBSettingDlg::OnDecimationChange)
+#endif
 ON_BN_CLICKED(1130, &KRBSettingDlg::OnClippingDetail)
 ON_BN_CLICKED(1134, &KRBSettingDlg::OnAdvancedSetting)
 ON_BN_CLICKED(1085, &KRBSettingDlg::OnFpgaUpdate)
@@ -80,13 +84,17 @@ bool KRBSettingDlg::IsNoClippingBoard() const
 void KRBSettingDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    if (!IsNoClippingBoard())
+    if (AppVariant::kOlderSettingsDialog || !IsNoClippingBoard())
         DDX_Text(pDX, 1132, m_clippingText);
 }
 
 BOOL KRBSettingDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (AppVariant::kOlderSettingsDialog) {
+        InitOlderForm();
+        return TRUE;
+    }
     if (m_pUsb) {
         unsigned char version[4] = { 0, 0, 0, 0 };
         if (m_pUsb->GetVersionInfo(4, version))
@@ -160,6 +168,10 @@ void KRBSettingDlg::ControlsToSettings()
 {
     if (!m_pSetting)
         return;
+    if (AppVariant::kOlderSettingsDialog) {
+        OlderControlsToSettings();
+        return;
+    }
     CKRBSetting& s = *m_pSetting;
     const int code = g_boardType;
 

@@ -1,6 +1,7 @@
 // KRBSettingDlg.h - the settings dialog (template 136): edits the board
 // setting record of every board but the LAN board. It never reads or writes
-// the block itself; the main dialog writes the record after "Set".
+// the block itself; the main dialog writes the record after "Set". The board
+// updater builds an older form of it (AppVariant.h), which nothing opens.
 #pragma once
 
 #include <afxwin.h>
@@ -46,6 +47,14 @@ protected:
     void OnFx3Update();
     void OnMultiUpdate();
     void RunImageUpdate(int kind);
+
+    // The updater's older form (KRBSettingDlgOlder.cpp).
+    void InitOlderForm();
+    void OlderSettingsToControls();
+    void OlderControlsToSettings();
+    void UpdateOlderVersionTexts();
+    void OnShowDipSw();
+    void ImportKrtSettingFile();
 
     void SettingsToControls();
     void ControlsToSettings();

@@ -5,6 +5,7 @@
 // reconnected).
 #include "KRBSettingDlg.h"
 
+#include "AppVariant.h"
 #include "FileBytes.h"
 #include "SharedResource.h"
 #include "WorkingMessage.h"
@@ -88,8 +89,9 @@ void KRBSettingDlg::RunImageUpdate(int kind)
     const unsigned long long length = file.GetLength();
 
     if (kind == kMulti) {
-        // Multi-area images are the updater's: nothing reaches the board here.
-        fail(texts.failed);
+        // Multi-area images go through the update dialog's worker: nothing
+        // reaches the board here.
+        fail(AppVariant::kOlderSettingsDialog ? IDS_ERR_FPGA_VERIFY : texts.failed);
         return;
     }
 

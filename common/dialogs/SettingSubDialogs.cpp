@@ -3,6 +3,7 @@
 #include "SettingSubDialogs.h"
 
 #include "AdvancedSetting.h"
+#include "AppVariant.h"
 #include "BoardIdentity.h"
 #include "ClippingGeometry.h"
 #include "ClippingSettingDlg.h"
@@ -41,7 +42,8 @@ void RunClippingDialog(CWnd* owner, CKRBSetting* setting, CKrxUsbControl* usb)
     if (usb) {
         const unsigned rawWidth = ReadBigEndian32(usb, REG_DETECTED_WIDTH);
         height = (int)ReadBigEndian32(usb, REG_DETECTED_HEIGHT);
-        const unsigned factorRegister = ClipFactorRegister(g_boardType);
+        const unsigned factorRegister =
+            AppVariant::kOlderSettingsDialog ? REG_PIXEL_FORMAT : ClipFactorRegister(g_boardType);
         const int factor = ClipWidthFactor(factorRegister, ReadBigEndian32(usb, factorRegister) & 0xFF);
         width = ScaledWidth(rawWidth, factor);
         detected = true;
@@ -78,6 +80,10 @@ void KRBSettingDlg::OnAdvancedSetting()
 
 void KRBSettingDlg::OnClippingDetail()
 {
+    if (AppVariant::kOlderSettingsDialog && IsKrt03Model(g_boardName)) {
+        ImportKrtSettingFile();
+        return;
+    }
     RunClippingDialog(this, m_pSetting, m_pUsb);
     if (m_pSetting)
         m_clippingText = ClippingStateText(*m_pSetting);

@@ -27,7 +27,7 @@ unsigned ClipFactorRegister(int code)
     case 33:
     case 38:
     case 39: return 0x8000000;
-    default: return 0xB0000004;
+    default: return REG_PIXEL_FORMAT;
     }
 }
 

@@ -8,6 +8,10 @@
 const unsigned REG_DETECTED_WIDTH = 0x10000040;
 const unsigned REG_DETECTED_HEIGHT = 0x10000044;
 
+// The FPGA's pixel-format register; its low byte gives the width factor on
+// most boards.
+const unsigned REG_PIXEL_FORMAT = 0xB0000004;
+
 // The register whose low byte gives the width factor on this board.
 unsigned ClipFactorRegister(int boardCode);
 // The factor (x/16) that register's low byte stands for.

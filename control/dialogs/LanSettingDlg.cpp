@@ -4,12 +4,13 @@
 
 #include "BoardIdentity.h"
 #include "ControlResource.h"
-#include "KRX05API.h"
 #include "LanAddress.h"
 #include "NumberConversion.h"
 #include "SettingSubDialogs.h"
 #include "SharedResource.h"
+#include "TagRadios.h"
 #include "UvcFields.h"
+#include "VersionLabels.h"
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -27,13 +28,8 @@ const int kLanVideoPort = 28;
 const int kLanCommandPort = 32;
 const int kLanPacketInterval = 36;
 
-struct RadioPair {
-    int first;
-    int second;
-    int tag;
-};
 // clang-format off
-const RadioPair kRadioPairs[] = {
+const TagRadioPair kRadioPairs[] = {
     {1045, 1046, 24}, {1049, 1050, 26}, {1051, 1052, 27}, {1053, 1054, 28}, {1057, 1058, 25}, {1055, 1056, 32},
 };
 struct AddressField {
@@ -118,11 +114,7 @@ void CLanSettingDlg::SettingsToControls()
     if (!m_pSetting)
         return;
     const CKRBSetting& s = *m_pSetting;
-    for (const RadioPair& pair : kRadioPairs) {
-        const bool second = s.GetTag(pair.tag) != 0;
-        CheckDlgButton(pair.first, second ? BST_UNCHECKED : BST_CHECKED);
-        CheckDlgButton(pair.second, second ? BST_CHECKED : BST_UNCHECKED);
-    }
+    ShowTagRadios(this, s, kRadioPairs, sizeof(kRadioPairs) / sizeof(kRadioPairs[0]));
     Select(this, 1060, s.GetTag(33));
     Select(this, 1059, s.GetTag(31) & 0x0F);
     Select(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
@@ -184,8 +176,7 @@ int CLanSettingDlg::ControlsToSettings()
     }
 
     CKRBSetting& s = *m_pSetting;
-    for (const RadioPair& pair : kRadioPairs)
-        s.SetTag(pair.tag, IsDlgButtonChecked(pair.second) == BST_CHECKED ? 1 : 0);
+    StoreTagRadios(this, s, kRadioPairs, sizeof(kRadioPairs) / sizeof(kRadioPairs[0]));
     s.SetTag(33, (unsigned char)Selection(this, 1060));
     s.SetTag(31, (unsigned char)((Selection(this, 1059) & 0x0F) | ((Selection(this, 1061) & 0x0F) << 4)));
     ControlsToUvcFields(this, s);
@@ -217,18 +208,5 @@ void CLanSettingDlg::OnAdvancedSetting()
 
 void CLanSettingDlg::UpdateVersionTexts()
 {
-    CString dll = "??????", controller = "??????", fpga = "??????";
-    char buffer[256] = "";
-    KRX05API_GetVersion(buffer);
-    buffer[sizeof(buffer) - 1] = '\0';
-    dll.Format("%s", buffer);
-    unsigned char version[10];
-    memset(version, 0, sizeof(version));
-    if (m_pUsb && m_pUsb->GetVersionInfo(10, version)) {
-        controller.Format("%d", version[0]);
-        fpga.Format("%x.%02x", version[2], version[1]);
-    }
-    SetDlgItemText(1088, dll);
-    SetDlgItemText(1089, controller);
-    SetDlgItemText(1090, fpga);
+    ShowShortVersionLabels(this, m_pUsb);
 }
