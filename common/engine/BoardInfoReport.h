@@ -1,0 +1,74 @@
+// The information dialog's status report: the selected board's registers read
+// through a register source and turned into CR LF lines of text. Which
+// registers are read, and how they are printed, depends on the board's model
+// name and board code. The dialogs only show the text.
+#pragma once
+
+#include <string>
+
+// FPGA register of the Auto Recovery switch, and the value that switches it on.
+const unsigned REG_AUTO_RECOVERY = 0x10000070;
+const unsigned AUTO_RECOVERY_ON_VALUE = 0x00800000;
+const unsigned AUTO_RECOVERY_MASK = 0x0080FFFF;
+
+// Where the report's registers come from. A read returns false when it failed;
+// the report then prints 0, never what the source left in the value.
+class CInfoRegisterSource {
+public:
+    virtual ~CInfoRegisterSource() {}
+
+    // 4 bytes of FPGA register reg (slave 8), big-endian.
+    virtual bool ReadFpgaRegister(unsigned reg, unsigned* value) = 0;
+    // 4 bytes of USB-controller register reg (slave 0), big-endian.
+    virtual bool ReadControllerRegister(unsigned reg, unsigned* value) = 0;
+    // One byte of register reg of the I2C device at the 7-bit address (one
+    // address byte, repeated-start read).
+    virtual bool ReadReceiverRegister(int address, unsigned reg, unsigned char* value) = 0;
+    // 4 bytes big-endian into FPGA register reg; the result is not looked at.
+    virtual void WriteFpgaRegister(unsigned reg, unsigned value) = 0;
+};
+
+class CBoardInfoReport {
+public:
+    // boardName: the model name as the library reports it; boardCode: its BoardCode.
+    CBoardInfoReport(CInfoRegisterSource& source, const std::string& boardName, int boardCode);
+
+    // One tick of the board control application's report, built from empty.
+    std::string Build();
+
+    // Pieces the board updater's report shares.
+    // The FPGA custom code: the low bytes of 0x080000D0..DC, up to the first zero.
+    std::string FpgaCustomCode();
+    // The HDMI receiver lines, "HDMI Width" to "Color Depth", after the
+    // receiver's status latch is set.
+    void AppendHdmiReceiver(std::string& text);
+    // The FPGA's HDMI input lines, "HRI_DEPP" to "HRI_PERIOD".
+    void AppendHdmiRate(std::string& text);
+
+private:
+    bool NameBeginsWith(const char* prefix) const;
+    bool NameIs(const char* name) const;
+    bool IsFx10SecondFamily() const;
+    unsigned Fpga(unsigned reg);
+    unsigned Controller(unsigned reg);
+    unsigned Receiver(int address, unsigned reg);
+
+    void AppendCustomCodes(std::string& text);
+    void AppendDpInput(std::string& text);
+    void AppendDpOutput(std::string& text);
+    void AppendGeneral(std::string& text);
+    void AppendMipiReceiver(std::string& text);
+    void AppendDataType(std::string& text, unsigned dataType);
+
+    CInfoRegisterSource& m_source;
+    std::string m_name;
+    int m_code;
+};
+
+// The Auto Recovery switch: offered on the boards of AUTO_RECOVERY_BOARDS, or
+// on every board when the command line's first word is "-debug" (any case).
+bool IsAutoRecoveryOffered(int boardCode, const char* firstWord);
+
+enum AutoRecoveryState { AUTO_RECOVERY_UNKNOWN, AUTO_RECOVERY_ON, AUTO_RECOVERY_OFF };
+// The state shown for a read of REG_AUTO_RECOVERY: unknown when the read failed.
+AutoRecoveryState AutoRecoveryStateOf(bool readOk, unsigned value);
