@@ -59,6 +59,9 @@ const bool kOlderSettingsDialog = kUpdater;
 // without a read-back and shows its results without icons.
 const bool kOlderAdvancedSetting = kUpdater;
 
+// The information dialog's Auto Recovery switch (the updater's dialog has none).
+const bool kInfoAutoRecoverySwitch = !kUpdater;
+
 // The device wrapper's refusal text for board code 3 (worded as each program has it).
 const char* const kNotImplementedText = kUpdater ? "Not inplemented yet." : "Not implemented yet.";
 

@@ -1,8 +1,12 @@
 // InfoDialogLauncher.cpp - the Info button's fallback when no plug-in took it.
 #include "KRXctlDlg.h"
 
+#include "KRBInfoDlg.h"
+
 void CKRXctlDlg::ShowInformationDialog()
 {
-    // The information dialog is lent m_usb and runs modally; it is not part of
-    // this program yet, so the button ends here.
+    // No parent window: the main window is its owner and waits while it runs.
+    CKRBInfoDlg dialog;
+    dialog.m_pUsb = &m_usb;
+    dialog.DoModal();
 }

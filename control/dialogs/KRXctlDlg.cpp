@@ -40,7 +40,7 @@ END_MESSAGE_MAP()
 
 CKRXctlDlg::CKRXctlDlg(CWnd* parent)
     : CDialog(IDD_KRXCTL_DIALOG, parent), m_pWorker(NULL), m_restartCondition(0), m_cameraPower(1), m_reportCount(0),
-      m_addressWidth(0), m_batchMode(FALSE), m_runAddressWidth(0)
+      m_addressWidth(0), m_batchMode(FALSE), m_batchRunActive(FALSE), m_runAddressWidth(0)
 {
     m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
     m_runIdle = ::CreateEventA(NULL, TRUE, TRUE, NULL);

@@ -41,6 +41,8 @@ protected:
     virtual void DoDataExchange(CDataExchange* pDX) override;
     virtual BOOL OnInitDialog() override;
     virtual void OnOK() override;
+    // Requests from other programs (WM_COPYDATA) are answered here.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Register panel and board actions.
     void OnWrite();
@@ -65,6 +67,7 @@ protected:
     void OnByteAddress();
     void OnRunCaptureApp();
     LRESULT OnSettingRunEnd(WPARAM wParam, LPARAM lParam);
+    LRESULT OnCopyDataRequest(const COPYDATASTRUCT* request);
 
     // Start-up, in its order.
     void LoadPanelFromIni();
@@ -110,7 +113,8 @@ protected:
     int m_addressWidth;
 
     BOOL m_batchMode;
-    HANDLE m_runIdle;        // set while no setting-file run is in progress
+    HANDLE m_runIdle;        // set while no setting-file worker is running
+    BOOL m_batchRunActive;   // a batch run holds the board (on the UI thread)
     CString m_runSlaveText;  // the panel state a worker run starts from
     int m_runAddressWidth;
 

@@ -10,7 +10,7 @@
 
 BOOL CKRXctlDlg::IsSettingRunActive() const
 {
-    return m_runIdle && ::WaitForSingleObject(m_runIdle, 0) == WAIT_TIMEOUT;
+    return m_batchRunActive || (m_runIdle && ::WaitForSingleObject(m_runIdle, 0) == WAIT_TIMEOUT);
 }
 
 BOOL CKRXctlDlg::RefuseWhileSettingRun()
@@ -85,7 +85,13 @@ int CKRXctlDlg::ApplySettingFile()
     }
     CSettingRunTarget target(&m_usb, this, slaveText, width, notify, WM_SETTING_RUN_END);
     CSettingFileInterpreter interpreter(target, SETTING_DIALECT_CONTROL);
+    // A batch run's message boxes let requests from other programs in; they
+    // must see the board held.
+    if (m_batchMode)
+        m_batchRunActive = TRUE;
     interpreter.Run((LPCSTR)m_settingFilePath);
+    if (m_batchMode)
+        m_batchRunActive = FALSE;
     return 0;
 }
 

@@ -12,8 +12,10 @@
 #define IDD_SELECT_DIALOG   139
 #define IDD_SELBOARD_DIALOG 140
 #define IDD_DIPSW_DIALOG    141
-// The settings dialog; each program has its own template under this id.
+// The settings and information dialogs; each program has its own template
+// under these ids.
 #define IDD_KRBSETTING_DIALOG 136
+#define IDD_KRBINFO_DIALOG    138
 
 // The register panel of both main dialogs (102).
 #define IDC_SLAVE_ADDRESS 1000
@@ -25,6 +27,12 @@
 // Message dialog (130); the updater's form has a progress bar.
 #define IDC_MSG_TEXT     1011
 #define IDC_MSG_PROGRESS 1137
+
+// Information dialog (138).
+#define IDC_INFO_TEXT           1112
+#define IDC_AUTO_RECOVERY_LABEL 1147
+#define IDC_AUTO_RECOVERY_ON    1148
+#define IDC_AUTO_RECOVERY_OFF   1151
 
 // Board selection (140) and its list-box variant (139).
 #define IDC_BOARD_COMBO 1111

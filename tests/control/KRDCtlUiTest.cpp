@@ -1,213 +1,16 @@
 // Black-box tests of KRDCtl: the real program against simulated boards,
 // driven from outside through its windows; the device host's wire log shows
 // what reached the board.
-#include "testing/SimHostProcess.h"
-#include "UiDriver.h"
-
-#include <gtest/gtest.h>
+#include "KRDCtlUiFixture.h"
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace uidriver;
 
 namespace {
-
-const DWORD kWaitMs = 20000;
-
-std::string Folder()
-{
-    return SimProgramFolder() + "\\";
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream file(path.c_str(), std::ios::binary);
-    file << text;
-}
-
-// The OUT transfers of the wire log (their bytes after " : "), oldest first.
-std::vector<std::string> OutCommands(const std::string& log)
-{
-    std::vector<std::string> out;
-    std::istringstream lines(log);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.find(" OUT ") == std::string::npos)
-            continue;
-        const size_t colon = line.find(" : ");
-        out.push_back(colon == std::string::npos ? "" : line.substr(colon + 3));
-    }
-    return out;
-}
-
-// Waits until the window's thread is back in its message loop.
-void Settle(HWND window)
-{
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
-}
-
-bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
-{
-    for (const std::string& line : lines)
-        if (line == wanted)
-            return true;
-    return false;
-}
-
-const char* kApplying = "Applying setting file into camera register.";
-
-// The waiting dialog of a setting-file run, once it shows; NULL after the time-out.
-HWND WaitingDialog(DWORD processId)
-{
-    for (int i = 0; i < 500; ++i) {
-        for (HWND top : TopWindows(processId))
-            if (GetClass(top) == "#32770" && GetItemText(top, 1011) == kApplying)
-                return top;
-        Sleep(20);
-    }
-    return NULL;
-}
-
-class KRDCtlUi : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof(temp), temp);
-        char unique[64];
-        snprintf(unique, sizeof(unique), "krdctl-ui-%lu-%lu-%d", GetCurrentProcessId(), GetTickCount(), ++s_counter);
-        m_dir = std::string(temp) + unique;
-        CreateDirectoryA(m_dir.c_str(), NULL);
-        DeleteFileA((m_dir + "\\KRDCtl.ini").c_str());
-        m_process.hProcess = NULL;
-    }
-
-    void TearDown() override
-    {
-        if (m_process.hProcess) {
-            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT)
-                TerminateProcess(m_process.hProcess, 99);
-            CloseHandle(m_process.hProcess);
-            CloseHandle(m_process.hThread);
-        }
-        if (m_host.Running())
-            m_host.Stop();
-        for (const char* name : { "KRDCtl.ini", "boards.txt", "run.txt", "camera.txt", "slow.txt", "board0.flash",
-                                  "board1.flash", "board0.rom", "board1.rom" })
-            DeleteFileA((m_dir + "\\" + name).c_str());
-        RemoveDirectoryA(m_dir.c_str());
-    }
-
-    // A device host with the given boards (profile lines).
-    void StartBoards(const std::string& profile)
-    {
-        const std::string path = m_dir + "\\boards.txt";
-        WriteText(path, profile);
-        char pipe[64];
-        snprintf(pipe, sizeof(pipe), "krdctl-ui-%lu-%d", GetCurrentProcessId(), s_counter);
-        std::string error;
-        ASSERT_TRUE(m_host.Start(path, pipe, &error)) << error;
-    }
-
-    void WriteIni(const std::string& lines) { WriteText(m_dir + "\\KRDCtl.ini", "[KRDCtl]\r\n" + lines); }
-
-    // Starts KRDCtl with the arguments in the test's folder.
-    void Launch(const std::string& args)
-    {
-        std::string commandLine = "\"" + Folder() + "KRDCtl.exe\" " + args;
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        std::vector<char> buffer(commandLine.begin(), commandLine.end());
-        buffer.push_back('\0');
-        ASSERT_TRUE(
-            CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup, &m_process));
-    }
-
-    // The main window once start-up is done. Without a simulated USB tree the
-    // speed detection warns about USB 2.0; that box is answered and counted.
-    HWND MainWindow()
-    {
-        const DWORD deadline = GetTickCount() + kWaitMs;
-        while (GetTickCount() < deadline) {
-            HWND window = WaitForWindow(m_process.dwProcessId, "KRDCtl", NULL, 100);
-            if (window)
-                return window;
-            MessageBoxInfo box;
-            if (WaitForMessageBox(m_process.dwProcessId, 100, box) &&
-                box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
-                ++m_usbWarnings;
-                AnswerMessageBox(box, IDOK);
-            }
-        }
-        std::string shown;
-        for (HWND top : TopWindows(m_process.dwProcessId))
-            shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
-        ADD_FAILURE() << "no main window; windows:" << shown;
-        return NULL;
-    }
-
-    std::string Log() { return m_host.Command("log board0"); }
-    void ClearLog() { m_host.Command("log board0 clear"); }
-
-    // The exit code; a USB 2.0 warning on the way (no simulated USB tree) is answered.
-    int WaitExit()
-    {
-        const DWORD deadline = GetTickCount() + kWaitMs;
-        while (GetTickCount() < deadline) {
-            if (WaitForSingleObject(m_process.hProcess, 50) == WAIT_OBJECT_0) {
-                DWORD code = 0;
-                GetExitCodeProcess(m_process.hProcess, &code);
-                return (int)code;
-            }
-            MessageBoxInfo box;
-            if (WaitForMessageBox(m_process.dwProcessId, 50, box) &&
-                box.text.find("Warning: Some boards are connected via USB 2.0.") == 0) {
-                ++m_usbWarnings;
-                AnswerMessageBox(box, IDOK);
-            }
-        }
-        TerminateProcess(m_process.hProcess, 99);
-        return -1;
-    }
-
-    void Close(HWND window)
-    {
-        CloseByCaption(window);
-        EXPECT_EQ(0, WaitExit());
-    }
-
-    // Starts a setting-file run as the user does: the button, then the file
-    // dialog. The waiting dialog, or NULL when it did not show.
-    HWND StartSettingFileRun(HWND main, const std::string& file)
-    {
-        PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
-        HWND open = WaitForFileDialog(m_process.dwProcessId, kWaitMs);
-        if (!open || !FillFileDialog(open, file))
-            return NULL;
-        return WaitingDialog(m_process.dwProcessId);
-    }
-
-    // Lets go of an ended program's handles before the next launch.
-    void ForgetProcess()
-    {
-        CloseHandle(m_process.hProcess);
-        CloseHandle(m_process.hThread);
-        m_process.hProcess = NULL;
-    }
-
-    std::string m_dir;
-    CSimHostProcess m_host;
-    PROCESS_INFORMATION m_process;
-    int m_usbWarnings = 0;
-    static int s_counter;
-};
-
-int KRDCtlUi::s_counter = 0;
 
 const char* kKrb03w = "board board0 model=KRB-03W version=05020100 letters=MW speed=super flash=2M\n";
 
@@ -244,7 +47,7 @@ TEST_F(KRDCtlUi, TitleNamesTheBoardWithNumberAndUsbSpeed)
         EXPECT_FALSE(IsItemEnabled(main, 1145));  // no DWord address on this board
         EXPECT_FALSE(IsItemVisible(main, 1130));
         Close(main);
-        ForgetProcess();
+        ReleaseProcess();
     }
 }
 
@@ -328,11 +131,11 @@ TEST_F(KRDCtlUi, FieldErrorsShowTheirMessages)
         SetEditText(main, 1012, c.count);
         PostMessageA(GetDlgItem(main, c.button), BM_CLICK, 0, 0);
         MessageBoxInfo box;
-        ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kWaitMs, box)) << c.text;
+        ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, box)) << c.text;
         EXPECT_EQ("KRDCtl", box.caption);
         EXPECT_EQ(c.text, box.text);
         AnswerMessageBox(box, IDOK);
-        WaitForWindowGone(box.window, kWaitMs);
+        WaitForWindowGone(box.window, kUiWaitMs);
     }
     Close(main);
 }
@@ -348,7 +151,7 @@ TEST_F(KRDCtlUi, IniIsWrittenOnlyOnClose)
     EXPECT_EQ(0, WaitExit());
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((m_dir + "\\KRDCtl.ini").c_str()));
 
-    ForgetProcess();
+    ReleaseProcess();
     Launch("");
     main = MainWindow();
     ASSERT_TRUE(main);
@@ -393,12 +196,12 @@ TEST_F(KRDCtlUi, BatchSettingFilesAsWireCommands)
         if (c.text.empty())
             DeleteFileA(file.c_str());
         else
-            WriteText(file, c.text);
+            WriteTextFile(file, c.text);
         WriteIni("SlaveAddress=10\r\n");
         ClearLog();
         Launch("-file " + file);
         EXPECT_EQ(c.exitCode, WaitExit()) << c.name;
-        ForgetProcess();
+        ReleaseProcess();
         std::vector<std::string> writes;
         for (const std::string& line : OutCommands(Log()))
             if (line.compare(0, 2, "01") == 0 || line.compare(0, 2, "08") == 0 || line.compare(0, 5, "00 20") == 0)
@@ -411,7 +214,7 @@ TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
     const std::string file = m_dir + "\\camera.txt";
-    WriteText(file, "10 01 02\r\nwt 200\r\n11 03\r\n");
+    WriteTextFile(file, "10 01 02\r\nwt 200\r\n11 03\r\n");
     WriteIni("SlaveAddress=10\r\n");
     Launch("");
     HWND main = MainWindow();
@@ -421,7 +224,7 @@ TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
     ASSERT_TRUE(waiting);
     EXPECT_FALSE(IsWindowEnabled(main));  // modal over the main window
     // The run ends by itself and closes the waiting dialog.
-    EXPECT_TRUE(WaitForWindowGone(waiting, kWaitMs));
+    EXPECT_TRUE(WaitForWindowGone(waiting, kUiWaitMs));
     for (int i = 0; i < 200 && !IsWindowEnabled(main); ++i)
         Sleep(20);
     EXPECT_TRUE(IsWindowEnabled(main));
@@ -441,7 +244,7 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
-    HWND settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRB-06(HDMI)] ", kWaitMs);
+    HWND settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRB-06(HDMI)] ", kUiWaitMs);
     ASSERT_TRUE(settings);
     EXPECT_EQ("FX3 Version", GetItemText(settings, 1146));
     ClickAndWait(settings, 1030);  // 48MHz
@@ -453,7 +256,7 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
     Settle(settings);
     EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(settings, 1063), BM_GETCHECK, 0, 0));
     Click(settings, 1080);  // Set
-    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     Settle(main);
     EXPECT_EQ("ok\n10 01 11 01\n", m_host.Command("read board0 flash 0xFF0000 4"));
     // Tag 33 holds 4; tag 43 keeps its value.
@@ -462,12 +265,12 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
 
     // Cancel changes nothing on the board.
     PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
-    settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRB-06(HDMI)] ", kWaitMs);
+    settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRB-06(HDMI)] ", kUiWaitMs);
     ASSERT_TRUE(settings);
     EXPECT_EQ(BST_CHECKED, SendMessageA(GetDlgItem(settings, 1030), BM_GETCHECK, 0, 0));
     ClickAndWait(settings, 1029);
     Click(settings, 1077);
-    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     Settle(main);
     EXPECT_EQ("ok\n10 01 11 01\n", m_host.Command("read board0 flash 0xFF0000 4"));
     Close(main);
@@ -554,7 +357,7 @@ TEST_F(KRDCtlUi, SettingsDialogFollowsBoardCodeAndFirmware)
             PickComboEntry(settings, pick.id, pick.index);
         Settle(settings);
         Click(settings, 1080);  // Set
-        ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+        ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
         Settle(main);
         for (const auto& stored : c.stored) {
             const size_t count = (stored.second.size() + 1) / 3;
@@ -564,7 +367,7 @@ TEST_F(KRDCtlUi, SettingsDialogFollowsBoardCodeAndFirmware)
                 << "offset " << stored.first;
         }
         Close(main);
-        ForgetProcess();
+        ReleaseProcess();
     }
 }
 
@@ -574,7 +377,7 @@ TEST_F(KRDCtlUi, TwoBoardsOfferTheSelectionWithTheirListTexts)
     ASSERT_EQ("ok", m_host.Command("write board0 flash 0x1F008A 07 00"));
     Launch("");
     HWND select = NULL;
-    const DWORD deadline = GetTickCount() + kWaitMs;
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
     while (!select && GetTickCount() < deadline) {
         select = WaitForWindow(m_process.dwProcessId, NULL, "Select Board", 100);
         MessageBoxInfo box;
@@ -606,13 +409,13 @@ TEST_F(KRDCtlUi, Fx10BoardShowsItsLinkSpeedAndKeepsDwordAddress)
 
     // The settings dialog names the FX10 firmware from the controller's register 0.
     PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
-    HWND settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRD-03-UVC] ", kWaitMs);
+    HWND settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRD-03-UVC] ", kUiWaitMs);
     ASSERT_TRUE(settings);
     EXPECT_EQ("FX10 Version", GetItemText(settings, 1146));
     EXPECT_EQ("102.3.4", GetItemText(settings, 1089));
     EXPECT_EQ("1.02 / 2A", GetItemText(settings, 1090));
     Click(settings, 1077);
-    ASSERT_TRUE(WaitForWindowGone(settings, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     Close(main);
 }
 
@@ -664,7 +467,7 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
     const std::string file = m_dir + "\\slow.txt";
-    WriteText(file, "10 01\r\nUNIT 10\r\nwt 3000\r\nUNIT 16\r\n11 02\r\n");
+    WriteTextFile(file, "10 01\r\nUNIT 10\r\nwt 3000\r\nUNIT 16\r\n11 02\r\n");
     WriteIni("SlaveAddress=10\r\nSubAddress=10000000\r\nValue=100\r\n");
     Launch("");
     HWND main = MainWindow();
@@ -673,7 +476,7 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
     HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
-    ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(waiting, kUiWaitMs));
 
     // The run still holds the board (its first write is out): Write does not reach it.
     for (int i = 0; i < 500 && OutCommands(Log()).empty(); ++i)
@@ -696,7 +499,7 @@ TEST_F(KRDCtlUi, ClosingWhileARunFailsShowsItsReportsAndEnds)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
     const std::string file = m_dir + "\\slow.txt";
-    WriteText(file, "10 01\r\nUNIT 10\r\nwt 1500\r\nUNIT 16\r\nSLAVE 22\r\n10 02\r\n");
+    WriteTextFile(file, "10 01\r\nUNIT 10\r\nwt 1500\r\nUNIT 16\r\nSLAVE 22\r\n10 02\r\n");
     WriteIni("SlaveAddress=10\r\n");
     Launch("");
     HWND main = MainWindow();
@@ -705,7 +508,7 @@ TEST_F(KRDCtlUi, ClosingWhileARunFailsShowsItsReportsAndEnds)
     HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
-    ASSERT_TRUE(WaitForWindowGone(waiting, kWaitMs));
+    ASSERT_TRUE(WaitForWindowGone(waiting, kUiWaitMs));
     CloseByCaption(main);
 
     // No device at 0x22: the write on line 6 fails after the close began.
@@ -713,59 +516,15 @@ TEST_F(KRDCtlUi, ClosingWhileARunFailsShowsItsReportsAndEnds)
                               "Initialize camera register failed.\nRetry or restart the application and board." };
     for (const char* text : reports) {
         MessageBoxInfo box;
-        ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kWaitMs, box)) << text;
+        ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, box)) << text;
         EXPECT_EQ("KRDCtl", box.caption);
         EXPECT_EQ(text, box.text);
         EXPECT_TRUE(IsWindow(main)) << "the main window waits for the run";
         AnswerMessageBox(box, IDOK);
-        WaitForWindowGone(box.window, kWaitMs);
+        WaitForWindowGone(box.window, kUiWaitMs);
     }
     EXPECT_EQ(0, WaitExit());
     EXPECT_EQ((std::vector<std::string>{ "01 20 10 01", "01 44 10 02" }), OutCommands(Log()));
-}
-
-TEST_F(KRDCtlUi, InfoButtonCallsThePlugin)
-{
-    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
-    // A program folder of its own: the program, the library and the plug-in.
-    for (const char* name : { "KRDCtl.exe", "KRCTL_API.dll" })
-        ASSERT_TRUE(CopyFileA((Folder() + name).c_str(), (m_dir + "\\" + name).c_str(), FALSE)) << name;
-    struct Case {
-        const char* plugin;
-        bool called;
-    } cases[] = { { "plugin_show.dll", true }, { "plugin_none.dll", false } };
-    for (const Case& c : cases) {
-        ASSERT_TRUE(CopyFileA((Folder() + c.plugin).c_str(), (m_dir + "\\Plugin.dll").c_str(), FALSE));
-        DeleteFileA((m_dir + "\\plugin-call.txt").c_str());
-        std::string commandLine = "\"" + m_dir + "\\KRDCtl.exe\"";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        std::vector<char> buffer(commandLine.begin(), commandLine.end());
-        buffer.push_back('\0');
-        ASSERT_TRUE(
-            CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup, &m_process));
-        HWND main = MainWindow();
-        ASSERT_TRUE(main);
-        if (c.called) {
-            ClickAndWait(main, 1081);
-            std::ifstream file((m_dir + "\\plugin-call.txt").c_str());
-            std::string record;
-            std::getline(file, record);
-            EXPECT_EQ("KRDCtl 1 1 0", record);
-        } else {
-            PostMessageA(GetDlgItem(main, 1081), BM_CLICK, 0, 0);
-            MessageBoxInfo box;
-            ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kWaitMs, box));
-            EXPECT_EQ("Error", box.caption);
-            EXPECT_EQ("Can't get function pointer", box.text);
-            AnswerMessageBox(box, IDOK);
-            Settle(main);
-        }
-        Close(main);
-        ForgetProcess();
-    }
-    for (const char* name : { "KRDCtl.exe", "KRCTL_API.dll", "Plugin.dll", "plugin-call.txt" })
-        DeleteFileA((m_dir + "\\" + name).c_str());
 }
 
 TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
@@ -779,10 +538,10 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
     // Setting reads the block and the EEPROM, then opens the LAN board's dialog.
     const auto openAndCancel = [&] {
         PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
-        HWND lan = WaitForWindow(m_process.dwProcessId, "#32770", "KRX-09(LAN) Setting", kWaitMs);
+        HWND lan = WaitForWindow(m_process.dwProcessId, "#32770", "KRX-09(LAN) Setting", kUiWaitMs);
         ASSERT_TRUE(lan);
         Click(lan, IDCANCEL);
-        ASSERT_TRUE(WaitForWindowGone(lan, kWaitMs));
+        ASSERT_TRUE(WaitForWindowGone(lan, kUiWaitMs));
         Settle(main);
     };
     ClearLog();

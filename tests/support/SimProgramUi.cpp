@@ -126,10 +126,11 @@ std::string SimProgramUi::ReadIni(const std::string& key) const
     return value;
 }
 
-void SimProgramUi::Launch(const std::string& args)
+void SimProgramUi::Launch(const std::string& args, const std::string& programFolder)
 {
     ReleaseProcess();
-    std::string commandLine = "\"" + SimFolder() + m_program + ".exe\" " + args;
+    const std::string folder = programFolder.empty() ? SimFolder() : programFolder;
+    std::string commandLine = "\"" + folder + m_program + ".exe\" " + args;
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
     std::vector<char> buffer(commandLine.begin(), commandLine.end());

@@ -40,8 +40,9 @@ protected:
     void WriteIni(const std::string& lines);
     std::string IniPath() const { return m_dir + "\\" + m_program + ".ini"; }
     std::string ReadIni(const std::string& key) const;
-    // Starts the program with the arguments in the test's folder.
-    void Launch(const std::string& args);
+    // Starts the program with the arguments in the test's folder; from the
+    // build's folder, or from programFolder (with a trailing backslash).
+    void Launch(const std::string& args, const std::string& programFolder = "");
     // The main window once start-up is done. Without a simulated USB tree the
     // speed detection warns about USB 2.0; that box is answered and counted.
     HWND MainWindow();
