@@ -85,6 +85,19 @@ TEST_F(KRDCtlUi, RequestsFromOtherProgramsWriteRegisters)
     EXPECT_EQ("ok\nAA BB CC\n", m_host.Command("read board0 i2c:0x50 0x10 3"));
     // A line "A" for every request, a line for every record of a list.
     EXPECT_EQ("A\r\nA\r\nA\r\nA\r\nA\r\nA\r\n20, 11\r\n30, 33\r\nA\r\nA\r\n", GetItemText(main, 1009));
+
+    // Another program holds the board (opened, never closed): refused without
+    // reaching it, and that hold stays until the program lets go.
+    const std::string probe = "\"" + SimFolder() + "krprobe.exe\" ";
+    std::string output;
+    ASSERT_EQ(0, RunProgram(probe + "OpenEx 2 0 0", &output, kUiWaitMs)) << output;
+    ClearLog();
+    EXPECT_EQ("-1", Send(103, "005010DD"));
+    EXPECT_EQ("-1", Send(103, "005010DD"));
+    EXPECT_EQ(std::vector<std::string>(), OutCommands(Log()));
+    ASSERT_EQ(0, RunProgram(probe + "Close 2", &output, kUiWaitMs)) << output;
+    EXPECT_EQ("0", Send(103, "005010DD"));
+    EXPECT_EQ((std::vector<std::string>{ "01 A0 10 DD" }), OutCommands(Log()));
     Close(main);
 }
 
