@@ -92,6 +92,17 @@ bool IsUvcFormatBoard(int code)
                       31, 32, 33, 34, 35, 36, 38, 39, 50, 52, 53, 55, 60, 65 });
 }
 
+CSettingList EndianList(int boardCode)
+{
+    CSettingList endian;
+    if (boardCode == 0)
+        endian.items = { "UYVY/BGRG", "YUYV/GBGR", "VYUY/RGBG", "YVYU/GRGB" };
+    else
+        endian.items = { "D3,D2,D1,D0", "D2,D3,D0,D1", "D1,D0,D3,D2", "D0,D1,D2,D3" };
+    endian.selection = 0;
+    return endian;
+}
+
 bool IsNewDecimationMode(const CSettingBoard& board)
 {
     const int code = board.boardCode;
@@ -109,12 +120,7 @@ CSettingDialogLayout BuildSettingDialogLayout(const CSettingBoard& board)
     if (IsFx10(code))
         layout.captions[1146] = "FX10 Version";
 
-    CSettingList& endian = layout.lists[1059];
-    if (code == 0)
-        endian.items = { "UYVY/BGRG", "YUYV/GBGR", "VYUY/RGBG", "YVYU/GRGB" };
-    else
-        endian.items = { "D3,D2,D1,D0", "D2,D3,D0,D1", "D1,D0,D3,D2", "D0,D1,D2,D3" };
-    endian.selection = 0;
+    layout.lists[1059] = EndianList(code);
 
     CSettingList& shift = layout.lists[1061];
     shift.items = { "0 bit", "2 bit", "4 bit", "6 bit" };

@@ -32,6 +32,9 @@ struct CSettingDialogLayout {
 };
 
 bool IsUvcFormatBoard(int code);
+// The endian list (1059): colour orders on board code 0, byte orders on the
+// others; the first entry selected.
+CSettingList EndianList(int boardCode);
 bool IsNewDecimationMode(const CSettingBoard& board);
 CSettingDialogLayout BuildSettingDialogLayout(const CSettingBoard& board);
 

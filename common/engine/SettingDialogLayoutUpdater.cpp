@@ -3,6 +3,8 @@
 // KRT setting file import.
 #include "SettingDialogLayout.h"
 
+#include "BoardSets.h"
+
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
@@ -10,14 +12,6 @@
 #include <cctype>
 
 namespace {
-
-bool In(int code, std::initializer_list<int> codes)
-{
-    for (int c : codes)
-        if (c == code)
-            return true;
-    return false;
-}
 
 struct KrtField {
     int offset;
@@ -60,12 +54,7 @@ CSettingDialogLayout BuildUpdaterSettingDialogLayout(const CSettingBoard& board)
     const int code = board.boardCode;
     layout.title = board.modelName + " Setting";
 
-    CSettingList& endian = layout.lists[1059];
-    if (code == 0)
-        endian.items = { "UYVY/BGRG", "YUYV/GBGR", "VYUY/RGBG", "YVYU/GRGB" };
-    else
-        endian.items = { "D3,D2,D1,D0", "D2,D3,D0,D1", "D1,D0,D3,D2", "D0,D1,D2,D3" };
-    endian.selection = 0;
+    layout.lists[1059] = EndianList(code);
     layout.lists[1060] = CSettingList{ { "1/1", "1/2", "1/3", "1/4" }, -1 };
     layout.lists[1061] = CSettingList{ { "0 bit", "2 bit", "4 bit", "6 bit" }, -1 };
     layout.lists[1118] = CSettingList{ { "(None)", "1", "2", "3", "4", "5", "6", "7", "8" }, -1 };
@@ -84,7 +73,7 @@ CSettingDialogLayout BuildUpdaterSettingDialogLayout(const CSettingBoard& board)
 
 int UpdaterEndianTag(int boardCode)
 {
-    return In(boardCode, { 1, 2, 4, 9, 10, 11, 15, 16, 17, 35 }) ? 31 : 30;
+    return IsOneOf(boardCode, { 1, 2, 4, 9, 10, 11, 15, 16, 17, 35 }) ? 31 : 30;
 }
 
 bool IsKrt03Model(const std::string& modelName)

@@ -32,17 +32,34 @@ int Selection(const CSettingDialogLayout& layout, int id)
     return layout.lists.at(id).selection;
 }
 
+// The lists' selections as the layout left them; -1 for a list it lacks.
+CAdvancedSelections SelectionsOf(const CSettingDialogLayout& layout)
+{
+    const int ids[9] = { ADV_I2C_FREQUENCY, ADV_I2C_DELAY,     ADV_SW1_FUNCTION,  ADV_INPUT_RANGE,  ADV_DPHY,
+                         ADV_RAW,           ADV_OUTPUT_SWITCH, ADV_OUTPUT_FORMAT, ADV_EMBEDDED_DATA };
+    int selections[9];
+    for (int i = 0; i < 9; ++i) {
+        auto it = layout.lists.find(ids[i]);
+        selections[i] = it == layout.lists.end() ? -1 : it->second.selection;
+    }
+    return { selections[0], selections[1], selections[2], selections[3], selections[4],
+             selections[5], selections[6], selections[7], selections[8] };
+}
+
 // OK with every list as the layout left it.
 CAdvancedFields RoundTrip(int code, const CAdvancedFields& before, const char* name = "KRB")
 {
-    const CSettingDialogLayout layout = Layout(code, before, name);
-    CAdvancedSelections s = { Selection(layout, ADV_I2C_FREQUENCY), Selection(layout, ADV_I2C_DELAY),
-                              Selection(layout, ADV_SW1_FUNCTION),  Selection(layout, ADV_INPUT_RANGE),
-                              Selection(layout, ADV_DPHY),          Selection(layout, ADV_RAW),
-                              Selection(layout, ADV_OUTPUT_SWITCH), Selection(layout, ADV_OUTPUT_FORMAT),
-                              Selection(layout, ADV_EMBEDDED_DATA) };
     CAdvancedFields after = before;
-    ApplyAdvancedSelections(code, s, &after);
+    ApplyAdvancedSelections(code, SelectionsOf(Layout(code, before, name)), &after);
+    return after;
+}
+
+// The same in the board updater's older form.
+CAdvancedFields UpdaterRoundTrip(const CAdvancedFields& before, const char* name)
+{
+    CAdvancedFields after = before;
+    ApplyUpdaterAdvancedSelections(
+        SelectionsOf(BuildUpdaterAdvancedLayout(CAdvancedBoard{ 15, 0, false, name }, &before)), &after);
     return after;
 }
 
@@ -211,4 +228,69 @@ TEST(AdvancedSettingLayout, OutputFormatWithoutSelectionSetsBothBits)
     s.inputRange = -1;
     ApplyAdvancedSelections(16, s, &f);
     EXPECT_EQ(0x80, f.tag34);
+}
+
+// The board updater's older form.
+
+TEST(AdvancedSettingLayoutUpdater, SameListsOnEveryBoardOnlyTheUpdatersControls)
+{
+    for (int code : { 0, 15, 52, 20 }) {
+        const CSettingDialogLayout layout =
+            BuildUpdaterAdvancedLayout(CAdvancedBoard{ code, 0, false, "KRB-06(UVC)" }, NULL);
+        EXPECT_EQ(6u, layout.lists.size()) << code;
+        EXPECT_EQ((std::vector<std::string>{ "100kHz", "200kHz", "400kHz" }), layout.lists.at(ADV_I2C_FREQUENCY).items);
+        EXPECT_EQ((std::vector<std::string>{ "N/A" }), layout.lists.at(ADV_I2C_DELAY).items);
+        EXPECT_EQ((std::vector<std::string>{ "Thru", "Raw8 -> YUV Mono", "Raw10 -> YUV Mono", "Raw12 -> YUV Mono" }),
+                  layout.lists.at(ADV_RAW).items);
+        for (const auto& list : layout.lists)
+            EXPECT_EQ(0, list.second.selection) << list.first;
+        EXPECT_FALSE(Enabled(layout, ADV_I2C_DELAY));
+        EXPECT_EQ(code == 0, Enabled(layout, ADV_INPUT_RANGE)) << code;
+        EXPECT_TRUE(Enabled(layout, ADV_DPHY)) << "no record: nothing decides on D-PHY";
+    }
+}
+
+TEST(AdvancedSettingLayoutUpdater, RecordToSelectionsAndBack)
+{
+    struct Case {
+        const char* name;
+        unsigned char tag19, tag34, tag35, tag36, tag37, tag38;
+        int frequency, delay, sw1, range, dphy, raw;  // selections shown
+        bool dphyEnabled;
+        unsigned char out19, out34, out36, out37, out38;  // tags after OK
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The control application's "100kHz/SW" code shows 100kHz and becomes
+        // 0x0F; RAW 15 shows "Thru"; D-PHY is off on a board without MIPI.
+        { "KRB-06(UVC)",    0xF3, 0x01, 1, 0x0A, 0, 2,    0, 0, 1, 0, -1, 0, false, 0x03, 0x01, 0x0F, 0, 0 },
+        { "KRB-03U-MIPI",   0x21, 0x13, 3, 0x01, 0, 0xFF, 2, 0, 3, 1, 0,  2, true,  0x21, 0x13, 0x01, 0, 0x00 },
+        { "KRB-03-MIPI",    0x52, 0x20, 0, 0x06, 20, 3,   1, -1, 0, -1, 3, -1, true, 0xF2, 0xF0, 0x06, 0xFF, 3 },
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        CAdvancedFields f = {};
+        f.tag19 = c.tag19;
+        f.tag34 = c.tag34;
+        f.tag35 = c.tag35;
+        f.tag36 = c.tag36;
+        f.tag37 = c.tag37;
+        f.tag38 = c.tag38;
+        const CSettingDialogLayout layout = BuildUpdaterAdvancedLayout(CAdvancedBoard{ 15, 0, false, c.name }, &f);
+        EXPECT_EQ(c.frequency, Selection(layout, ADV_I2C_FREQUENCY)) << c.name;
+        EXPECT_EQ(c.delay, Selection(layout, ADV_I2C_DELAY)) << c.name;
+        EXPECT_EQ(c.sw1, Selection(layout, ADV_SW1_FUNCTION)) << c.name;
+        EXPECT_EQ(c.range, Selection(layout, ADV_INPUT_RANGE)) << c.name;
+        EXPECT_EQ(c.dphyEnabled ? c.dphy : 0, Selection(layout, ADV_DPHY)) << c.name;
+        EXPECT_EQ(c.dphyEnabled, Enabled(layout, ADV_DPHY)) << c.name;
+        EXPECT_EQ(c.raw, Selection(layout, ADV_RAW)) << c.name;
+
+        const CAdvancedFields after = UpdaterRoundTrip(f, c.name);
+        EXPECT_EQ(c.out19, after.tag19) << c.name;
+        EXPECT_EQ(c.out34, after.tag34) << c.name;
+        EXPECT_EQ(c.tag35, after.tag35) << c.name;
+        EXPECT_EQ(c.out36, after.tag36) << c.name;
+        EXPECT_EQ(c.out37, after.tag37) << c.name;
+        EXPECT_EQ(c.out38, after.tag38) << c.name;
+    }
 }
