@@ -61,6 +61,10 @@ const bool kOlderAdvancedSetting = kUpdater;
 
 // The information dialog's Auto Recovery switch (the updater's dialog has none).
 const bool kInfoAutoRecoverySwitch = !kUpdater;
+// The information dialog: the updater's shorter report (custom code, the HDMI
+// receiver on KRT-03/KRG-03 boards, else the general lines with the older
+// MIPI boards' lanes and packet headers).
+const bool kUpdaterInfoReport = kUpdater;
 
 // The device wrapper's refusal text for board code 3 (worded as each program has it).
 const char* const kNotImplementedText = kUpdater ? "Not inplemented yet." : "Not implemented yet.";

@@ -79,7 +79,8 @@ void CKRBInfoDlg::OnTimer(UINT_PTR)
     if (!m_pUsb)
         return;
     CDeviceRegisterSource source(*m_pUsb);
-    m_text = CBoardInfoReport(source, g_boardName, g_boardType).Build().c_str();
+    CBoardInfoReport report(source, g_boardName, g_boardType);
+    m_text = (AppVariant::kUpdaterInfoReport ? report.BuildUpdater() : report.Build()).c_str();
     UpdateData(FALSE);
 }
 

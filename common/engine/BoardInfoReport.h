@@ -35,6 +35,8 @@ public:
 
     // One tick of the board control application's report, built from empty.
     std::string Build();
+    // One tick of the board updater's shorter report (BoardInfoUpdater.cpp).
+    std::string BuildUpdater();
 
     // Pieces the board updater's report shares.
     // The FPGA custom code: the low bytes of 0x080000D0..DC, up to the first zero.
@@ -59,6 +61,7 @@ private:
     void AppendGeneral(std::string& text);
     void AppendMipiReceiver(std::string& text);
     void AppendDataType(std::string& text, unsigned dataType);
+    void AppendPacketHeaders(std::string& text);
 
     CInfoRegisterSource& m_source;
     std::string m_name;

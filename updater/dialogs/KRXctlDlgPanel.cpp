@@ -4,6 +4,7 @@
 
 #include "BoardActions.h"
 #include "BoardIdentity.h"
+#include "KRBInfoDlg.h"
 #include "KRX05API.h"
 #include "PanelFields.h"
 #include "UpdaterResource.h"
@@ -146,9 +147,12 @@ void CKRXctlDlg::OnRestartBoard()
 
 void CKRXctlDlg::OnInfo()
 {
-    // The updater's information dialog is not part of this program yet: the
-    // button ends at the plug-in call.
-    ShowPluginDialog(m_hWnd);
+    if (ShowPluginDialog(m_hWnd) == 0)
+        return;
+    // No parent window: the main window is its owner and waits while it runs.
+    CKRBInfoDlg dialog;
+    dialog.m_pUsb = &m_usb;
+    dialog.DoModal();
 }
 
 void CKRXctlDlg::OnTest()

@@ -305,3 +305,92 @@ TEST(BoardInfoReport, AutoRecoveryRules)
     EXPECT_EQ(AUTO_RECOVERY_OFF, AutoRecoveryStateOf(true, 0xFF7F0000));
     EXPECT_EQ(AUTO_RECOVERY_UNKNOWN, AutoRecoveryStateOf(false, 0x00800000));
 }
+
+// The board updater's shorter report.
+namespace {
+std::string UpdaterReport(const char* name, int code, const std::vector<Reg>& regs)
+{
+    CFakeRegisters source(regs);
+    return CBoardInfoReport(source, name, code).BuildUpdater();
+}
+
+}  // namespace
+
+TEST(BoardInfoReportUpdater, MipiBoardWholeReportWithLatchedPacketHeaders)
+{
+    std::vector<Reg> regs = CustomCode("MU");
+    // clang-format off
+    regs.insert(regs.end(), {
+        {'F', 0xB0000000, 0x1234}, {'F', 0xB0000004, 0x5}, {'F', 0xB0000008, 0x80},
+        {'F', 0x10000004, 0xA}, {'F', 0x10000010, 0xFFFF},
+        {'F', 0x10000040, 1920}, {'F', 0x10000044, 1080}, {'F', 0x10000048, 2200}, {'F', 0x1000004C, 2199},
+        {'F', 0x10000050, 148500}, {'F', 0x18000000, 3},
+        {'F', 0x10000064, 0x000001A0}, {'F', 0x1000005C, 0x2B},
+        {'F', 0x10000070, 0x00AA1122}, {'F', 0x10000074, 0x00BB3344}, {'F', 0x10000078, 0x00556600},
+    });
+    // clang-format on
+    CFakeRegisters source(regs);
+    EXPECT_EQ("Custom Code = MU\r\n"
+              "Lane0: HS/LP Change Detected(0)\r\n"
+              "Lane1: HS/LP Change Detected(1)\r\n"
+              "Lane2: HS/LP Change Detected(0)\r\n"
+              "Lane3: HS/LP Change Detected(1)\r\n"
+              "Lane4: HS/LP Change Detected(1)\r\n"
+              "Short Packet Header = 0x33441122\r\n"
+              "Long Packet Header = 0x5566BBAA\r\n"
+              "LANE_CONTROL = 0x01A0\r\n"
+              "CSI2_DATA_TYPE = 0x2B\r\n"
+              "CTRL_STTS = 3\r\n"
+              "VPB_SYS = 0x1234\r\n"
+              "VPB_PF = 0x0005\r\n"
+              "VPB_ERR = 0x0080\r\n"
+              "TCB_SYNC = 0x000A\r\n"
+              "TCB_SYS = 0xFFFF\r\n"
+              "TCB_DCK_CNT = 148500\r\n"
+              "TCB_DEPP = 1920\r\n"
+              "TCB_DEPR = 1080\r\n"
+              "TCB_HSPP = 2200\r\n"
+              "TCB_HSPR = 2199\r\n",
+              CBoardInfoReport(source, "KRB-03U-MIPI", 1).BuildUpdater());
+    // The latch bit is set and cleared in the register as read, its header
+    // bytes kept.
+    std::vector<std::string> latch;
+    for (const std::string& call : source.m_calls)
+        if (call.find("10000078") != std::string::npos)
+            latch.push_back(call);
+    EXPECT_EQ((std::vector<std::string>{ "F 10000078", "W 10000078=00556601", "F 10000078", "W 10000078=00556600" }),
+              latch);
+}
+
+TEST(BoardInfoReportUpdater, SectionsByWholeModelName)
+{
+    struct Case {
+        const char* name;
+        const char* present;  // a line the report has
+        const char* absent;   // one it has not
+    };
+    const Case cases[] = {
+        { "KRB-03W", "KRB-03W_DEBUG = 0x00FF\r\n", "Lane0" },
+        { "KRB-03W-MIPI", "CTRL_STTS = 0\r\n", "KRB-03W_DEBUG" },
+        { "KRB-03W-MIPI", "TCB_HSPR = 0\r\n", "Packet Header" },
+        { "KRB-03-MIPI", "Long Packet Header = 0x00000000\r\n", "KRB-03W_DEBUG" },
+        { "KRT-MIPI(HDMI)", "VPB_SYS = 0x0000\r\n", "HDMI Width" },
+        { "KRT-03(HDMI)", "Custom Code = \r\nHDMI Width = 0\r\n", "VPB_SYS" },
+        { "KRG-03", "Color Depth", "CTRL_STTS" },
+        { "KRB-06(UVC)", "TCB_DCK_CNT = 0\r\n", "PHY/LINK_STATUS" },
+    };
+    for (const Case& c : cases) {
+        const std::string report = UpdaterReport(c.name, 15, { { 'F', 0x00FFFF00, 0xFF } });
+        EXPECT_NE(std::string::npos, report.find(c.present)) << c.name << "\n" << report;
+        EXPECT_EQ(std::string::npos, report.find(c.absent)) << c.name << "\n" << report;
+    }
+}
+
+TEST(BoardInfoReportUpdater, FailedReadsPrintZero)
+{
+    CFakeRegisters source({}, true);
+    const std::string report = CBoardInfoReport(source, "KRB-03U-MIPI", 1).BuildUpdater();
+    EXPECT_NE(std::string::npos, report.find("Short Packet Header = 0x00000000\r\n")) << report;
+    EXPECT_NE(std::string::npos, report.find("TCB_DEPP = 0\r\n")) << report;
+    EXPECT_EQ(std::string::npos, report.find("A5")) << report;
+}

@@ -1,0 +1,75 @@
+// KRDUpdater's information dialog against a simulated board, with the
+// registers KRDCtl's information dialog is tested on: the updater's report,
+// refreshed from the board, in a dialog without the Auto Recovery switch.
+#include "SimProgramUi.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace uidriver;
+
+namespace {
+
+const int kReport = 1112;
+
+class UpdaterInfoUi : public SimProgramUi {
+protected:
+    UpdaterInfoUi() : SimProgramUi("KRDUpdater", "#32770", "KRDUpdater ") {}
+
+    // The report once it contains the text (it is rebuilt once a second).
+    std::string WaitForReport(HWND info, const std::string& wanted)
+    {
+        std::string text;
+        const DWORD deadline = GetTickCount() + kUiWaitMs;
+        while (GetTickCount() < deadline) {
+            text = GetItemText(info, kReport);
+            if (text.find(wanted) != std::string::npos)
+                break;
+            Sleep(100);
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
+TEST_F(UpdaterInfoUi, ReportOfTheBoardsRegistersRefreshedEachSecond)
+{
+    StartBoards("board board0 model=KRB-06(UVC) version=0A020100 letters=UU speed=super\n");
+    for (const char* command :
+         { "write board0 ctrl 0xE0033014 00 02 00 03", "write board0 fpga 0x10000064 01 20 01 50",
+           "write board0 fpga 0xB0000000 00 00 12 34", "write board0 fpga 0x10000050 00 02 44 14",
+           "write board0 fpga 0x10000040 00 00 07 80 00 00 04 38", "write board0 fpga 0x18000000 00 00 00 03" })
+        ASSERT_EQ("ok", m_host.Command(command)) << command;
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    PostMessageA(GetDlgItem(main, 1081), BM_CLICK, 0, 0);
+    HWND info = WaitForWindow(m_process.dwProcessId, NULL, "KRD Info", kUiWaitMs);
+    ASSERT_TRUE(info);
+    for (int id : { 1147, 1148, 1151 })
+        EXPECT_FALSE(GetDlgItem(info, id)) << id;
+
+    // The general lines alone: no link status, lanes, clock or frame rate.
+    EXPECT_EQ("Custom Code = UU\r\n"
+              "CTRL_STTS = 3\r\n"
+              "VPB_SYS = 0x1234\r\n"
+              "VPB_PF = 0x0000\r\n"
+              "VPB_ERR = 0x0000\r\n"
+              "TCB_SYNC = 0x0000\r\n"
+              "TCB_SYS = 0x0000\r\n"
+              "TCB_DCK_CNT = 148500\r\n"
+              "TCB_DEPP = 1920\r\n"
+              "TCB_DEPR = 1080\r\n"
+              "TCB_HSPP = 0\r\n"
+              "TCB_HSPR = 0\r\n",
+              WaitForReport(info, "TCB_HSPR"));
+
+    ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x10000044 00 00 02 D0"));
+    EXPECT_NE(std::string::npos, WaitForReport(info, "TCB_DEPR = 720\r\n").find("TCB_DEPR = 720\r\n"));
+    CloseByCaption(info);
+    EXPECT_TRUE(WaitForWindowGone(info, kUiWaitMs));
+    Close(main);
+}
