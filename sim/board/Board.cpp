@@ -228,10 +228,13 @@ size_t CBoard::HeldReplies()
     return m_held.size();
 }
 
-size_t CBoard::Release()
+size_t CBoard::Release(int opcode)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_holds.clear();
+    if (opcode == -2)
+        m_holds.clear();
+    else
+        m_holds.erase(opcode);
     size_t count = m_held.size();
     while (!m_held.empty()) {
         m_replies.push_back(m_held.front());

@@ -72,8 +72,9 @@ public:
     // after them, wait until released; the host then hands them out.
     void Hold(int opcode);
     size_t HeldReplies();
-    // Ends every hold and queues the held replies in order; their count.
-    size_t Release();
+    // Ends the hold of opcode (-2: every hold) and queues the held replies in
+    // order; their count. Other holds go on for the commands still to come.
+    size_t Release(int opcode);
 
     // Memory and register access for the control channel.
     // Spaces: flash, rom (address 0x10000000 + offset or the offset), fpga, ctrl, fx10, i2c:XX.

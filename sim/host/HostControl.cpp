@@ -86,7 +86,7 @@ const char* Usage()
            "  fault NAME corrupt OPCODE | fault NAME novendor|noep84|nowake on|off | fault NAME clear | fault NAME "
            "list |\n"
            "  (after OPCODE: nth=N, at=FROM-TO, and for corrupt offset=N) |\n"
-           "  hold NAME [OPCODE] | release NAME |\n"
+           "  hold NAME [OPCODE] | release NAME [OPCODE] |\n"
            "  read NAME SPACE ADDRESS COUNT | write NAME SPACE ADDRESS HEX | fill NAME SPACE ADDRESS COUNT BYTE |\n"
            "  log NAME [clear] | bench NAME COUNT HEX | policy NAME | trace LEVEL FLAGS | quit\n"
            "spaces: flash rom fpga ctrl fx10 eeprom i2c:ADDRESS; OPCODE: 0x01.. or all";
@@ -273,10 +273,15 @@ std::string CHostControl::Hold(CDeviceHost*, const Request& request)
     return "ok";
 }
 
-// release NAME: every hold ends; the held replies go out in order.
+// release NAME [OPCODE]: that hold (or every hold) ends; the held replies go
+// out in order.
 std::string CHostControl::Release(CDeviceHost*, const Request& request)
 {
-    const size_t count = request.slot->board->Release();
+    const std::vector<std::string>& words = request.words;
+    int opcode = -2;
+    if (words.size() > 3 || (words.size() == 3 && !ParseOpcode(words[2], &opcode)))
+        return Error("release NAME [OPCODE]");
+    const size_t count = request.slot->board->Release(opcode);
     if (request.slot->usb)
         request.slot->usb->ServicePending();
     return "ok " + std::to_string(count);

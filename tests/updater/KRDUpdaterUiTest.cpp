@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ namespace {
 // clang-format off
 const char kKrb03w[] = "board board0 model=KRB-03W version=05020100 letters=MW speed=super flash=2M\n";
 const char kKrb06[]  = "board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super flash=16M\n";
+const char kFx10[]   = "board board0 model=KRD-03-UVC version=7B020100 fx10=Cb link=3 speed=super flash=16M\n";
 // clang-format on
 
 std::vector<unsigned char> Pattern(size_t length, unsigned seed)
@@ -74,27 +77,100 @@ protected:
         return WaitForWindow(m_process.dwProcessId, NULL, "Update Dialog", kUiWaitMs);
     }
 
-    // Presses an area button and picks the file in its file dialog.
+    // Presses a button and picks the file in the file dialog it opens (an
+    // empty path cancels the file dialog).
     bool ChooseFile(HWND update, int button, const std::string& path)
     {
         PostMessageA(GetDlgItem(update, button), BM_CLICK, 0, 0);
         HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
-        return open && FillFileDialog(open, path);
+        if (!open || !(path.empty() ? CancelFileDialog(open) : FillFileDialog(open, path)))
+            return false;
+        return WaitForWindowGone(open, kUiWaitMs);
+    }
+
+    // The multi-area update's progress dialog (the one with a progress bar).
+    HWND ProgressDialog()
+    {
+        const DWORD deadline = GetTickCount() + kUiWaitMs;
+        while (GetTickCount() < deadline) {
+            for (HWND top : TopWindows(m_process.dwProcessId))
+                if (GetDlgItem(top, 1137))
+                    return top;
+            Sleep(20);
+        }
+        return NULL;
+    }
+
+    // Waits until a control's text begins with prefix; the text it has then
+    // (read again: a text that changed while it was read comes cut).
+    std::string WaitForText(HWND dialog, int id, const std::string& prefix)
+    {
+        const DWORD deadline = GetTickCount() + kUiWaitMs;
+        while (GetTickCount() < deadline && GetItemText(dialog, id).compare(0, prefix.size(), prefix) != 0)
+            Sleep(20);
+        return GetItemText(dialog, id);
+    }
+
+    // Waits until the board holds at least count replies.
+    bool WaitHeld(int count)
+    {
+        const DWORD deadline = GetTickCount() + kUiWaitMs;
+        while (GetTickCount() < deadline) {
+            const std::string answer = m_host.Command("hold board0");
+            if (answer.compare(0, 3, "ok ") == 0 && atoi(answer.c_str() + 3) >= count)
+                return true;
+            Sleep(20);
+        }
+        return false;
+    }
+
+    // The OUT commands of the wire log that begin with an opcode byte.
+    int CountCommands(const std::string& opcode)
+    {
+        int count = 0;
+        for (const std::string& line : OutCommands(Log()))
+            if (line.compare(0, 6, opcode + " E7") == 0)
+                ++count;
+        return count;
     }
 };
 
-TEST_F(KRDUpdaterUi, TitleAndMainDialogFollowTheBoard)
+// States of the update dialog's buttons, "E"nabled, "D"isabled or "H"idden,
+// in the order 1083 1084 1085 1086 1087 1091 1092 1093 1094 1095 1096.
+std::string ButtonStates(HWND update)
 {
-    StartBoards(kKrb03w);
+    std::string states;
+    for (int id : { 1083, 1084, 1085, 1086, 1087, 1091, 1092, 1093, 1094, 1095, 1096 })
+        states += !IsItemVisible(update, id) ? 'H' : IsItemEnabled(update, id) ? 'E' : 'D';
+    return states;
+}
+
+int BarPosition(HWND progress)
+{
+    return (int)SendMessageA(GetDlgItem(progress, 1137), PBM_GETPOS, 0, 0);
+}
+
+TEST_F(KRDUpdaterUi, StartUpNamesTheChosenBoardAndKeepsThePanel)
+{
+    StartBoards(std::string(kKrb03w) + "board board1 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
     ASSERT_EQ("ok", m_host.Command("write board0 flash 0x1F008A 07 00"));
     WriteIni("WordAddress=1\r\n");
     Launch("-debug");
+    HWND select = NULL;
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (!select && GetTickCount() < deadline) {
+        select = WaitForWindow(m_process.dwProcessId, NULL, "Select Board", 100);
+        MessageBoxInfo box;
+        if (!select && WaitForMessageBox(m_process.dwProcessId, 50, box))
+            AnswerMessageBox(box, IDOK);
+    }
+    ASSERT_TRUE(select);
+    EXPECT_EQ((std::vector<std::string>{ "0: KRB-03W [ID=7]", "1: KRB-06(HDMI)" }), GetComboEntries(select, 1111));
+    Click(select, IDOK);
     HWND main = MainWindow();
     ASSERT_TRUE(main);
-    if (m_usbWarnings == 0)
-        EXPECT_EQ("KRDUpdater [KRB-03W [ID=7]](USB3.0)", GetText(main));
-    else
-        EXPECT_EQ("KRDUpdater [KRB-03W [ID=7]]", GetText(main));
+    // Two boards: a USB text only when both run at USB 3.0.
+    EXPECT_EQ(0u, GetText(main).find("KRDUpdater [KRB-03W [ID=7]]")) << GetText(main);
     // "-debug" changes nothing here; the CrossLink door is for its boards only.
     for (int id : { 1126, 1130, 1134, 1131 })
         EXPECT_FALSE(IsItemVisible(main, id)) << id;
@@ -117,12 +193,42 @@ TEST_F(KRDUpdaterUi, TitleAndMainDialogFollowTheBoard)
     EXPECT_EQ("8", ReadIni("SlaveAddress"));
 }
 
-TEST_F(KRDUpdaterUi, FpgaAreaLandsAtItsAddressAndIsVerified)
+TEST_F(KRDUpdaterUi, SettingFilesRunInTheUpdatersDialect)
 {
     StartBoards(kKrb06);
-    const std::string file = m_dir + "\\image.fpgb";
-    const std::vector<unsigned char> image = Pattern(0x3000, 1);
-    WriteBytes(file, image);
+    const std::string file = m_dir + "\\camera.txt";
+    // A lone number is an address-only write; only CR LF ends a line.
+    WriteTextFile(file, "50\r\n10 20\r\n11 21\n12 22");
+    WriteIni("SlaveAddress=10\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    ClearLog();
+    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
+    HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
+    ASSERT_TRUE(open);
+    ASSERT_TRUE(FillFileDialog(open, file));
+    // The run ends by itself and closes its waiting dialog.
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (GetTickCount() < deadline && !Contains(OutCommands(Log()), "01 20 11 21 22"))
+        Sleep(20);
+    while (GetTickCount() < deadline && !IsWindowEnabled(main))
+        Sleep(20);
+    Settle(main);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    std::vector<std::string> writes;
+    for (const std::string& line : OutCommands(Log()))
+        if (line.compare(0, 2, "01") == 0)
+            writes.push_back(line);
+    // "21\n12" is one token: its leading digits, 0x21.
+    EXPECT_EQ((std::vector<std::string>{ "01 20 50", "01 20 10 20", "01 20 11 21 22" }), writes) << Log();
+    Close(main);
+    EXPECT_EQ(file, ReadIni("SettingFileName"));
+}
+
+TEST_F(KRDUpdaterUi, SingleAreasLandAtTheirAddressesOrAreRefused)
+{
+    StartBoards(kKrb06);
     Launch("");
     HWND main = MainWindow();
     ASSERT_TRUE(main);
@@ -130,12 +236,267 @@ TEST_F(KRDUpdaterUi, FpgaAreaLandsAtItsAddressAndIsVerified)
 
     HWND update = OpenUpdateDialog(main);
     ASSERT_TRUE(update);
-    ASSERT_TRUE(ChooseFile(update, 1087, file));
+    EXPECT_EQ("DEEEEDDDDHH", ButtonStates(update));
+    EXPECT_EQ("10", GetItemText(update, 1089));
+    EXPECT_EQ("1.02", GetItemText(update, 1090));
+    EXPECT_EQ("FX3 Version", GetItemText(update, 1136));
+    EXPECT_NE("??????", GetItemText(update, 1088));
+
+    // Firmware longer than the room before the next area: refused, nothing sent.
+    const std::string big = m_dir + "\\big.img";
+    WriteBytes(big, Pattern(0x40001, 2));
+    ClearLog();
+    ASSERT_TRUE(ChooseFile(update, 1084, big));
+    EXPECT_EQ("Click OK to update FX3 Firmware.", Answer(IDYES));
+    EXPECT_EQ("Too large size!", Answer(IDOK));
+    EXPECT_EQ("Update failed.\nRetry update without disconnecting the board.", Answer(IDOK));
+    // An FPGA image above the board's limit.
+    WriteBytes(big, Pattern(0x280001, 3));
+    ASSERT_TRUE(ChooseFile(update, 1087, big));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    EXPECT_EQ("Too large size!", Answer(IDOK));
+    EXPECT_EQ("Failed to update FPGA.\nRetry update without disconnecting the board.", Answer(IDOK));
+    // An empty file, a cancelled file dialog, a cancelled confirmation.
+    const std::string empty = m_dir + "\\empty.fpgb";
+    WriteBytes(empty, {});
+    ASSERT_TRUE(ChooseFile(update, 1087, empty));
+    EXPECT_EQ("Failed to read setting file. Confirm the file format.", Answer(IDOK));
+    ASSERT_TRUE(ChooseFile(update, 1087, ""));
+    const std::string image = m_dir + "\\image.fpgb";
+    const std::vector<unsigned char> fpga = Pattern(0x3000, 1);
+    WriteBytes(image, fpga);
+    ASSERT_TRUE(ChooseFile(update, 1087, image));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDCANCEL));
+    Settle(update);
+    EXPECT_EQ(0, CountCommands("05")) << Log();
+
+    // A read-back that differs.
+    ASSERT_EQ("ok", m_host.Command("fault board0 corrupt 0x06"));
+    ASSERT_TRUE(ChooseFile(update, 1087, image));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    EXPECT_EQ("Failed to verify FPGA update.\nRetry update without disconnecting the board.", Answer(IDOK));
+    ASSERT_EQ("ok", m_host.Command("fault board0 clear"));
+
+    // FPGA B and FX3 B each land at their address; success ends the dialog.
+    ASSERT_TRUE(ChooseFile(update, 1087, image));
     EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
     EXPECT_EQ("Updating FPGA/FW succeeded.\nDisconnect USB cable to restart the board.", Answer(IDOK));
     EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
-    EXPECT_EQ(image, ReadMemory("flash", 0x340000, image.size()));
-    EXPECT_EQ(file, ReadIni("LastFPGAPath"));
+    EXPECT_EQ(fpga, ReadMemory("flash", 0x340000, fpga.size()));
+    EXPECT_EQ(image, ReadIni("LastFPGAPath"));
+
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    const std::string firmwareFile = m_dir + "\\image.fx3b";
+    const std::vector<unsigned char> firmware = Pattern(0x40000, 4);  // exactly the room
+    WriteBytes(firmwareFile, firmware);
+    ASSERT_TRUE(ChooseFile(update, 1084, firmwareFile));
+    EXPECT_EQ("Click OK to update FX3 Firmware.", Answer(IDYES));
+    EXPECT_EQ("Updating FX3 firmware succeeded.\nDisconnect USB cable to restart the board.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    EXPECT_EQ(firmware, ReadMemory("flash", 0x2C0000, firmware.size()));
+    EXPECT_EQ(firmwareFile, ReadIni("LastFWPath"));
+    Close(main);
+}
+
+TEST_F(KRDUpdaterUi, MultiAreaImagesOnALargeFlashBoard)
+{
+    StartBoards(kKrb06);
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+
+    // Cancel at the file dialog: the progress dialog came and goes with the
+    // update dialog; nothing reaches the flash.
+    HWND update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ClearLog();
+    PostMessageA(GetDlgItem(update, 1086), BM_CLICK, 0, 0);
+    HWND progress = ProgressDialog();
+    ASSERT_TRUE(progress);
+    EXPECT_EQ("Waiting for FPGA/firmware update. Do not disconnect the USB cable.", GetItemText(progress, 1011));
+    HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
+    ASSERT_TRUE(open);
+    CancelFileDialog(open);
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    EXPECT_TRUE(WaitForWindowGone(progress, kUiWaitMs));
+
+    // A ".rmulti" start address off a 64 KiB boundary.
+    const std::string odd = m_dir + "\\image_00358000.rmulti";
+    WriteBytes(odd, Pattern(0x100, 5));
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(ChooseFile(update, 1086, odd));
+    EXPECT_EQ("Error: Invalid offset address.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    EXPECT_EQ(0, CountCommands("05")) << Log();
+
+    // A good one goes whole to its address: one success box, the dialogs close.
+    const std::string good = m_dir + "\\image_00350000.rmulti";
+    const std::vector<unsigned char> image = Pattern(0x20000, 6);
+    WriteBytes(good, image);
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(ChooseFile(update, 1086, good));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    EXPECT_EQ("Updating FPGA/FW succeeded.\nDisconnect USB cable to restart the board.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    EXPECT_EQ(image, ReadMemory("flash", 0x350000, image.size()));
+    MessageBoxInfo extra;
+    EXPECT_FALSE(WaitForMessageBox(m_process.dwProcessId, 500, extra)) << extra.text;
+
+    // Cancel at the confirmation, and a read-back that differs.
+    ClearLog();
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(ChooseFile(update, 1086, good));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDCANCEL));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    EXPECT_EQ(0, CountCommands("05")) << Log();
+    ASSERT_EQ("ok", m_host.Command("fault board0 corrupt 0x06 offset=0x1234"));
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(ChooseFile(update, 1086, good));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    EXPECT_EQ("Failed to update FPGA.\nRetry update without disconnecting the board.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    ASSERT_EQ("ok", m_host.Command("fault board0 clear"));
+
+    // While an update runs the dialog cannot be closed; a board that goes
+    // away mid-write ends it with the failure box.
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_EQ("ok", m_host.Command("hold board0 0x05"));
+    ASSERT_TRUE(ChooseFile(update, 1086, good));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    ASSERT_TRUE(WaitHeld(1));
+    PressKey(update, VK_ESCAPE);
+    SendMessageTimeoutA(update, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, NULL);
+    Settle(update);
+    EXPECT_TRUE(IsWindow(update));
+    ASSERT_EQ("ok", m_host.Command("detach board0"));
+    EXPECT_EQ("Failed to update FPGA.\nRetry update without disconnecting the board.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    Close(main);
+}
+
+TEST_F(KRDUpdaterUi, Fx10AreasInTheInternalRomAndAStepByStepMultiUpdate)
+{
+    StartBoards(kFx10);
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    EXPECT_EQ("DEHEEEEHEHH", ButtonStates(update));
+    EXPECT_EQ("FX10 Version", GetItemText(update, 1136));
+    EXPECT_EQ("FX10 Update B...", GetItemText(update, 1084));
+    EXPECT_EQ("1.0.0", GetItemText(update, 1089));
+
+    // Area C: the last 64 bytes of the region never count in the compare.
+    const std::string areaC = m_dir + "\\image.fx10c";
+    const std::vector<unsigned char> firmware = Pattern(0x30000, 7);
+    WriteBytes(areaC, firmware);
+    ASSERT_EQ("ok", m_host.Command("fault board0 corrupt 0x0D offset=0x2FF00"));
+    ASSERT_TRUE(ChooseFile(update, 1091, areaC));
+    EXPECT_EQ("Click OK to update FX10 Firmware.", Answer(IDYES));
+    EXPECT_EQ("Failed to verify FX30 update.\nRetry update without disconnecting the board.", Answer(IDOK));
+    ASSERT_EQ("ok", m_host.Command("fault board0 corrupt 0x0D offset=0x2FFD0"));
+    ASSERT_TRUE(ChooseFile(update, 1091, areaC));
+    EXPECT_EQ("Click OK to update FX10 Firmware.", Answer(IDYES));
+    EXPECT_EQ("Updating FX10 firmware succeeded.\nDisconnect USB cable to restart the board.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    ASSERT_EQ("ok", m_host.Command("fault board0 clear"));
+    EXPECT_EQ(firmware, ReadMemory("rom", 0x10050000, firmware.size()));
+
+    // A multi-area image: flash part, ROM part, then both read back, each step
+    // held until the test has seen it.
+    const std::string multi = m_dir + "\\image.multi";
+    const std::vector<unsigned char> image = Pattern(0x90000, 8);
+    WriteBytes(multi, image);
+    for (const char* opcode : { "0x05", "0x0C", "0x06", "0x0D" })
+        ASSERT_EQ("ok", m_host.Command(std::string("hold board0 ") + opcode));
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(ChooseFile(update, 1086, multi));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    HWND progress = ProgressDialog();
+    ASSERT_TRUE(progress);
+    EXPECT_EQ("1/5\nUpdating FPGA. Please wait for a while.\n\nDo not disconnect USB cable until next dialog is shown.",
+              WaitForText(progress, 1011, "1/5"));
+    ASSERT_TRUE(WaitHeld(1));
+    // 30 of 50 seconds: the bar moves by 2 a second within the step.
+    Sleep(2500);
+    const int moving = BarPosition(progress);
+    EXPECT_GE(moving, 2);
+    EXPECT_LE(moving, 60);
+    ASSERT_EQ("ok 1", m_host.Command("release board0 0x05"));
+    EXPECT_EQ(0u, WaitForText(progress, 1011, "2/5").find("2/5\nUpdating FX10 firmware."));
+    EXPECT_GE(BarPosition(progress), 60);
+    ASSERT_TRUE(WaitHeld(1));
+    ASSERT_EQ("ok 1", m_host.Command("release board0 0x0C"));
+    EXPECT_EQ(0u, WaitForText(progress, 1011, "3/5").find("3/5\nVerifying FPGA."));
+    ASSERT_TRUE(WaitHeld(2));
+    // Escape and the close box are refused while the update runs.
+    PressKey(update, VK_ESCAPE);
+    Settle(update);
+    EXPECT_TRUE(IsWindowVisible(update));
+    ASSERT_EQ("ok 2", m_host.Command("release board0 0x06"));
+    EXPECT_EQ(0u, WaitForText(progress, 1011, "4/5").find("4/5\nVerifying FX10 firmware."));
+    EXPECT_GE(BarPosition(progress), 90);
+    ASSERT_TRUE(WaitHeld(2));
+    ASSERT_EQ("ok 2", m_host.Command("release board0 0x0D"));
+    MessageBoxInfo done;
+    ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, done));
+    EXPECT_EQ("Updating FPGA/FW succeeded.\nDisconnect USB cable to restart the board.", done.text);
+    EXPECT_EQ("5/5\nUpdating FPGA/FW succeeded.", GetItemText(progress, 1011));
+    EXPECT_EQ(100, BarPosition(progress));
+    AnswerMessageBox(done, IDOK);
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    EXPECT_TRUE(WaitForWindowGone(progress, kUiWaitMs));
+    const std::vector<unsigned char> flashPart(image.begin() + 0x80000, image.end());
+    const std::vector<unsigned char> romPart(image.begin() + 0x20000, image.begin() + 0x80000);
+    EXPECT_EQ(flashPart, ReadMemory("flash", 0, flashPart.size()));
+    EXPECT_EQ(romPart, ReadMemory("rom", 0x10020000, romPart.size()));
+    // The bootloader region is never written by a multi-area update.
+    EXPECT_EQ(std::vector<unsigned char>(16, 0xFF), ReadMemory("rom", 0x10000000, 16));
+
+    // A board that refuses the ROM part: the failure box, and the dialogs close.
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x0C 3"));
+    update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_TRUE(ChooseFile(update, 1086, multi));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    EXPECT_EQ("Failed to update FPGA.\nRetry update without disconnecting the board.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    Close(main);
+}
+
+TEST_F(KRDUpdaterUi, UpdaterRegionIsWrittenWhenTheNameIsNewerAndTheUserAgrees)
+{
+    // Code 36, FPGA version 1.22, firmware version 45.
+    StartBoards("board board0 model=KRB-06(MIPI) version=2D220100 letters=Ub speed=super flash=16M\n");
+    const std::string multi = m_dir + "\\krb_06_123_045.multi";
+    const std::vector<unsigned char> image = Pattern(0x350000, 9);
+    WriteBytes(multi, image);
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    EXPECT_EQ("DEDEEEEEEHH", ButtonStates(update));
+    ASSERT_TRUE(ChooseFile(update, 1086, multi));
+    EXPECT_EQ(0u, Answer(IDYES).find("Selected file seems to have newer updater region(FPGA) version."));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    EXPECT_EQ("Updating FPGA/FW succeeded.\nDisconnect USB cable to restart the board.", Answer(IDOK));
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    // The FPGA updater region, the firmware, the FPGA: written; the firmware
+    // updater region (not asked for) stays erased.
+    EXPECT_EQ(std::vector<unsigned char>(image.begin(), image.begin() + 0x100), ReadMemory("flash", 0, 0x100));
+    EXPECT_EQ(std::vector<unsigned char>(image.begin() + 0x2C0000, image.begin() + 0x2C0100),
+              ReadMemory("flash", 0x2C0000, 0x100));
+    EXPECT_EQ(std::vector<unsigned char>(image.end() - 0x100, image.end()), ReadMemory("flash", 0x34FF00, 0x100));
+    EXPECT_EQ(std::vector<unsigned char>(0x100, 0xFF), ReadMemory("flash", 0x300000, 0x100));
     Close(main);
 }
 
