@@ -66,6 +66,12 @@ const bool kInfoAutoRecoverySwitch = !kUpdater;
 // MIPI boards' lanes and packet headers).
 const bool kUpdaterInfoReport = kUpdater;
 
+// The title's USB text: the control application sets it off with a blank
+// (all but "(USB3.0)") and names an FX10 link speed it cannot tell
+// " (USB3.xxx)"; the updater adds no blank and no text then.
+const bool kUsbTextBlank = !kUpdater;
+const char* const kFx10UnknownLinkText = kUpdater ? "" : " (USB3.xxx)";
+
 // The device wrapper's refusal text for board code 3 (worded as each program has it).
 const char* const kNotImplementedText = kUpdater ? "Not inplemented yet." : "Not implemented yet.";
 

@@ -1,10 +1,17 @@
 // krx_image_bench - writes a 16 MiB FPGA image into a simulated board's flash
 // and reads it back through the whole simulated stack (library, pipe, device
 // host, driver, board model), beside the same bytes copied straight into the
-// board model's flash memory, and prints MB/s and the ratio.
+// board model's flash memory, and prints MB/s and the ratio. In the same run
+// the 16 MiB go as a multi-area update the way the updater writes and
+// verifies one (the device wrapper's split of a large-flash FX3 board's image
+// into four parts in one bracket, the read-back starting as the image's
+// complement, the compare part by part).
 //
 //   krx_image_bench [ROUNDS]     (default 3; the best round counts)
+#include "BoardIdentity.h"
 #include "KRX05API.h"
+#include "KrxUsbControl.h"
+#include "MultiImage.h"
 #include "board/BoardMemory.h"
 #include "testing/SimHostProcess.h"
 
@@ -57,24 +64,49 @@ static bool DirectCopy(const std::string& path, const std::vector<uint8_t>& imag
     return true;
 }
 
+// Best times of the updater's multi-area write, and of its read-back with the
+// compare, of the whole image with both updater regions (every part of the split).
+static bool MultiAreaUpdate(const std::vector<uint8_t>& image, unsigned rounds, double* write, double* verify)
+{
+    const unsigned kAllRegions = 3;
+    g_boardType = 16;  // a large-flash FX3 board, as the profile's letters say
+    CKrxUsbControl usb;
+    std::vector<uint8_t> written(image);
+    std::vector<uint8_t> back(IMAGE_SIZE);
+    *write = 1e9;
+    *verify = 1e9;
+    for (unsigned r = 0; r < rounds; ++r) {
+        auto start = std::chrono::steady_clock::now();
+        bool ok = usb.WriteMultiImage((int)IMAGE_SIZE, written.data(), 0, false, kAllRegions);
+        double seconds = Seconds(start);
+        if (seconds < *write)
+            *write = seconds;
+        start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < back.size(); ++i)
+            back[i] = (uint8_t)~written[i];
+        ok = usb.ReadMultiImage((int)IMAGE_SIZE, back.data(), 0, false, kAllRegions) && ok;
+        ok = VerifyMultiImage(written.data(), back.data(), IMAGE_SIZE, false, kAllRegions, NULL) == 0 && ok;
+        seconds = Seconds(start);
+        if (seconds < *verify)
+            *verify = seconds;
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
 int main(int argc, char** argv)
 {
     unsigned rounds = argc > 1 ? (unsigned)strtoul(argv[1], NULL, 0) : 3;
     if (rounds == 0)
         rounds = 1;
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof(temp), temp);
-    std::string unique = std::to_string(GetCurrentProcessId());
-    std::string folder = std::string(temp) + "krx-image-bench-" + unique;
-    CreateDirectoryA(folder.c_str(), NULL);
-    std::string profile = folder + "\\boards.txt";
-    FILE* file = fopen(profile.c_str(), "w");
-    if (file == NULL) {
-        fprintf(stderr, "krx_image_bench: cannot write %s\n", profile.c_str());
+    std::string folder;
+    const std::string profile =
+        WriteTempProfile("krx-image-bench-", "board board0 version=0A0201 letters=UH flash=16M\n", &folder);
+    if (profile.empty()) {
+        fprintf(stderr, "krx_image_bench: cannot write a profile in %s\n", folder.c_str());
         return 1;
     }
-    fputs("board board0 version=0A0201 letters=UH flash=16M\n", file);
-    fclose(file);
 
     std::vector<uint8_t> image(IMAGE_SIZE);
     uint32_t value = 1;
@@ -85,7 +117,7 @@ int main(int argc, char** argv)
 
     CSimHostProcess host;
     std::string error;
-    if (!host.Start(profile, "krx-image-bench-" + unique, &error)) {
+    if (!host.Start(profile, "krx-image-bench-" + std::to_string(GetCurrentProcessId()), &error)) {
         fprintf(stderr, "krx_image_bench: %s\n", error.c_str());
         return 1;
     }
@@ -118,6 +150,11 @@ int main(int argc, char** argv)
         KRX05API_Close(2);
     }
     KRX05API_End();
+    double multiWrite = 0, multiVerify = 0;
+    if (exitCode == 0 && !MultiAreaUpdate(image, rounds, &multiWrite, &multiVerify)) {
+        fprintf(stderr, "krx_image_bench: the multi-area update failed or read back other bytes\n");
+        exitCode = 1;
+    }
     host.Stop();
 
     double directWrite = 0, directRead = 0;
@@ -138,10 +175,14 @@ int main(int argc, char** argv)
                directRead);
         printf("  ratio write (direct / stack):            %8.1f\n", directWrite > 0 ? stackWrite / directWrite : 0.0);
         printf("  ratio read (direct / stack):             %8.1f\n", directRead > 0 ? stackRead / directRead : 0.0);
+        printf("16 MiB multi-area update (4 parts), best of %u round(s)\n", rounds);
+        printf("  whole stack, write (WriteMultiImage):    %8.1f MB/s (%.3f s)\n", MegabytesPerSecond(multiWrite),
+               multiWrite);
+        printf("  whole stack, read back and compare:      %8.1f MB/s (%.3f s)\n", MegabytesPerSecond(multiVerify),
+               multiVerify);
+        printf("  time ratio, write (multi-area / image):  %8.2f\n", stackWrite > 0 ? multiWrite / stackWrite : 0.0);
+        printf("  time ratio, read (multi-area / image):   %8.2f\n", stackRead > 0 ? multiVerify / stackRead : 0.0);
     }
-    DeleteFileA(directPath.c_str());
-    DeleteFileA((folder + "\\board0.flash").c_str());
-    DeleteFileA(profile.c_str());
-    RemoveDirectoryA(folder.c_str());
+    RemoveTempFolder(folder);
     return exitCode;
 }

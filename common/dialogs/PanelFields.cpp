@@ -18,6 +18,37 @@ CPanelFields ReadPanelFields(CWnd* dialog)
     return fields;
 }
 
+namespace {
+
+struct PanelKey {
+    int id;
+    const char* key;
+};
+
+const PanelKey kPanelKeys[] = {
+    { IDC_SLAVE_ADDRESS, "SlaveAddress" },
+    { IDC_SUB_ADDRESS, "SubAddress" },
+    { IDC_WRITE_VALUE, "Value" },
+    { IDC_READ_COUNTS, "ReadCounts" },
+};
+
+}  // namespace
+
+void LoadPanelFields(CWnd* dialog, const CIniProfile& ini)
+{
+    for (const PanelKey& field : kPanelKeys)
+        dialog->SetDlgItemText(field.id, ini.GetString(field.key, ""));
+}
+
+void SavePanelFields(CWnd* dialog, const CIniProfile& ini)
+{
+    for (const PanelKey& field : kPanelKeys) {
+        CString text;
+        dialog->GetDlgItemText(field.id, text);
+        ini.WriteString(field.key, text);
+    }
+}
+
 void AppendPanelOutput(CWnd* dialog, const CString& text)
 {
     CString output;

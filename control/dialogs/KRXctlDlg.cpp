@@ -5,9 +5,9 @@
 #include "BoardIdentity.h"
 #include "BoardSets.h"
 #include "ControlResource.h"
-#include "GetUSBVersion.h"
+#include "BoardStartup.h"
 #include "IniProfile.h"
-#include "SelBoardDlg.h"
+#include "PanelFields.h"
 #include "WindowPlacement.h"
 
 #include <cstring>
@@ -124,10 +124,7 @@ BOOL CKRXctlDlg::OnInitDialog()
 void CKRXctlDlg::LoadPanelFromIni()
 {
     CIniProfile ini(m_appName, m_iniPath);
-    SetDlgItemText(IDC_SLAVE_ADDRESS, ini.GetString("SlaveAddress", ""));
-    SetDlgItemText(IDC_SUB_ADDRESS, ini.GetString("SubAddress", ""));
-    SetDlgItemText(IDC_WRITE_VALUE, ini.GetString("Value", ""));
-    SetDlgItemText(IDC_READ_COUNTS, ini.GetString("ReadCounts", ""));
+    LoadPanelFields(this, ini);
     m_addressWidth = ini.GetInt("WordAddress", 0);
     const int radio = m_addressWidth == 1   ? IDC_WORD_ADDRESS
                       : m_addressWidth == 2 ? IDC_DWORD_ADDRESS
@@ -191,20 +188,8 @@ size_t CKRXctlDlg::SelectBoard()
 {
     std::vector<int> entries;
     std::vector<CString> texts;
-    EnumerateBoards(entries, texts);
-
-    size_t selected = 0;
-    if (entries.size() >= 2 && !m_batchMode) {
-        CSelBoardDlg select;
-        for (const CString& text : texts)
-            select.AddName(text);
-        if (select.DoModal() == IDOK && select.m_selection >= 0 && (size_t)select.m_selection < entries.size())
-            selected = (size_t)select.m_selection;
-    }
-    const int entry = entries.empty() ? 0 : entries[selected];
-    m_usb.m_boardIndex = entry & 0xFF;
-    m_usb.m_driverType = (entry >> 8) & 0xFF;
-    ::Sleep(100);
+    EnumerateBoards(m_usb, entries, texts, [this](int position) { return FormatBoardListName(position); });
+    ChooseBoard(m_usb, entries, texts, !m_batchMode);
     return entries.size();
 }
 
@@ -230,7 +215,7 @@ void CKRXctlDlg::ShowSelectedBoard(const char* titleBase, size_t boardCount)
         CString numberSuffix;
         ReadBoardName(numberSuffix);
         ReadBoardType(numberSuffix);
-        const CString usbText = ReadUsbText(boardCount);
+        const CString usbText = UsbSpeedText(m_usb, boardCount, m_hWnd, m_appName);
 
         title.Format("%s [%s%s%s]", titleBase, g_boardName, (LPCSTR)numberSuffix, (LPCSTR)usbText);
         SetWindowText(title);
@@ -250,28 +235,6 @@ void CKRXctlDlg::ShowSelectedBoard(const char* titleBase, size_t boardCount)
                 CheckDlgButton(IDC_BYTE_ADDRESS, BST_CHECKED);
             }
         }
-    }
-}
-
-void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts)
-{
-    int driverType = 0;
-    int index = 0;
-    while (entries.size() < 8) {
-        m_usb.m_boardIndex = index;
-        m_usb.m_driverType = driverType;
-        if (!m_usb.Open()) {
-            // No release here: a busy board's hold belongs to another process.
-            if (driverType == 1)
-                break;
-            driverType = 1;
-            index = 0;
-            continue;
-        }
-        m_usb.Close();
-        entries.push_back(index | (driverType << 8));
-        texts.push_back(FormatBoardListName((int)entries.size() - 1));
-        ++index;
     }
 }
 
@@ -312,14 +275,7 @@ void CKRXctlDlg::ReadBoardName(CString& numberSuffix)
 
 void CKRXctlDlg::ReadBoardType(CString& numberSuffix)
 {
-    int code = 0;
-    unsigned char revision[8] = { 0 };
-    unsigned char letters[4] = { 0 };
-    m_usb.GetRevision(&code, revision, letters);
-    g_boardType = code;
-    if (code == -1) {
-        g_boardType = 20;
-        lstrcpynA(g_boardName, "Unknown board", sizeof(g_boardName));
+    if (ReadBoardCode(m_usb)) {
         numberSuffix.Empty();
         GetDlgItem(IDC_INFO)->EnableWindow(FALSE);
         GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(FALSE);
@@ -327,51 +283,10 @@ void CKRXctlDlg::ReadBoardType(CString& numberSuffix)
     }
 }
 
-CString CKRXctlDlg::ReadUsbText(size_t boardCount)
-{
-    CString text;
-    if (IsFx10Board(g_boardType)) {
-        unsigned char reg[4] = { 0, 0, 0, 0 };
-        const bool ok = m_usb.Read(SLAVE_CONTROLLER, 0x14, reg, 4, 0, 0);
-        if (ok && reg[3] == 5)
-            text = " (USB3.2 Gen 2)";
-        else if (ok && reg[3] == 3)
-            text = " (USB3.2 Gen 1)";
-        else
-            text = " (USB3.xxx)";
-        return text;
-    }
-    CGetUSBVersion usbVersion;
-    const int r = usbVersion.GetVersion(IsInBoardSet(USB_OUTPUT_BOARDS, g_boardType) ? 2 : 1);
-    if (r == 0x300) {
-        text.Format("(USB%d.%d)", 3, 0);
-    } else if (r < 0x300) {
-        ::MessageBoxA(m_hWnd,
-                      "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
-                      m_appName, MB_OK);
-        // -1 (no board found in the USB tree) and -2 (the tree could not be
-        // walked) are no speed: the title then names none.
-        if (boardCount == 1 && r >= 0)
-            text.Format(" (USB%d.%d)", r >> 8, r & 0xFF);
-    } else {
-        text = " (USB?.?)";
-        ::MessageBoxA(m_hWnd, "Warning: Software could not get USB Version.", m_appName, MB_OK);
-    }
-    return text;
-}
-
 void CKRXctlDlg::WritePanelToIni()
 {
     CIniProfile ini(m_appName, m_iniPath);
-    CString text;
-    GetDlgItemText(IDC_SLAVE_ADDRESS, text);
-    ini.WriteString("SlaveAddress", text);
-    GetDlgItemText(IDC_SUB_ADDRESS, text);
-    ini.WriteString("SubAddress", text);
-    GetDlgItemText(IDC_WRITE_VALUE, text);
-    ini.WriteString("Value", text);
-    GetDlgItemText(IDC_READ_COUNTS, text);
-    ini.WriteString("ReadCounts", text);
+    SavePanelFields(this, ini);
     ini.WriteInt("WordAddress", m_addressWidth);
     ini.WriteInt("Restart", (int)IsDlgButtonChecked(IDC_RESTART_CONDITION));
 }

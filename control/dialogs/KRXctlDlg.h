@@ -74,11 +74,9 @@ protected:
     void ParseCommandLine();
     size_t SelectBoard();
     void ShowSelectedBoard(const char* titleBase, size_t boardCount);
-    void EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts);
     CString FormatBoardListName(int position);
     void ReadBoardName(CString& numberSuffix);
     void ReadBoardType(CString& numberSuffix);
-    CString ReadUsbText(size_t boardCount);
     void WritePanelToIni();
 
     // Settings block and the dialogs lent the device and the record.

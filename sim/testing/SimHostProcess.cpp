@@ -2,6 +2,8 @@
 #include "SimHostProcess.h"
 #include "common/SimPipe.h"
 
+#include <stdio.h>
+
 std::string SimProgramFolder()
 {
     char path[MAX_PATH];
@@ -9,6 +11,36 @@ std::string SimProgramFolder()
     std::string text(path, length < sizeof(path) ? length : 0);
     size_t slash = text.find_last_of("\\/");
     return slash == std::string::npos ? std::string(".") : text.substr(0, slash);
+}
+
+std::string WriteTempProfile(const std::string& prefix, const std::string& lines, std::string* folder)
+{
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof(temp), temp);
+    *folder = std::string(temp) + prefix + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder->c_str(), NULL);
+    const std::string profile = *folder + "\\boards.txt";
+    FILE* file = fopen(profile.c_str(), "w");
+    if (file == NULL)
+        return std::string();
+    const bool written = fputs(lines.c_str(), file) >= 0;
+    return fclose(file) == 0 && written ? profile : std::string();
+}
+
+void RemoveTempFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                DeleteFileA((folder + "\\" + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    RemoveDirectoryA(folder.c_str());
 }
 
 bool SimControl(const std::string& pipeName, const std::string& line, std::string* answer, DWORD connectTimeoutMs)

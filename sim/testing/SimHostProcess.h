@@ -33,3 +33,9 @@ private:
 bool SimControl(const std::string& pipeName, const std::string& line, std::string* answer, DWORD connectTimeoutMs);
 // Folder of the running program (where the simulated binaries are).
 std::string SimProgramFolder();
+// A fresh folder in the temporary folder, named prefix and this process's id,
+// holding boards.txt with the profile lines; the profile's path, or an empty
+// text when it cannot be written. *folder receives the folder.
+std::string WriteTempProfile(const std::string& prefix, const std::string& lines, std::string* folder);
+// Deletes the files in a folder (boards' memories, profiles...) and the folder.
+void RemoveTempFolder(const std::string& folder);

@@ -82,16 +82,7 @@ void SimProgramUi::TearDown()
     ReleaseProcess();
     if (m_host.Running())
         m_host.Stop();
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((m_dir + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((m_dir + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(m_dir.c_str());
+    RemoveTempFolder(m_dir);
 }
 
 void SimProgramUi::ReleaseProcess()
@@ -166,6 +157,20 @@ HWND SimProgramUi::MainWindow()
     return NULL;
 }
 
+HWND SimProgramUi::SelectionDialog()
+{
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (GetTickCount() < deadline) {
+        HWND select = WaitForWindow(m_process.dwProcessId, NULL, "Select Board", 100);
+        if (select)
+            return select;
+        MessageBoxInfo box;
+        if (WaitForMessageBox(m_process.dwProcessId, 50, box))
+            AnswerMessageBox(box, IDOK);
+    }
+    return NULL;
+}
+
 int SimProgramUi::WaitExit()
 {
     const DWORD deadline = GetTickCount() + kUiWaitMs;
@@ -223,4 +228,13 @@ std::vector<unsigned char> SimProgramUi::ReadMemory(const std::string& space, un
     while (words >> word)
         bytes.push_back((unsigned char)strtoul(word.c_str(), NULL, 16));
     return bytes;
+}
+
+bool SimProgramUi::ChooseFile(HWND dialog, int button, const std::string& path)
+{
+    PostMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
+    HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
+    if (!open || !(path.empty() ? CancelFileDialog(open) : FillFileDialog(open, path)))
+        return false;
+    return WaitForWindowGone(open, kUiWaitMs);
 }

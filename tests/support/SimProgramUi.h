@@ -46,6 +46,8 @@ protected:
     // The main window once start-up is done. Without a simulated USB tree the
     // speed detection warns about USB 2.0; that box is answered and counted.
     HWND MainWindow();
+    // The board selection dialog of start-up, answering the warnings before it.
+    HWND SelectionDialog();
     // The exit code, answering a USB 2.0 warning on the way; -1 after the time-out.
     int WaitExit();
     // Closes the main window by its caption and expects exit code 0.
@@ -62,6 +64,9 @@ protected:
     // Bytes of a board's memory or register space, read through the device host.
     std::vector<unsigned char> ReadMemory(const std::string& space, unsigned address, size_t count,
                                           const std::string& board = "board0");
+    // Presses a button of the dialog and picks the file in the file dialog it
+    // opens (an empty path cancels the file dialog); true once it has closed.
+    bool ChooseFile(HWND dialog, int button, const std::string& path);
 
     std::string Log(const std::string& board = "board0") { return m_host.Command("log " + board); }
     void ClearLog(const std::string& board = "board0") { m_host.Command("log " + board + " clear"); }

@@ -77,17 +77,6 @@ protected:
         return WaitForWindow(m_process.dwProcessId, NULL, "Update Dialog", kUiWaitMs);
     }
 
-    // Presses a button and picks the file in the file dialog it opens (an
-    // empty path cancels the file dialog).
-    bool ChooseFile(HWND update, int button, const std::string& path)
-    {
-        PostMessageA(GetDlgItem(update, button), BM_CLICK, 0, 0);
-        HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
-        if (!open || !(path.empty() ? CancelFileDialog(open) : FillFileDialog(open, path)))
-            return false;
-        return WaitForWindowGone(open, kUiWaitMs);
-    }
-
     // The multi-area update's progress dialog (the one with a progress bar).
     HWND ProgressDialog()
     {
@@ -156,14 +145,7 @@ TEST_F(KRDUpdaterUi, StartUpNamesTheChosenBoardAndKeepsThePanel)
     ASSERT_EQ("ok", m_host.Command("write board0 flash 0x1F008A 07 00"));
     WriteIni("WordAddress=1\r\n");
     Launch("-debug");
-    HWND select = NULL;
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
-    while (!select && GetTickCount() < deadline) {
-        select = WaitForWindow(m_process.dwProcessId, NULL, "Select Board", 100);
-        MessageBoxInfo box;
-        if (!select && WaitForMessageBox(m_process.dwProcessId, 50, box))
-            AnswerMessageBox(box, IDOK);
-    }
+    HWND select = SelectionDialog();
     ASSERT_TRUE(select);
     EXPECT_EQ((std::vector<std::string>{ "0: KRB-03W [ID=7]", "1: KRB-06(HDMI)" }), GetComboEntries(select, 1111));
     Click(select, IDOK);
@@ -204,10 +186,7 @@ TEST_F(KRDUpdaterUi, SettingFilesRunInTheUpdatersDialect)
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     ClearLog();
-    PostMessageA(GetDlgItem(main, 1004), BM_CLICK, 0, 0);
-    HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
-    ASSERT_TRUE(open);
-    ASSERT_TRUE(FillFileDialog(open, file));
+    ASSERT_TRUE(ChooseFile(main, 1004, file));
     // The run ends by itself and closes its waiting dialog.
     const DWORD deadline = GetTickCount() + kUiWaitMs;
     while (GetTickCount() < deadline && !Contains(OutCommands(Log()), "01 20 11 21 22"))

@@ -4,9 +4,9 @@
 
 #include "BoardIdentity.h"
 #include "BoardSets.h"
-#include "GetUSBVersion.h"
+#include "BoardStartup.h"
 #include "IniProfile.h"
-#include "SelBoardDlg.h"
+#include "PanelFields.h"
 #include "UpdaterResource.h"
 #include "WindowPlacement.h"
 
@@ -114,10 +114,7 @@ BOOL CKRXctlDlg::OnInitDialog()
 
     {
         CIniProfile ini(m_appName, m_iniPath);
-        SetDlgItemText(IDC_SLAVE_ADDRESS, ini.GetString("SlaveAddress", ""));
-        SetDlgItemText(IDC_SUB_ADDRESS, ini.GetString("SubAddress", ""));
-        SetDlgItemText(IDC_WRITE_VALUE, ini.GetString("Value", ""));
-        SetDlgItemText(IDC_READ_COUNTS, ini.GetString("ReadCounts", ""));
+        LoadPanelFields(this, ini);
         CheckDlgButton(IDC_WORD_ADDRESS, (UINT)ini.GetInt("WordAddress", 0));
         const int restart = ini.GetInt("Restart", 1);
         CheckDlgButton(IDC_RESTART_CONDITION, (UINT)restart);
@@ -128,20 +125,8 @@ BOOL CKRXctlDlg::OnInitDialog()
     lstrcpynA(g_boardName, "(Unknown Device)", sizeof(g_boardName));
     std::vector<int> entries;
     std::vector<CString> texts;
-    EnumerateBoards(entries, texts);
-
-    size_t selected = 0;
-    if (entries.size() >= 2) {
-        CSelBoardDlg select;
-        for (const CString& text : texts)
-            select.AddName(text);
-        if (select.DoModal() == IDOK && select.m_selection >= 0 && (size_t)select.m_selection < entries.size())
-            selected = (size_t)select.m_selection;
-    }
-    const int entry = entries.empty() ? 0 : entries[selected];
-    m_usb.m_boardIndex = entry & 0xFF;
-    m_usb.m_driverType = (entry >> 8) & 0xFF;
-    ::Sleep(100);
+    EnumerateBoards(m_usb, entries, texts, [this](int position) { return ListText(position); });
+    ChooseBoard(m_usb, entries, texts, true);
 
     unsigned char version[4] = { 0, 0, 0, 0 };
     CString title;
@@ -152,16 +137,15 @@ BOOL CKRXctlDlg::OnInitDialog()
         for (int id : disabled)
             GetDlgItem(id)->EnableWindow(FALSE);
     } else {
-        if (version[1] >= 2 || version[2] != 0) {
-            // The first two board letters (not used further by this program).
-            unsigned char letter[4] = { 0, 0, 0, 0 };
-            m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
-            m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
+        ReadBoardLetters(version);
+        if (ReadBoardCode(m_usb)) {
+            GetDlgItem(IDC_INFO)->EnableWindow(FALSE);
+            GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(FALSE);
+            GetDlgItem(IDC_UPDATE)->EnableWindow(FALSE);
         }
-        ReadBoardType();
         const CString listName = FormatBoardListName(g_boardName);
         title.Format("%s [%s]", titleBase, (LPCSTR)listName);
-        title += ReadUsbText(entries.size());
+        title += UsbSpeedText(m_usb, entries.size(), m_hWnd, m_appName);
         GetDlgItem(IDC_CROSSLINK_UPDATE)->ShowWindow(IsInBoardSet(CROSSLINK_BOARDS, g_boardType) ? SW_SHOW : SW_HIDE);
     }
     SetWindowText(title);
@@ -170,41 +154,29 @@ BOOL CKRXctlDlg::OnInitDialog()
     return TRUE;
 }
 
-void CKRXctlDlg::EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts)
+CString CKRXctlDlg::ListText(int position)
 {
-    int driverType = 0;
-    int index = 0;
-    while (entries.size() < 8) {
-        m_usb.m_boardIndex = index;
-        m_usb.m_driverType = driverType;
-        if (!m_usb.Open()) {
-            // No release here: a busy board's hold belongs to another process.
-            if (driverType == 1)
-                break;
-            driverType = 1;
-            index = 0;
-            continue;
-        }
-        m_usb.Close();
-        entries.push_back(index | (driverType << 8));
-
-        const int position = (int)entries.size() - 1;
-        unsigned char version[4] = { 0, 0, 0, 0 };
-        char text[64];
-        if (!m_usb.GetVersionInfo(4, version)) {
-            _snprintf(text, sizeof(text), "%d: Unknown board", position);
-        } else {
-            if (version[1] >= 2 || version[2] != 0) {
-                unsigned char letter[4] = { 0, 0, 0, 0 };
-                m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
-                m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
-            }
-            _snprintf(text, sizeof(text), "%d: %s", position, (LPCSTR)FormatBoardListName(NULL));
-        }
-        text[sizeof(text) - 1] = '\0';
-        texts.push_back(CString(text));
-        ++index;
+    unsigned char version[4] = { 0, 0, 0, 0 };
+    char text[64];
+    if (!m_usb.GetVersionInfo(4, version)) {
+        _snprintf(text, sizeof(text), "%d: Unknown board", position);
+    } else {
+        ReadBoardLetters(version);
+        _snprintf(text, sizeof(text), "%d: %s", position, (LPCSTR)FormatBoardListName(NULL));
     }
+    text[sizeof(text) - 1] = '\0';
+    return CString(text);
+}
+
+void CKRXctlDlg::ReadBoardLetters(const unsigned char* version)
+{
+    // The first two board letters, on boards that have them (not used
+    // further by this program).
+    if (version[1] < 2 && version[2] == 0)
+        return;
+    unsigned char letter[4] = { 0, 0, 0, 0 };
+    m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
+    m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
 }
 
 CString CKRXctlDlg::FormatBoardListName(char* modelName)
@@ -227,64 +199,10 @@ CString CKRXctlDlg::FormatBoardListName(char* modelName)
     return CString(withId);
 }
 
-void CKRXctlDlg::ReadBoardType()
-{
-    int code = 0;
-    unsigned char revision[8] = { 0 };
-    unsigned char letters[4] = { 0 };
-    m_usb.GetRevision(&code, revision, letters);
-    g_boardType = code;
-    if (code == -1) {
-        g_boardType = 20;
-        lstrcpynA(g_boardName, "Unknown board", sizeof(g_boardName));
-        GetDlgItem(IDC_INFO)->EnableWindow(FALSE);
-        GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(FALSE);
-        GetDlgItem(IDC_UPDATE)->EnableWindow(FALSE);
-    }
-}
-
-CString CKRXctlDlg::ReadUsbText(size_t boardCount)
-{
-    CString text;
-    if (IsFx10Board(g_boardType)) {
-        unsigned char reg[4] = { 0, 0, 0, 0 };
-        if (m_usb.Read(SLAVE_CONTROLLER, 0x14, reg, 4, 0, 0)) {
-            if (reg[3] == 5)
-                text = "(USB3.2 Gen 2)";
-            else if (reg[3] == 3)
-                text = "(USB3.2 Gen 1)";
-        }
-        return text;
-    }
-    CGetUSBVersion usbVersion;
-    const int r = usbVersion.GetVersion(IsInBoardSet(USB_OUTPUT_BOARDS, g_boardType) ? 2 : 1);
-    if (r == 0x300) {
-        text.Format("(USB%d.%d)", 3, 0);
-    } else if (r < 0x300) {
-        ::MessageBoxA(m_hWnd,
-                      "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
-                      m_appName, MB_OK);
-        if (boardCount == 1)
-            text.Format("(USB%d.%d)", r >> 8, r & 0xFF);
-    } else {
-        text = "(USB?.?)";
-        ::MessageBoxA(m_hWnd, "Warning: Software could not get USB Version.", m_appName, MB_OK);
-    }
-    return text;
-}
-
 void CKRXctlDlg::WritePanelToIni()
 {
     CIniProfile ini(m_appName, m_iniPath);
-    CString text;
-    GetDlgItemText(IDC_SLAVE_ADDRESS, text);
-    ini.WriteString("SlaveAddress", text);
-    GetDlgItemText(IDC_SUB_ADDRESS, text);
-    ini.WriteString("SubAddress", text);
-    GetDlgItemText(IDC_WRITE_VALUE, text);
-    ini.WriteString("Value", text);
-    GetDlgItemText(IDC_READ_COUNTS, text);
-    ini.WriteString("ReadCounts", text);
+    SavePanelFields(this, ini);
     ini.WriteInt("WordAddress", AddressWidth());
     ini.WriteInt("Restart", (int)IsDlgButtonChecked(IDC_RESTART_CONDITION));
 }

@@ -59,12 +59,12 @@ protected:
     LRESULT OnSettingRunEnd(WPARAM wParam, LPARAM lParam);
 
     // Start-up.
-    void EnumerateBoards(std::vector<int>& entries, std::vector<CString>& texts);
+    // The entry text of the board at a position of the list.
+    CString ListText(int position);
+    void ReadBoardLetters(const unsigned char* version);
     // The board's name for the list and the title (" [ID=n]" for a board
     // number of 1 to 99); modelName (64 bytes) receives the model name alone.
     CString FormatBoardListName(char* modelName);
-    void ReadBoardType();
-    CString ReadUsbText(size_t boardCount);
     void WritePanelToIni();
     int AddressWidth() const;
 

@@ -1,0 +1,95 @@
+// BoardStartup.cpp - enumeration, selection, board code and USB text.
+#include "BoardStartup.h"
+
+#include "AppVariant.h"
+#include "BoardIdentity.h"
+#include "BoardSets.h"
+#include "GetUSBVersion.h"
+#include "SelBoardDlg.h"
+
+void EnumerateBoards(CKrxUsbControl& usb, std::vector<int>& entries, std::vector<CString>& texts,
+                     const std::function<CString(int position)>& listText)
+{
+    int driverType = 0;
+    int index = 0;
+    while (entries.size() < kMaxListedBoards) {
+        usb.m_boardIndex = index;
+        usb.m_driverType = driverType;
+        if (!usb.Open()) {
+            // No release here: a busy board's hold belongs to another process.
+            if (driverType == 1)
+                break;
+            driverType = 1;
+            index = 0;
+            continue;
+        }
+        usb.Close();
+        entries.push_back(index | (driverType << 8));
+        texts.push_back(listText((int)entries.size() - 1));
+        ++index;
+    }
+}
+
+void ChooseBoard(CKrxUsbControl& usb, const std::vector<int>& entries, const std::vector<CString>& texts, bool offer)
+{
+    size_t selected = 0;
+    if (offer && entries.size() >= 2) {
+        CSelBoardDlg select;
+        for (const CString& text : texts)
+            select.AddName(text);
+        if (select.DoModal() == IDOK && select.m_selection >= 0 && (size_t)select.m_selection < entries.size())
+            selected = (size_t)select.m_selection;
+    }
+    const int entry = entries.empty() ? 0 : entries[selected];
+    usb.m_boardIndex = entry & 0xFF;
+    usb.m_driverType = (entry >> 8) & 0xFF;
+    ::Sleep(100);
+}
+
+bool ReadBoardCode(CKrxUsbControl& usb)
+{
+    int code = 0;
+    unsigned char revision[8] = { 0 };
+    unsigned char letters[4] = { 0 };
+    usb.GetRevision(&code, revision, letters);
+    g_boardType = code;
+    if (code != -1)
+        return false;
+    g_boardType = 20;
+    lstrcpynA(g_boardName, "Unknown board", sizeof(g_boardName));
+    return true;
+}
+
+CString UsbSpeedText(CKrxUsbControl& usb, size_t boardCount, HWND owner, LPCSTR appName)
+{
+    const char* blank = AppVariant::kUsbTextBlank ? " " : "";
+    CString text;
+    if (IsFx10Board(g_boardType)) {
+        unsigned char reg[4] = { 0, 0, 0, 0 };
+        const bool ok = usb.Read(SLAVE_CONTROLLER, 0x14, reg, 4, 0, 0);
+        if (ok && reg[3] == 5)
+            text.Format("%s(USB3.2 Gen 2)", blank);
+        else if (ok && reg[3] == 3)
+            text.Format("%s(USB3.2 Gen 1)", blank);
+        else
+            text = AppVariant::kFx10UnknownLinkText;
+        return text;
+    }
+    CGetUSBVersion usbVersion;
+    const int r = usbVersion.GetVersion(IsInBoardSet(USB_OUTPUT_BOARDS, g_boardType) ? 2 : 1);
+    if (r == 0x300) {
+        text.Format("(USB%d.%d)", 3, 0);
+    } else if (r < 0x300) {
+        ::MessageBoxA(owner,
+                      "Warning: Some boards are connected via USB 2.0. \nPlease check your cable and PC connection.",
+                      appName, MB_OK);
+        // -1 (no board found in the USB tree) and -2 (the tree could not be
+        // walked) are no speed: the title then names none.
+        if (boardCount == 1 && r >= 0)
+            text.Format("%s(USB%d.%d)", blank, r >> 8, r & 0xFF);
+    } else {
+        text.Format("%s(USB?.?)", blank);
+        ::MessageBoxA(owner, "Warning: Software could not get USB Version.", appName, MB_OK);
+    }
+    return text;
+}
