@@ -37,37 +37,15 @@ void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
     WriteTextFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
-// The bytes of a "read" answer of the device host ("ok", then hex lines).
-std::vector<unsigned char> HexAnswer(const std::string& answer)
-{
-    std::vector<unsigned char> bytes;
-    std::istringstream words(answer.substr(answer.find('\n') + 1));
-    std::string word;
-    while (words >> word)
-        bytes.push_back((unsigned char)strtoul(word.c_str(), NULL, 16));
-    return bytes;
-}
-
 class KRDUpdaterUi : public SimProgramUi {
 protected:
     KRDUpdaterUi() : SimProgramUi("KRDUpdater", "#32770", "KRDUpdater ") {}
 
-    std::vector<unsigned char> ReadMemory(const std::string& space, unsigned address, size_t count)
-    {
-        char command[96];
-        snprintf(command, sizeof(command), "read board0 %s 0x%X %u", space.c_str(), address, (unsigned)count);
-        return HexAnswer(m_host.Command(command));
-    }
-
-    // The next message box of the program, answered with button.
+    // The next message box's text, answered with button.
     std::string Answer(int button)
     {
-        MessageBoxInfo box;
-        if (!WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, box))
-            return "(no message box)";
-        AnswerMessageBox(box, button);
-        WaitForWindowGone(box.window, kUiWaitMs);
-        return box.text;
+        const std::string box = AnswerBox(button);
+        return box.substr(box.find('|') + 1);
     }
 
     // Opens the update dialog from the main window.

@@ -6,12 +6,10 @@
 #include "BoardIdentity.h"
 #include "BoardSets.h"
 #include "ImageFile.h"
-#include "IniProfile.h"
 #include "KRXctlDlg.h"
+#include "RememberedFile.h"
 #include "UpdaterResource.h"
 #include "WorkingMessage.h"
-
-#include <afxdlgs.h>
 
 #include <vector>
 
@@ -68,16 +66,7 @@ private:
 
 bool CAreaUpdate::ChooseFile(LPCSTR filter, CString& path)
 {
-    CIniProfile ini(AppIniSection(), AppIniPath());
-    const CString last = ini.GetString(m_texts.iniKey, "");
-    CFileDialog dialog(TRUE, NULL, last.IsEmpty() ? NULL : (LPCSTR)last,
-                       OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST, filter, m_dialog);
-    dialog.m_ofn.lpstrTitle = "Open File";
-    if (dialog.DoModal() != IDOK)
-        return false;
-    path = dialog.GetPathName();
-    ini.WriteString(m_texts.iniKey, path);
-    return true;
+    return ChooseRememberedFile(m_dialog, TRUE, m_texts.iniKey, OFN_OVERWRITEPROMPT | OFN_FILEMUSTEXIST, filter, &path);
 }
 
 bool CAreaUpdate::FitsArea(ImageFileResult read, size_t length) const
