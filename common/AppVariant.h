@@ -75,6 +75,16 @@ const char* const kFx10UnknownLinkText = kUpdater ? "" : " (USB3.xxx)";
 // The device wrapper's refusal text for board code 3 (worded as each program has it).
 const char* const kNotImplementedText = kUpdater ? "Not inplemented yet." : "Not implemented yet.";
 
+// Start-up: the updater reads the first two board-letter registers and the
+// sub-flag register while it names a board (for the list and the title).
+const bool kNamingReadsIdRegisters = kUpdater;
+
+// Register panel: the updater shows a read's values on one line; the control
+// application reads the four board-letter registers before every read, the
+// updater reads letters 3 and 4 only for a camera read on a KRB-03U.
+const bool kOneLineReadResult = kUpdater;
+const bool kPanelReadsAllBoardLetters = !kUpdater;
+
 // Device wrapper, version query: the control application takes an FX10
 // board's firmware version from controller register 0.
 const bool kFx10FirmwareFromRegister = !kUpdater;

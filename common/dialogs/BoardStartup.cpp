@@ -7,8 +7,15 @@
 #include "GetUSBVersion.h"
 #include "SelBoardDlg.h"
 
-void EnumerateBoards(CKrxUsbControl& usb, std::vector<int>& entries, std::vector<CString>& texts,
-                     const std::function<CString(int position)>& listText)
+namespace {
+
+// The board-letter registers; byte 3 of each holds one letter.
+const unsigned REG_BOARD_LETTERS = 0x80000D0;
+const unsigned REG_SUB_FLAG = 0xFE0008;
+
+}  // namespace
+
+void EnumerateBoards(CKrxUsbControl& usb, std::vector<int>& entries, std::vector<CString>& texts)
 {
     int driverType = 0;
     int index = 0;
@@ -25,9 +32,55 @@ void EnumerateBoards(CKrxUsbControl& usb, std::vector<int>& entries, std::vector
         }
         usb.Close();
         entries.push_back(index | (driverType << 8));
-        texts.push_back(listText((int)entries.size() - 1));
+        texts.push_back(BoardListText(usb, (int)entries.size() - 1));
         ++index;
     }
+}
+
+CString BoardListText(CKrxUsbControl& usb, int position)
+{
+    unsigned char version[4] = { 0, 0, 0, 0 };
+    char text[64];
+    if (!usb.GetVersionInfo(4, version)) {
+        _snprintf(text, sizeof(text), "%d: Unknown board", position);
+    } else {
+        if (AppVariant::kNamingReadsIdRegisters)
+            ReadFirstBoardLetters(usb, version);
+        _snprintf(text, sizeof(text), "%d: %s", position, (LPCSTR)BoardNameWithId(usb, NULL));
+    }
+    text[sizeof(text) - 1] = '\0';
+    return CString(text);
+}
+
+CString BoardNameWithId(CKrxUsbControl& usb, char* modelName)
+{
+    char name[64] = "";
+    int number = 0;
+    usb.GetBoardInfo(name, &number);
+    name[sizeof(name) - 1] = '\0';
+    if (modelName)
+        lstrcpynA(modelName, name, sizeof(name));
+    if (AppVariant::kNamingReadsIdRegisters) {
+        // The sub-flag register, read as the library's identification reads
+        // it; its value is not needed here.
+        unsigned char subFlag[4] = { 0, 0, 0, 0 };
+        usb.Read(SLAVE_FPGA, REG_SUB_FLAG, subFlag, sizeof(subFlag), 0, 0);
+    }
+    if (number < 1 || number > 99)
+        return CString(name);
+    char withId[64];
+    _snprintf(withId, sizeof(withId), "%s [ID=%d]", name, number);
+    withId[sizeof(withId) - 1] = '\0';
+    return CString(withId);
+}
+
+void ReadFirstBoardLetters(CKrxUsbControl& usb, const unsigned char* version)
+{
+    if (version[1] < 2 && version[2] == 0)
+        return;
+    unsigned char letter[4] = { 0, 0, 0, 0 };
+    usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
+    usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
 }
 
 void ChooseBoard(CKrxUsbControl& usb, const std::vector<int>& entries, const std::vector<CString>& texts, bool offer)

@@ -7,15 +7,23 @@
 
 #include "KrxUsbControl.h"
 
-#include <functional>
 #include <vector>
 
 const size_t kMaxListedBoards = 8;
 
 // One entry per board found (index in bits 0-7, driver type in bits 8-15) and
-// its list text; listText names the board at a position while usb selects it.
-void EnumerateBoards(CKrxUsbControl& usb, std::vector<int>& entries, std::vector<CString>& texts,
-                     const std::function<CString(int position)>& listText);
+// its list text (BoardListText).
+void EnumerateBoards(CKrxUsbControl& usb, std::vector<int>& entries, std::vector<CString>& texts);
+// The list entry of the board selected in usb: "n: " and its name with its
+// number, or "n: Unknown board" when it does not answer.
+CString BoardListText(CKrxUsbControl& usb, int position);
+// The selected board's model name, " [ID=n]" added for a board number of 1 to
+// 99; modelName (64 bytes), when given, receives the name alone.
+CString BoardNameWithId(CKrxUsbControl& usb, char* modelName);
+// The updater reads the first two board-letter registers of a board that has
+// them (version[1] >= 2 or version[2] != 0) before naming it; the values are
+// not used further.
+void ReadFirstBoardLetters(CKrxUsbControl& usb, const unsigned char* version);
 // Selects the board to use in usb: the user's pick when offer is set and two
 // or more were found, otherwise (or when the choice is cancelled) the first;
 // then waits 100 ms.

@@ -195,13 +195,13 @@ bool ParseValueList(const std::string& text, std::vector<unsigned char>& bytes)
     return true;
 }
 
-std::string FormatReadResult(const unsigned char* data, size_t count)
+std::string FormatReadResult(const unsigned char* data, size_t count, bool oneLine)
 {
     std::string text;
     char item[4];
     for (size_t i = 0; i < count; ++i) {
         if (i > 0)
-            text += (i % 16 == 0) ? ",\r\n" : ",";
+            text += (i % 16 == 0 && !oneLine) ? ",\r\n" : ",";
         std::snprintf(item, sizeof(item), "%02X", data[i]);
         text += item;
     }

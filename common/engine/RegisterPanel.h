@@ -52,5 +52,6 @@ unsigned int BuildPanelRead(const CPanelFields& fields, CPanelRead& read);
 // Hexadecimal byte list ("1,2A,123" gives 01 2A 23); false for an empty text.
 bool ParseValueList(const std::string& text, std::vector<unsigned char>& bytes);
 
-// "%02X" per byte, "," between bytes, ",\r\n" before every 16th.
-std::string FormatReadResult(const unsigned char* data, size_t count);
+// "%02X" per byte, "," between bytes, ",\r\n" before every 16th (or, with
+// oneLine, all on one line).
+std::string FormatReadResult(const unsigned char* data, size_t count, bool oneLine = false);

@@ -188,7 +188,7 @@ size_t CKRXctlDlg::SelectBoard()
 {
     std::vector<int> entries;
     std::vector<CString> texts;
-    EnumerateBoards(m_usb, entries, texts, [this](int position) { return FormatBoardListName(position); });
+    EnumerateBoards(m_usb, entries, texts);
     ChooseBoard(m_usb, entries, texts, !m_batchMode);
     return entries.size();
 }
@@ -236,30 +236,6 @@ void CKRXctlDlg::ShowSelectedBoard(const char* titleBase, size_t boardCount)
             }
         }
     }
-}
-
-CString CKRXctlDlg::FormatBoardListName(int position)
-{
-    CString text;
-    unsigned char version[4] = { 0, 0, 0, 0 };
-    if (!m_usb.GetVersionInfo(4, version)) {
-        text.Format("%d: Unknown board", position);
-        return text;
-    }
-    char name[64] = "";
-    int number = 0;
-    m_usb.GetBoardInfo(name, &number);
-    name[sizeof(name) - 1] = '\0';
-    char line[64];
-    _snprintf(line, sizeof(line), "%d: %s", position, name);
-    line[63] = '\0';
-    if (number >= 1 && number <= 99) {
-        char withId[64];
-        _snprintf(withId, sizeof(withId), "%s [ID=%d]", line, number);
-        withId[63] = '\0';
-        return CString(withId);
-    }
-    return CString(line);
 }
 
 void CKRXctlDlg::ReadBoardName(CString& numberSuffix)

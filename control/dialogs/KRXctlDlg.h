@@ -74,7 +74,6 @@ protected:
     void ParseCommandLine();
     size_t SelectBoard();
     void ShowSelectedBoard(const char* titleBase, size_t boardCount);
-    CString FormatBoardListName(int position);
     void ReadBoardName(CString& numberSuffix);
     void ReadBoardType(CString& numberSuffix);
     void WritePanelToIni();

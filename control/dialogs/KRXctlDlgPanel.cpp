@@ -5,59 +5,24 @@
 #include "BoardActions.h"
 #include "BoardIdentity.h"
 #include "ControlResource.h"
+#include "PanelAccess.h"
 #include "PanelFields.h"
 
 #include <cstdlib>
-#include <cstring>
 
 void CKRXctlDlg::OnRead()
 {
     if (RefuseWhileSettingRun())
         return;
     UpdateData(TRUE);
-    m_data.RemoveAll();
-
     CPanelRead read;
-    const UINT id = BuildPanelRead(ReadPanelFields(this), read);
+    UINT id = BuildPanelRead(ReadPanelFields(this), read);
+    CString result;
+    if (!id)
+        id = RunPanelRead(m_usb, read, m_addressWidth, m_restartCondition, result);
     if (id) {
         ReportError(id);
         return;
-    }
-    m_data.SetSize(read.count);
-
-    unsigned char letters[4] = { 0, 0, 0, 0 };
-    m_usb.ReadBoardIdChars(letters);
-
-    int count = read.count;
-    CString result;
-    bool special = false;
-    if (strcmp(g_boardName, "KRB-03U") == 0 && letters[2] == 'K' && letters[3] == 'M' && read.slave != SLAVE_FPGA) {
-        unsigned char status[4] = { 0, 0, 0, 0 };
-        special = m_usb.Read(SLAVE_FPGA, 0x8000000, status, 4, 0, 0) && (status[3] & 0x40) != 0;
-    }
-    if (special) {
-        m_data.SetSize(1024);
-        if (!m_usb.Read(read.slave, read.reg, m_data.GetData(), 255, 0, 0)) {
-            ReportError(IDS_ERR_READ_FAILED);
-            return;
-        }
-        const int n = m_data[0];
-        if (n == 0) {
-            result = "(No Data)";
-        } else {
-            m_data.RemoveAt(0);
-            count = n;
-            result = FormatReadResult(m_data.GetData(), (size_t)count).c_str();
-        }
-    } else {
-        const bool ok =
-            read.noSub ? m_usb.I2COneBlockRead(read.slave, m_data.GetData(), count)
-                       : m_usb.Read(read.slave, read.reg, m_data.GetData(), count, m_addressWidth, m_restartCondition);
-        if (!ok) {
-            ReportError(IDS_ERR_READ_FAILED);
-            return;
-        }
-        result = FormatReadResult(m_data.GetData(), (size_t)count).c_str();
     }
     AppendPanelOutput(this, result + "\r\n");
 }
@@ -66,19 +31,12 @@ void CKRXctlDlg::OnWrite()
 {
     if (RefuseWhileSettingRun())
         return;
-    m_data.RemoveAll();
     CPanelWrite write;
-    const UINT id = BuildPanelWrite(ReadPanelFields(this), m_addressWidth, write);
-    if (id) {
+    UINT id = BuildPanelWrite(ReadPanelFields(this), m_addressWidth, write);
+    if (!id)
+        id = RunPanelWrite(m_usb, write);
+    if (id)
         ReportError(id);
-        return;
-    }
-    if (!write.send)
-        return;
-    for (unsigned char b : write.data)
-        m_data.Add(b);
-    if (!m_usb.Write(write.slave, write.reg, m_data.GetData(), (int)m_data.GetSize(), write.width))
-        ReportError(IDS_ERR_WRITE_FAILED);
 }
 
 void CKRXctlDlg::OnByteAddress()

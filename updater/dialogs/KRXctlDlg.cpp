@@ -34,14 +34,6 @@ ON_BN_CLICKED(IDC_ADV, &CKRXctlDlg::OnAdv)
 ON_MESSAGE(WM_SETTING_RUN_END, &CKRXctlDlg::OnSettingRunEnd)
 END_MESSAGE_MAP()
 
-namespace {
-
-// The board-letter registers; byte 3 of each holds one letter.
-const unsigned REG_BOARD_LETTERS = 0x80000D0;
-const unsigned REG_SUB_FLAG = 0xFE0008;
-
-}  // namespace
-
 CKRXctlDlg::CKRXctlDlg(CWnd* parent)
     : CDialog(IDD_KRXCTL_DIALOG, parent), m_pWorker(NULL), m_restartCondition(0), m_cameraPower(1),
       m_runAddressWidth(0), m_runEnded(FALSE)
@@ -125,7 +117,7 @@ BOOL CKRXctlDlg::OnInitDialog()
     lstrcpynA(g_boardName, "(Unknown Device)", sizeof(g_boardName));
     std::vector<int> entries;
     std::vector<CString> texts;
-    EnumerateBoards(m_usb, entries, texts, [this](int position) { return ListText(position); });
+    EnumerateBoards(m_usb, entries, texts);
     ChooseBoard(m_usb, entries, texts, true);
 
     unsigned char version[4] = { 0, 0, 0, 0 };
@@ -137,13 +129,13 @@ BOOL CKRXctlDlg::OnInitDialog()
         for (int id : disabled)
             GetDlgItem(id)->EnableWindow(FALSE);
     } else {
-        ReadBoardLetters(version);
+        ReadFirstBoardLetters(m_usb, version);
         if (ReadBoardCode(m_usb)) {
             GetDlgItem(IDC_INFO)->EnableWindow(FALSE);
             GetDlgItem(IDC_CAMERA_POWER)->EnableWindow(FALSE);
             GetDlgItem(IDC_UPDATE)->EnableWindow(FALSE);
         }
-        const CString listName = FormatBoardListName(g_boardName);
+        const CString listName = BoardNameWithId(m_usb, g_boardName);
         title.Format("%s [%s]", titleBase, (LPCSTR)listName);
         title += UsbSpeedText(m_usb, entries.size(), m_hWnd, m_appName);
         GetDlgItem(IDC_CROSSLINK_UPDATE)->ShowWindow(IsInBoardSet(CROSSLINK_BOARDS, g_boardType) ? SW_SHOW : SW_HIDE);
@@ -152,51 +144,6 @@ BOOL CKRXctlDlg::OnInitDialog()
 
     CentreOnCursorMonitorIfConfigured(this);
     return TRUE;
-}
-
-CString CKRXctlDlg::ListText(int position)
-{
-    unsigned char version[4] = { 0, 0, 0, 0 };
-    char text[64];
-    if (!m_usb.GetVersionInfo(4, version)) {
-        _snprintf(text, sizeof(text), "%d: Unknown board", position);
-    } else {
-        ReadBoardLetters(version);
-        _snprintf(text, sizeof(text), "%d: %s", position, (LPCSTR)FormatBoardListName(NULL));
-    }
-    text[sizeof(text) - 1] = '\0';
-    return CString(text);
-}
-
-void CKRXctlDlg::ReadBoardLetters(const unsigned char* version)
-{
-    // The first two board letters, on boards that have them (not used
-    // further by this program).
-    if (version[1] < 2 && version[2] == 0)
-        return;
-    unsigned char letter[4] = { 0, 0, 0, 0 };
-    m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
-    m_usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
-}
-
-CString CKRXctlDlg::FormatBoardListName(char* modelName)
-{
-    char name[64] = "";
-    int number = 0;
-    m_usb.GetBoardInfo(name, &number);
-    name[sizeof(name) - 1] = '\0';
-    if (modelName)
-        lstrcpynA(modelName, name, 64);
-    // The sub-flag register, read as the library's identification reads it;
-    // its value is not needed here.
-    unsigned char subFlag[4] = { 0, 0, 0, 0 };
-    m_usb.Read(SLAVE_FPGA, REG_SUB_FLAG, subFlag, sizeof(subFlag), 0, 0);
-    if (number < 1 || number > 99)
-        return CString(name);
-    char withId[64];
-    _snprintf(withId, sizeof(withId), "%s [ID=%d]", name, number);
-    withId[sizeof(withId) - 1] = '\0';
-    return CString(withId);
 }
 
 void CKRXctlDlg::WritePanelToIni()

@@ -58,14 +58,8 @@ protected:
     void OnAdv();
     LRESULT OnSettingRunEnd(WPARAM wParam, LPARAM lParam);
 
-    // Start-up.
-    // The entry text of the board at a position of the list.
-    CString ListText(int position);
-    void ReadBoardLetters(const unsigned char* version);
-    // The board's name for the list and the title (" [ID=n]" for a board
-    // number of 1 to 99); modelName (64 bytes) receives the model name alone.
-    CString FormatBoardListName(char* modelName);
     void WritePanelToIni();
+    // The panel's address width: 1 with the word-address box checked, else 0.
     int AddressWidth() const;
 
     // The board setting block, read before either update dialog opens.

@@ -6,93 +6,35 @@
 #include "BoardIdentity.h"
 #include "KRBInfoDlg.h"
 #include "KRX05API.h"
+#include "PanelAccess.h"
 #include "PanelFields.h"
 #include "UpdaterResource.h"
 
 #include <cstring>
 
-namespace {
-
-// "%02X" per byte, "," between bytes, on one line however many there are.
-CString FormatOneLine(const unsigned char* data, int count)
-{
-    CString text;
-    for (int i = 0; i < count; ++i) {
-        CString item;
-        item.Format(i == 0 ? "%02X" : ",%02X", data[i]);
-        text += item;
-    }
-    return text;
-}
-
-// Byte 3 of a 4-byte FPGA register, read with its own bracket.
-unsigned char RegisterByte3(CKrxUsbControl& usb, unsigned reg)
-{
-    unsigned char value[4] = { 0, 0, 0, 0 };
-    usb.Read(SLAVE_FPGA, reg, value, sizeof(value), 0, 0);
-    return value[3];
-}
-
-}  // namespace
-
 void CKRXctlDlg::OnRead()
 {
     UpdateData(TRUE);
-    m_data.RemoveAll();
-
     CPanelRead read;
-    const UINT id = BuildPanelRead(ReadPanelFields(this), read);
+    UINT id = BuildPanelRead(ReadPanelFields(this), read);
+    CString result;
+    if (!id)
+        id = RunPanelRead(m_usb, read, AddressWidth(), m_restartCondition, result);
     if (id) {
         ReportError(id);
         return;
-    }
-    m_data.SetSize(read.count);
-
-    // The KRB-03U with letters K and M reports a count byte before its data.
-    bool special = false;
-    if (strcmp(g_boardName, "KRB-03U") == 0 && read.slave != SLAVE_FPGA && RegisterByte3(m_usb, 0x80000D8) == 'K' &&
-        RegisterByte3(m_usb, 0x80000DC) == 'M') {
-        unsigned char status[4] = { 0, 0, 0, 0 };
-        special = m_usb.Read(SLAVE_FPGA, 0x8000000, status, 4, 0, 0) && (status[3] & 0x40) != 0;
-    }
-
-    CString result;
-    if (special) {
-        m_data.SetSize(1024);
-        if (!m_usb.Read(read.slave, read.reg, m_data.GetData(), 255, 0, 0)) {
-            ReportError(IDS_ERR_READ_FAILED);
-            return;
-        }
-        const int n = m_data[0];
-        result = n == 0 ? CString("(No Data)") : FormatOneLine(m_data.GetData() + 1, n);
-    } else {
-        const bool ok = read.noSub ? m_usb.I2COneBlockRead(read.slave, m_data.GetData(), read.count)
-                                   : m_usb.Read(read.slave, read.reg, m_data.GetData(), read.count, AddressWidth(),
-                                                m_restartCondition);
-        if (!ok) {
-            ReportError(IDS_ERR_READ_FAILED);
-            return;
-        }
-        result = FormatOneLine(m_data.GetData(), read.count);
     }
     AppendPanelOutput(this, result + "\r\n");
 }
 
 void CKRXctlDlg::OnWrite()
 {
-    m_data.RemoveAll();
     CPanelWrite write;
-    const UINT id = BuildPanelWrite(ReadPanelFields(this), AddressWidth(), write);
-    if (id) {
+    UINT id = BuildPanelWrite(ReadPanelFields(this), AddressWidth(), write);
+    if (!id)
+        id = RunPanelWrite(m_usb, write);
+    if (id)
         ReportError(id);
-        return;
-    }
-    if (!write.send)
-        return;
-    for (unsigned char b : write.data)
-        m_data.Add(b);
-    if (!m_usb.Write(write.slave, write.reg, m_data.GetData(), (int)m_data.GetSize(), write.width))
-        ReportError(IDS_ERR_WRITE_FAILED);
 }
 
 void CKRXctlDlg::OnWordAddress()

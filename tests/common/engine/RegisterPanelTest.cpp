@@ -169,4 +169,5 @@ TEST(RegisterPanel, ReadResultText)
     for (int i = 0; i < 20; ++i)
         twenty[i] = static_cast<unsigned char>(0xF0 + i);
     EXPECT_EQ("F0,F1,F2,F3,F4,F5,F6,F7,F8,F9,FA,FB,FC,FD,FE,FF,\r\n00,01,02,03", FormatReadResult(twenty, 20));
+    EXPECT_EQ("F0,F1,F2,F3,F4,F5,F6,F7,F8,F9,FA,FB,FC,FD,FE,FF,00,01,02,03", FormatReadResult(twenty, 20, true));
 }
