@@ -78,14 +78,21 @@ static bool MultiAreaUpdate(const std::vector<uint8_t>& image, unsigned rounds, 
     for (unsigned r = 0; r < rounds; ++r) {
         auto start = std::chrono::steady_clock::now();
         bool ok = usb.WriteMultiImage((int)IMAGE_SIZE, written.data(), 0, false, kAllRegions);
+        if (!ok)
+            fprintf(stderr, "krx_image_bench: the multi-area write failed (status %d)\n", usb.m_lastResult);
         double seconds = Seconds(start);
         if (seconds < *write)
             *write = seconds;
         start = std::chrono::steady_clock::now();
         for (size_t i = 0; i < back.size(); ++i)
             back[i] = (uint8_t)~written[i];
-        ok = usb.ReadMultiImage((int)IMAGE_SIZE, back.data(), 0, false, kAllRegions) && ok;
-        ok = VerifyMultiImage(written.data(), back.data(), IMAGE_SIZE, false, kAllRegions, NULL) == 0 && ok;
+        const bool read = usb.ReadMultiImage((int)IMAGE_SIZE, back.data(), 0, false, kAllRegions);
+        if (!read)
+            fprintf(stderr, "krx_image_bench: the multi-area read-back failed (status %d)\n", usb.m_lastResult);
+        const bool same = VerifyMultiImage(written.data(), back.data(), IMAGE_SIZE, false, kAllRegions, NULL) == 0;
+        if (read && !same)
+            fprintf(stderr, "krx_image_bench: the multi-area image read back differs\n");
+        ok = ok && read && same;
         seconds = Seconds(start);
         if (seconds < *verify)
             *verify = seconds;
