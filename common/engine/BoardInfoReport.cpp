@@ -145,6 +145,28 @@ void CBoardInfoReport::AppendCustomCodes(std::string& text)
     AppendFormat(text, "FX10 Custom Code = %s\r\n", code);
 }
 
+CBoardInfoReport::VideoPath CBoardInfoReport::ReadVideoPath()
+{
+    VideoPath path;
+    path.vpbSys = Fpga(REG_VPB_SYS);
+    path.vpbPf = Fpga(REG_VPB_PF);
+    path.vpbErr = Fpga(REG_VPB_ERR);
+    path.tcbSync = Fpga(REG_TCB_SYNC);
+    path.tcbSys = Fpga(REG_TCB_SYS);
+    path.depp = Fpga(REG_TCB_DEPP);
+    path.depr = Fpga(REG_TCB_DEPR);
+    return path;
+}
+
+void CBoardInfoReport::AppendVideoPath(std::string& text, const VideoPath& path)
+{
+    AppendFormat(text, "VPB_SYS = 0x%04X\r\n", path.vpbSys);
+    AppendFormat(text, "VPB_PF = 0x%04X\r\n", path.vpbPf);
+    AppendFormat(text, "VPB_ERR = 0x%04X\r\n", path.vpbErr);
+    AppendFormat(text, "TCB_SYNC = 0x%04X\r\n", path.tcbSync);
+    AppendFormat(text, "TCB_SYS = 0x%04X\r\n", path.tcbSys);
+}
+
 void CBoardInfoReport::AppendGeneral(std::string& text)
 {
     const bool fx10Second = IsFx10SecondFamily();
@@ -152,13 +174,7 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
     const bool mipiClock = fx10Second || crossLink;
 
     // Every register first, then the lines.
-    const unsigned vpbSys = Fpga(REG_VPB_SYS);
-    const unsigned vpbPf = Fpga(REG_VPB_PF);
-    const unsigned vpbErr = Fpga(REG_VPB_ERR);
-    const unsigned tcbSync = Fpga(REG_TCB_SYNC);
-    const unsigned tcbSys = Fpga(REG_TCB_SYS);
-    const unsigned depp = Fpga(REG_TCB_DEPP);
-    const unsigned depr = Fpga(REG_TCB_DEPR);
+    const VideoPath path = ReadVideoPath();
     unsigned clock = 0;
     unsigned outputExceptions = 0;
     unsigned crc = 0;
@@ -181,11 +197,7 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
     if (NameIs("KRB-03U-MIPI") || NameIs("KRB-03-MIPI") || NameBeginsWith("KRB-06") || NameBeginsWith("KRD"))
         AppendMipiReceiver(text);
 
-    AppendFormat(text, "VPB_SYS = 0x%04X\r\n", vpbSys);
-    AppendFormat(text, "VPB_PF = 0x%04X\r\n", vpbPf);
-    AppendFormat(text, "VPB_ERR = 0x%04X\r\n", vpbErr);
-    AppendFormat(text, "TCB_SYNC = 0x%04X\r\n", tcbSync);
-    AppendFormat(text, "TCB_SYS = 0x%04X\r\n", tcbSys);
+    AppendVideoPath(text, path);
 
     if (mipiClock) {
         if (clock & TCB_CLK_DETECTED) {
@@ -212,8 +224,8 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
     else if (fps != 0)
         AppendFormat(text, "TCB_FPS = %.3f [fps]\r\n", 1000000.0 / fps);
 
-    AppendFormat(text, "TCB_DEPP = %d\r\n", (int)depp);
-    AppendFormat(text, "TCB_DEPR = %d\r\n", (int)depr);
+    AppendFormat(text, "TCB_DEPP = %d\r\n", (int)path.depp);
+    AppendFormat(text, "TCB_DEPR = %d\r\n", (int)path.depr);
     if (!NameBeginsWith("KRB-06")) {
         AppendFormat(text, "TCB_HSPP = %d\r\n", (int)hspp);
         AppendFormat(text, "TCB_HSPR = %d\r\n", (int)hspr);

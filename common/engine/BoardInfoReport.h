@@ -63,6 +63,14 @@ private:
     void AppendDataType(std::string& text, unsigned dataType);
     void AppendPacketHeaders(std::string& text);
 
+    // The video-path and timing-check registers both reports begin with, read
+    // in this order, and their lines "VPB_SYS" to "TCB_SYS".
+    struct VideoPath {
+        unsigned vpbSys, vpbPf, vpbErr, tcbSync, tcbSys, depp, depr;
+    };
+    VideoPath ReadVideoPath();
+    static void AppendVideoPath(std::string& text, const VideoPath& path);
+
     CInfoRegisterSource& m_source;
     std::string m_name;
     int m_code;

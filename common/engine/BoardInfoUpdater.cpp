@@ -31,13 +31,7 @@ std::string CBoardInfoReport::BuildUpdater()
         return text;
     }
 
-    const unsigned vpbSys = Fpga(REG_VPB_SYS);
-    const unsigned vpbPf = Fpga(REG_VPB_PF);
-    const unsigned vpbErr = Fpga(REG_VPB_ERR);
-    const unsigned tcbSync = Fpga(REG_TCB_SYNC);
-    const unsigned tcbSys = Fpga(REG_TCB_SYS);
-    const unsigned depp = Fpga(REG_TCB_DEPP);
-    const unsigned depr = Fpga(REG_TCB_DEPR);
+    const VideoPath path = ReadVideoPath();
     const unsigned hspp = Fpga(REG_TCB_HSPP);
     const unsigned hspr = Fpga(REG_TCB_HSPR);
     const unsigned dckCount = Fpga(REG_TCB_DCK_CNT);
@@ -49,14 +43,10 @@ std::string CBoardInfoReport::BuildUpdater()
         AppendPacketHeaders(text);
     AppendFormat(text, "CTRL_STTS = %d\r\n", (int)Fpga(REG_CTRL_STTS));
 
-    AppendFormat(text, "VPB_SYS = 0x%04X\r\n", vpbSys);
-    AppendFormat(text, "VPB_PF = 0x%04X\r\n", vpbPf);
-    AppendFormat(text, "VPB_ERR = 0x%04X\r\n", vpbErr);
-    AppendFormat(text, "TCB_SYNC = 0x%04X\r\n", tcbSync);
-    AppendFormat(text, "TCB_SYS = 0x%04X\r\n", tcbSys);
+    AppendVideoPath(text, path);
     AppendFormat(text, "TCB_DCK_CNT = %d\r\n", (int)dckCount);
-    AppendFormat(text, "TCB_DEPP = %d\r\n", (int)depp);
-    AppendFormat(text, "TCB_DEPR = %d\r\n", (int)depr);
+    AppendFormat(text, "TCB_DEPP = %d\r\n", (int)path.depp);
+    AppendFormat(text, "TCB_DEPR = %d\r\n", (int)path.depr);
     AppendFormat(text, "TCB_HSPP = %d\r\n", (int)hspp);
     AppendFormat(text, "TCB_HSPR = %d\r\n", (int)hspr);
     return text;

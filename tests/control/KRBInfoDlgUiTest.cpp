@@ -31,15 +31,7 @@ void CloseInfo(HWND info)
 // The report once it contains the text (the dialog rebuilds it once a second).
 std::string WaitForReport(HWND info, const std::string& wanted)
 {
-    std::string text;
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
-    while (GetTickCount() < deadline) {
-        text = GetItemText(info, kReport);
-        if (text.find(wanted) != std::string::npos)
-            break;
-        Sleep(100);
-    }
-    return text;
+    return WaitForItemText(info, kReport, wanted, kUiWaitMs);
 }
 
 // Each piece is a run of whole lines of the report.

@@ -160,6 +160,18 @@ std::string GetItemText(HWND dialog, int id)
     return item ? GetText(item) : std::string();
 }
 
+std::string WaitForItemText(HWND dialog, int id, const std::string& wanted, DWORD timeoutMs)
+{
+    std::string text;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        text = GetItemText(dialog, id);
+        if (text.find(wanted) != std::string::npos || GetTickCount() - start >= timeoutMs)
+            return text;
+        Sleep(100);
+    }
+}
+
 bool IsItemEnabled(HWND dialog, int id)
 {
     HWND item = GetDlgItem(dialog, id);

@@ -17,20 +17,6 @@ const int kReport = 1112;
 class UpdaterInfoUi : public SimProgramUi {
 protected:
     UpdaterInfoUi() : SimProgramUi("KRDUpdater", "#32770", "KRDUpdater ") {}
-
-    // The report once it contains the text (it is rebuilt once a second).
-    std::string WaitForReport(HWND info, const std::string& wanted)
-    {
-        std::string text;
-        const DWORD deadline = GetTickCount() + kUiWaitMs;
-        while (GetTickCount() < deadline) {
-            text = GetItemText(info, kReport);
-            if (text.find(wanted) != std::string::npos)
-                break;
-            Sleep(100);
-        }
-        return text;
-    }
 };
 
 }  // namespace
@@ -65,10 +51,11 @@ TEST_F(UpdaterInfoUi, ReportOfTheBoardsRegistersRefreshedEachSecond)
               "TCB_DEPR = 1080\r\n"
               "TCB_HSPP = 0\r\n"
               "TCB_HSPR = 0\r\n",
-              WaitForReport(info, "TCB_HSPR"));
+              WaitForItemText(info, kReport, "TCB_HSPR", kUiWaitMs));
 
     ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x10000044 00 00 02 D0"));
-    EXPECT_NE(std::string::npos, WaitForReport(info, "TCB_DEPR = 720\r\n").find("TCB_DEPR = 720\r\n"));
+    EXPECT_NE(std::string::npos,
+              WaitForItemText(info, kReport, "TCB_DEPR = 720\r\n", kUiWaitMs).find("TCB_DEPR = 720\r\n"));
     CloseByCaption(info);
     EXPECT_TRUE(WaitForWindowGone(info, kUiWaitMs));
     Close(main);
