@@ -94,16 +94,6 @@ protected:
         return path;
     }
 
-    // Presses an area's button and picks the file (an empty path cancels).
-    bool Pick(HWND dialog, int button, const std::string& path)
-    {
-        PostMessageA(GetDlgItem(dialog, button), BM_CLICK, 0, 0);
-        HWND open = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
-        if (!open || !(path.empty() ? CancelFileDialog(open) : FillFileDialog(open, path)))
-            return false;
-        return WaitForWindowGone(open, kUiWaitMs);
-    }
-
     // True when no message box comes up for a while.
     bool NoMessageBox()
     {
@@ -127,7 +117,7 @@ TEST_F(CrossLinkUi, Series06AreasShowStatesTakeBitstreamsAndReportFailures)
     // A bitstream lands behind its header in area 2 and is shown as valid.
     const std::vector<unsigned char> bitstream = Bitstream(5000, "CL-TEST rev1");
     const std::string path = WriteBitstream("bridge.bit", bitstream);
-    ASSERT_TRUE(Pick(dialog, kArea2, path));
+    ASSERT_TRUE(ChooseFile(dialog, kArea2, path));
     EXPECT_EQ("KRBUpdater|File Write Succeeded.", AnswerBox());
     std::vector<unsigned char> expected = Header(5000);
     expected.insert(expected.end(), bitstream.begin(), bitstream.end());
@@ -137,7 +127,7 @@ TEST_F(CrossLinkUi, Series06AreasShowStatesTakeBitstreamsAndReportFailures)
 
     // A corrupted read-back names the bitstream offset and both bytes.
     ASSERT_EQ("ok", m_host.Command("fault board0 corrupt 0x06 offset=0x1244"));
-    ASSERT_TRUE(Pick(dialog, kArea1, path));
+    ASSERT_TRUE(ChooseFile(dialog, kArea1, path));
     char verify[80];
     snprintf(verify, sizeof(verify), "Error|Error: Verify failed. (001234: %02X / %02X)", bitstream[0x1234],
              bitstream[0x1234] ^ 0xFF);
@@ -147,14 +137,14 @@ TEST_F(CrossLinkUi, Series06AreasShowStatesTakeBitstreamsAndReportFailures)
 
     // A refused write is a failure, whatever the area already holds.
     ASSERT_EQ("ok", m_host.Command("fault board0 status 0x05 3"));
-    ASSERT_TRUE(Pick(dialog, kArea2, path));
+    ASSERT_TRUE(ChooseFile(dialog, kArea2, path));
     EXPECT_EQ("Error|Error", AnswerBox());
     EXPECT_TRUE(NoMessageBox());
     ASSERT_EQ("ok", m_host.Command("fault board0 clear"));
 
     // An empty file is refused before anything reaches the board.
     ClearLog();
-    ASSERT_TRUE(Pick(dialog, kArea3, WriteBitstream("empty.bit", {})));
+    ASSERT_TRUE(ChooseFile(dialog, kArea3, WriteBitstream("empty.bit", {})));
     EXPECT_EQ("Error|Error: Empty file!", AnswerBox());
     for (const std::string& command : OutCommands(Log()))
         EXPECT_NE("05", command.substr(0, 2)) << command;
@@ -162,7 +152,7 @@ TEST_F(CrossLinkUi, Series06AreasShowStatesTakeBitstreamsAndReportFailures)
 
     // A cancelled file dialog changes nothing.
     ClearLog();
-    ASSERT_TRUE(Pick(dialog, kArea3, ""));
+    ASSERT_TRUE(ChooseFile(dialog, kArea3, ""));
     EXPECT_TRUE(NoMessageBox());
     EXPECT_TRUE(OutCommands(Log()).empty()) << Log();
 
@@ -186,14 +176,14 @@ TEST_F(CrossLinkUi, Fx10AreasTakeTheLargestBitstreamAndRefuseOneByteMore)
     ASSERT_TRUE(dialog);
 
     const std::vector<unsigned char> largest = Bitstream(0x3FFEF, "largest");
-    ASSERT_TRUE(Pick(dialog, kArea3, WriteBitstream("largest.bit", largest)));
+    ASSERT_TRUE(ChooseFile(dialog, kArea3, WriteBitstream("largest.bit", largest)));
     EXPECT_EQ("KRBUpdater|File Write Succeeded.", AnswerBox());
     EXPECT_EQ(Header(0x3FFEF), ReadMemory("flash", 0x8C0000, 16));
     EXPECT_EQ(largest, ReadMemory("flash", 0x8C0010, largest.size()));
     EXPECT_EQ("Valid: 255 kB, largest", States(dialog)[2]);
 
     ClearLog();
-    ASSERT_TRUE(Pick(dialog, kArea1, WriteBitstream("toolarge.bit", Bitstream(0x3FFF0, "too large"))));
+    ASSERT_TRUE(ChooseFile(dialog, kArea1, WriteBitstream("toolarge.bit", Bitstream(0x3FFF0, "too large"))));
     EXPECT_EQ("Error|Error: Too large size!", AnswerBox());
     for (const std::string& command : OutCommands(Log()))
         EXPECT_NE("05", command.substr(0, 2)) << command;
