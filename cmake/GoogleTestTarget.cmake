@@ -1,4 +1,5 @@
-# GoogleTest and GoogleMock built for the target from Debian's googletest sources.
+# GoogleTest and GoogleMock built for the target from Debian's googletest sources
+# (the Windows build, and the native sanitizer build in native/).
 set(KR_GTEST_SRC /usr/src/googletest CACHE PATH "googletest source tree")
 if(NOT EXISTS ${KR_GTEST_SRC}/googletest/src/gtest-all.cc)
   message(FATAL_ERROR "googletest sources not found at ${KR_GTEST_SRC} (apt-get install googletest)")
@@ -35,12 +36,14 @@ function(kr_set_test_labels test)
 endfunction()
 
 # kr_add_gtest(name sources... LIBS libs... LABELS unit|sim|ui... [TIMEOUT seconds]):
-# a test executable run by CTest through Wine.
+# a test executable run by CTest (through Wine in the Windows build).
 function(kr_add_gtest name)
   cmake_parse_arguments(T "" "TIMEOUT" "LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kr_gtest_main)
-  add_dependencies(${name} wineprefix)
+  if(TARGET wineprefix)
+    add_dependencies(${name} wineprefix)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -1,6 +1,8 @@
 #!/bin/bash
-# Sets up (installs what is missing, builds) and runs every test under Wine.
-# Exits non-zero on any failure.
+# Sets up (installs what is missing, builds) and runs every test under Wine,
+# then the native sanitizer build's table tests (scripts/native.sh) and, in a
+# full run (no arguments), each fuzz target for 20 seconds (scripts/fuzz.sh).
+# Arguments go to CTest. Exits non-zero on any failure or finding.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/setup.sh"
@@ -29,4 +31,10 @@ for _ in $(seq 150); do
 done
 
 cd "$build"
-ctest --output-on-failure -j "${KR_TEST_JOBS:-$(nproc)}" "$@"
+status=0
+ctest --output-on-failure -j "${KR_TEST_JOBS:-$(nproc)}" "$@" || status=1
+"$here/scripts/native.sh" "$@" || status=1
+if [ $# -eq 0 ]; then
+  "$here/scripts/fuzz.sh" -t 20 -j 2 || status=1
+fi
+exit $status
