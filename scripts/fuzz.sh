@@ -35,11 +35,11 @@ mkdir -p "$logs"
 
 # One target: fuzz_<name> over its kept inputs and its seed corpus.
 run_target() {
-  local name="$1" binary="$2" corpus="$3" dict="$4"
+  local name="$1" binary="$2" corpus="$3" dict="$4" max_len="$5"
   local work="$build/fuzz/work/$name" findings="$build/fuzz/findings/$name"
   mkdir -p "$work" "$findings"
   rm -f "$findings"/*
-  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  local options=(-max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
                  -artifact_prefix="$findings/")
   [ "$dict" != "-" ] && options+=(-dict="$dict")
   # A small quarantine: each input's memory is freed at its end, and the
@@ -49,7 +49,7 @@ run_target() {
 }
 
 names=()
-while read -r name binary corpus dict; do
+while read -r name binary corpus dict max_len; do
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then
     continue
   fi
@@ -58,7 +58,7 @@ while read -r name binary corpus dict; do
     wait -n || true
   done
   echo "fuzz: $name for ${seconds}s"
-  ( if run_target "$name" "$binary" "$corpus" "$dict"; then echo 0; else echo $?; fi >"$logs/$name.status" ) &
+  ( if run_target "$name" "$binary" "$corpus" "$dict" "$max_len"; then echo 0; else echo $?; fi >"$logs/$name.status" ) &
 done <"$manifest"
 wait
 if [ ${#names[@]} -eq 0 ]; then

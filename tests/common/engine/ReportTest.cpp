@@ -5,7 +5,6 @@
 #include "TimingReport.h"
 
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
@@ -166,8 +165,8 @@ TEST(EdidFile, OnlyBaseOrBaseAndExtensionSizes)
     }
 
     // From a file: at most 256 bytes are read; a missing file cannot be opened.
-    char path[MAX_PATH + 32];
-    snprintf(path, sizeof(path), "edid-test-%u.bin", (unsigned)GetCurrentProcessId());
+    // In the test's own build folder: each build runs its own copy.
+    const char* path = "edid-test.bin";
     FILE* file = fopen(path, "wb");
     ASSERT_TRUE(file);
     std::vector<uint8_t> bytes(300, 0x5A);
