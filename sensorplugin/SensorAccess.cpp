@@ -3,26 +3,17 @@
 #include "SensorAccess.h"
 #include "ByteOrder.h"
 #include "ExtensionUnitControls.h"
+#include "I2cMessage.h"
 #include "KsNodeInterfaces.h"
 
 #include <string.h>
 
 namespace {
 
-const BYTE kSensorAddress = 0x10;  // 7-bit I2C address of the IMX219
 const int kPolls = 10;
 const DWORD kWritePollMs = 100;
 const DWORD kReadSettleMs = 15;
 const DWORD kReadPollMs = 50;
-
-void BuildRequest(BYTE* message, BYTE phaseBytes, uint16_t reg, BYTE last)
-{
-    memset(message, 0, XU_I2C_MESSAGE_SIZE);
-    message[0] = kSensorAddress;
-    message[1] = phaseBytes;
-    PutBe16(&message[2], reg);
-    message[4] = last;
-}
 
 // The length the control reports; 0 when the query fails.
 ULONG ControlSize(IExtensionUnit* unit, ULONG control)
@@ -75,16 +66,16 @@ void CSensorAccess::ReleaseExtensionUnit()
     }
 }
 
-bool CSensorAccess::PollComplete(ULONG control, BYTE* reply)
+bool CSensorAccess::PollComplete(ULONG control, int count, BYTE* data)
 {
     // The whole reply is cleared, so nothing of an earlier answer is taken
     // for this one.
-    memset(reply, 0, XU_I2C_MESSAGE_SIZE);
+    BYTE reply[XU_I2C_MESSAGE_SIZE] = { 0 };
     if (m_unit == NULL)
         return false;
     if (ControlSize(m_unit, control) >= XU_I2C_MESSAGE_SIZE)
         m_unit->get_Property(control, XU_I2C_MESSAGE_SIZE, reply);
-    return reply[0] == XU_I2C_REPLY_COMPLETE;
+    return TakeI2cReply(reply, count, data);
 }
 
 int CSensorAccess::WriteRegister(uint16_t reg, BYTE value)
@@ -92,14 +83,13 @@ int CSensorAccess::WriteRegister(uint16_t reg, BYTE value)
     if (m_unit == NULL)
         return -2;
     BYTE request[XU_I2C_MESSAGE_SIZE];
-    BuildRequest(request, 3, reg, value);
+    BuildI2cRequest(request, 3, reg, value);
     if (ControlSize(m_unit, XU_CONTROL_I2C_WRITE) == 0)
         return -2;
     if (FAILED(m_unit->put_Property(XU_CONTROL_I2C_WRITE, XU_I2C_MESSAGE_SIZE, request)))
         return -2;
-    BYTE reply[XU_I2C_MESSAGE_SIZE];
     for (int poll = 0; poll < kPolls; ++poll) {
-        if (PollComplete(XU_CONTROL_I2C_WRITE, reply))
+        if (PollComplete(XU_CONTROL_I2C_WRITE, 0, NULL))
             return 0;
         Sleep(kWritePollMs);
     }
@@ -112,7 +102,7 @@ int CSensorAccess::ReadRegister(uint16_t reg, int count, BYTE* buffer)
         return -1;
     memset(buffer, 0, (size_t)count);
     BYTE request[XU_I2C_MESSAGE_SIZE];
-    BuildRequest(request, 2, reg, (BYTE)count);
+    BuildI2cRequest(request, 2, reg, (BYTE)count);
     if (m_unit != NULL) {
         // Without an accepted request the unit would still show its last
         // reply: stop here rather than return that as this read's data.
@@ -122,12 +112,9 @@ int CSensorAccess::ReadRegister(uint16_t reg, int count, BYTE* buffer)
             return -2;
     }
     Sleep(kReadSettleMs);
-    BYTE reply[XU_I2C_MESSAGE_SIZE];
     for (int poll = 0; poll < kPolls; ++poll) {
-        if (PollComplete(XU_CONTROL_I2C_READ, reply)) {
-            memcpy(buffer, reply + XU_I2C_REPLY_DATA, (size_t)count);
+        if (PollComplete(XU_CONTROL_I2C_READ, count, buffer))
             return 0;
-        }
         Sleep(kReadPollMs);
     }
     return -2;

@@ -46,8 +46,9 @@ private:
     int InitMode(const SensorRegisterEntry* mode, int width, int height, SensorSettings* settings);
     int WriteTable(const SensorRegisterEntry* table);
     int WritePair(uint16_t highReg, uint16_t lowReg, int value);
-    // One poll of an I2C control: true when its reply reports completion.
-    bool PollComplete(ULONG control, BYTE* reply);
+    // One poll of an I2C control: true when its reply reports completion,
+    // with its count bytes of read data (0 for a write) in data.
+    bool PollComplete(ULONG control, int count, BYTE* data);
 
     IUnknown* m_captureFilter;
     IExtensionUnit* m_unit;
