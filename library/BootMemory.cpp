@@ -5,7 +5,6 @@
 #include "ByteOrder.h"
 
 #include <string.h>
-#include <new>
 
 #define SELECTOR_BOOT_MEMORY  1
 #define SELECTOR_INTERNAL_ROM 0
@@ -74,16 +73,9 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemRead(int selector,
     if ((len > 0 && buf == NULL) || len > KRX_FIELD24_MAX || !AddressFits(opcode, address))
         return KRXUSB20_RET_ERROR_PARAM;
 
-    // The image arrives in an area of its own, so a failed read leaves buf as
-    // it was; only the bytes the board delivered reach the caller.
-    uint8_t* area = new (std::nothrow) uint8_t[len > 0 ? len : 1];
-    if (area == NULL)
-        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     uint8_t header[8];
     BuildHeader(header, opcode, address, len);
-    unsigned int status = KrxLongRead(header, area, len, len, buf);
-    delete[] area;
-    return status;
+    return KrxLongRead(header, len, len, buf);
 }
 
 // Fixed flash areas: the result is always OK, callers compare a read-back.

@@ -48,8 +48,13 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
     return KrxReplyStatus(in);
 }
 
-unsigned int KrxLongRead(const uint8_t header[8], uint8_t* area, uint32_t asked, unsigned int count, uint8_t* buf)
+unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int count, uint8_t* buf)
 {
+    // The data arrive in an area of their own, so a failed read leaves buf as
+    // it was; only the bytes the board delivered reach the caller.
+    uint8_t* area = new (std::nothrow) uint8_t[asked > 0 ? asked : 1];
+    if (area == NULL)
+        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { area, asked, 0 };
     unsigned int dataStatus = KrxExchange(&out, &in);
@@ -59,6 +64,7 @@ unsigned int KrxLongRead(const uint8_t header[8], uint8_t* area, uint32_t asked,
         if (arrived > 0)
             memcpy(buf, area, arrived);
     }
+    delete[] area;
 
     uint8_t statusPacket[1024];
     TransferBuffer status = { statusPacket, sizeof(statusPacket), 0 };

@@ -3,7 +3,6 @@
 #include "ByteOrder.h"
 
 #include <string.h>
-#include <new>
 
 #define I2C_LONG_LIMIT 0x10000u
 
@@ -131,15 +130,10 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_I2CBlockReadLong(unsigned int a
     unsigned int n = count;
     if (count == 512 || count == 1024)
         n = count + 1;
-    uint8_t* area = new (std::nothrow) uint8_t[n + 1];
-    if (area == NULL)
-        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     uint8_t request[8] = { CMD_I2C_READ_LONG, LongAddressByte(addr), (uint8_t)(reg16 ? 1 : 0), 0, 0, 0, 0, 0 };
     PutBe16(request + 3, reg);
     PutBe24(request + 5, n);
-    unsigned int status = KrxLongRead(request, area, n, count, buf);
-    delete[] area;
-    return status;
+    return KrxLongRead(request, n, count, buf);
 }
 
 extern "C" KRX05API_EXPORT unsigned int

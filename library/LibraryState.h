@@ -83,10 +83,10 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
 unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength);
 
 // A two-exchange read: the 8-byte command header, answered by the raw data
-// (asked bytes into area), then a status read of up to 1024 bytes whose
+// (asked bytes into an area of its own), then a status read of up to 1024 bytes whose
 // transfer result is the call's result. The first count bytes that arrived
 // reach buf. A data phase that failed or delivered fewer than count bytes
 // fails the call (after the status read, which keeps the pipe in step).
-unsigned int KrxLongRead(const uint8_t header[8], uint8_t* area, uint32_t asked, unsigned int count, uint8_t* buf);
+unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int count, uint8_t* buf);
 
 void LoadProductVersion(HMODULE module);
