@@ -1,6 +1,8 @@
 // MultiUpdateRules.cpp - file-name rules of multi-area images.
 #include "MultiUpdateRules.h"
 
+#include "NumberConversion.h"
+
 namespace {
 
 struct NamePrefix {
@@ -16,17 +18,6 @@ const NamePrefix kPrefixes[] = {
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Three decimal digits at text[at]; -1 when they are not all there.
@@ -131,13 +122,13 @@ bool ParseRmultiAddress(const std::string& path, unsigned* address)
         return false;
     // Walk back over the digits; the path's first character is never taken.
     size_t first = dot;
-    while (first > 1 && dot - first < 8 && HexValue(path[first - 1]) >= 0)
+    while (first > 1 && dot - first < 8 && DigitValue(path[first - 1]) < 16)
         --first;
     if (first == dot)
         return false;
     unsigned long long value = 0;
     for (size_t i = first; i < dot; ++i)
-        value = value * 16 + (unsigned)HexValue(path[i]);
+        value = value * 16 + (unsigned)DigitValue(path[i]);
     *address = value > 0x7FFFFFFFull ? 0x7FFFFFFFu : (unsigned)value;
     return true;
 }
