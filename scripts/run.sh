@@ -10,7 +10,7 @@ sim="$build/sim"
 
 (
   export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8 KRX_SIM_PIPE=krx-run
-  wineserver -p
+  "$here/scripts/wine-server.sh"
   trap '"$build/wine-run" "$sim/krxsimctl.exe" quit >/dev/null 2>&1 || true; wineserver -k 2>/dev/null || true' EXIT
   # Settings again (they live in the server), and Wine's own background services
   # brought up now, detached from any program's output.

@@ -11,7 +11,7 @@ build="${KR_BUILD_DIR:-$here/build}"
 # One persistent wineserver for the whole run: each program then starts in a
 # fraction of a second. It is stopped whatever the outcome.
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
-wineserver -p
+"$here/scripts/wine-server.sh"
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # Settings again (they live in the server), and Wine's own background services
 # brought up now, detached from any test's output.
