@@ -1,6 +1,8 @@
 // DialogLayout.cpp - a layout onto a dialog's controls.
 #include "DialogLayout.h"
 
+#include "ComboSelection.h"
+
 void ApplyDialogLayout(CWnd* dialog, const CSettingDialogLayout& layout)
 {
     if (!layout.title.empty())
@@ -10,7 +12,7 @@ void ApplyDialogLayout(CWnd* dialog, const CSettingDialogLayout& layout)
         for (const std::string& item : list.second.items)
             dialog->SendDlgItemMessage(list.first, CB_ADDSTRING, 0, (LPARAM)item.c_str());
         if (list.second.selection >= 0)
-            dialog->SendDlgItemMessage(list.first, CB_SETCURSEL, (WPARAM)list.second.selection);
+            SelectCombo(dialog, list.first, list.second.selection);
     }
     for (const auto& caption : layout.captions)
         dialog->SetDlgItemText(caption.first, caption.second.c_str());

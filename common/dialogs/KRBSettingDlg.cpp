@@ -4,6 +4,7 @@
 
 #include "AppVariant.h"
 #include "BoardIdentity.h"
+#include "ComboSelection.h"
 #include "DialogLayout.h"
 #include "BoardSets.h"
 #include "SharedResource.h"
@@ -30,16 +31,6 @@ void SetRadioPair(CWnd* dlg, int first, int second, bool secondSelected)
 bool IsChecked(CWnd* dlg, int id)
 {
     return dlg->IsDlgButtonChecked(id) == BST_CHECKED;
-}
-
-int ComboSelection(CWnd* dlg, int id)
-{
-    return (int)dlg->SendDlgItemMessage(id, CB_GETCURSEL);
-}
-
-void SelectCombo(CWnd* dlg, int id, int index)
-{
-    dlg->SendDlgItemMessage(id, CB_SETCURSEL, (WPARAM)index);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "KRBSettingDlg.h"
 
 #include "BoardIdentity.h"
+#include "ComboSelection.h"
 #include "DialogLayout.h"
 #include "DipSWDlg.h"
 #include "INIHandler.h"
@@ -29,16 +30,6 @@ const size_t kOlderRadioCount = sizeof(kOlderRadios) / sizeof(kOlderRadios[0]);
 // The HDMI output range radios show tag 34 the same way; they store only bit 0.
 const TagRadioPair kRangeRadios = { 1037, 1038, 34 };
 
-int Selection(CWnd* dialog, int id)
-{
-    return (int)dialog->SendDlgItemMessage(id, CB_GETCURSEL);
-}
-
-void Select(CWnd* dialog, int id, int index)
-{
-    dialog->SendDlgItemMessage(id, CB_SETCURSEL, (WPARAM)index);
-}
-
 }  // namespace
 
 void KRBSettingDlg::InitOlderForm()
@@ -57,9 +48,9 @@ void KRBSettingDlg::OlderSettingsToControls()
     const CKRBSetting& s = *m_pSetting;
     ShowTagRadios(this, s, kOlderRadios, kOlderRadioCount);
     ShowTagRadios(this, s, &kRangeRadios, 1);
-    Select(this, 1060, s.GetTag(33));
-    Select(this, 1059, UpdaterEndianTag(g_boardType) == 31 ? (s.GetTag(31) & 0x0F) : s.GetTag(30));
-    Select(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
+    SelectCombo(this, 1060, s.GetTag(33));
+    SelectCombo(this, 1059, UpdaterEndianTag(g_boardType) == 31 ? (s.GetTag(31) & 0x0F) : s.GetTag(30));
+    SelectCombo(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
     UvcFieldsToControls(this, s);
     const bool timingMarked = s.m_timing[0] == 0x55;
     m_clippingText = UpdaterClippingText(g_boardName, timingMarked, s.m_mainClip.enabled != 0).c_str();
@@ -70,7 +61,7 @@ void KRBSettingDlg::OlderControlsToSettings()
 {
     CKRBSetting& s = *m_pSetting;
     StoreTagRadios(this, s, kOlderRadios, kOlderRadioCount);
-    s.SetTag(33, (unsigned char)Selection(this, 1060));
+    s.SetTag(33, (unsigned char)ComboSelection(this, 1060));
 
     unsigned char range = s.GetTag(34);
     if (IsDlgButtonChecked(1037) == BST_CHECKED)
@@ -79,9 +70,9 @@ void KRBSettingDlg::OlderControlsToSettings()
         range = (unsigned char)((range & 0xF0) | 0x01);
     s.SetTag(34, range);
 
-    const int endian = Selection(this, 1059);
+    const int endian = ComboSelection(this, 1059);
     s.SetTag(UpdaterEndianTag(g_boardType), (unsigned char)endian);
-    const int shift = Selection(this, 1061);
+    const int shift = ComboSelection(this, 1061);
     s.SetTag(31, (unsigned char)((s.GetTag(31) & 0x0F) | ((shift & 0x0F) << 4)));
     ControlsToUvcFields(this, s);
 }

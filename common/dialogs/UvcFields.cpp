@@ -1,6 +1,8 @@
 // UvcFields.cpp - the UVC fields of the settings dialogs.
 #include "UvcFields.h"
 
+#include "ComboSelection.h"
+
 #include <stdlib.h>
 
 void UvcFieldsToControls(CWnd* dialog, const CKRBSetting& s)
@@ -19,8 +21,8 @@ void UvcFieldsToControls(CWnd* dialog, const CKRBSetting& s)
             break;
         dialog->SendDlgItemMessage(1111, CB_ADDSTRING, 0, (LPARAM)name);
     }
-    dialog->SendDlgItemMessage(1111, CB_SETCURSEL, (WPARAM)(s.m_colorIndex < 0 ? 0 : s.m_colorIndex));
-    dialog->SendDlgItemMessage(1118, CB_SETCURSEL, (WPARAM)(s.m_boardNumber < 0 ? 0 : s.m_boardNumber));
+    SelectCombo(dialog, 1111, s.m_colorIndex < 0 ? 0 : s.m_colorIndex);
+    SelectCombo(dialog, 1118, s.m_boardNumber < 0 ? 0 : s.m_boardNumber);
 }
 
 void ControlsToUvcFields(CWnd* dialog, CKRBSetting& s)
@@ -32,6 +34,6 @@ void ControlsToUvcFields(CWnd* dialog, CKRBSetting& s)
     s.m_uvcWidth = atoi(text);
     dialog->GetDlgItemText(1114, text, sizeof(text));
     s.m_uvcHeight = atoi(text);
-    s.m_colorIndex = (int)dialog->SendDlgItemMessage(1111, CB_GETCURSEL);
-    s.m_boardNumber = (int)dialog->SendDlgItemMessage(1118, CB_GETCURSEL);
+    s.m_colorIndex = ComboSelection(dialog, 1111);
+    s.m_boardNumber = ComboSelection(dialog, 1118);
 }

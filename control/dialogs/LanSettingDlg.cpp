@@ -3,6 +3,7 @@
 #include "LanSettingDlg.h"
 
 #include "BoardIdentity.h"
+#include "ComboSelection.h"
 #include "ControlResource.h"
 #include "LanAddress.h"
 #include "NumberConversion.h"
@@ -60,16 +61,6 @@ void FillList(CWnd* dialog, int id, std::initializer_list<const char*> items)
         dialog->SendDlgItemMessage(id, CB_ADDSTRING, 0, (LPARAM)item);
 }
 
-int Selection(CWnd* dialog, int id)
-{
-    return (int)dialog->SendDlgItemMessage(id, CB_GETCURSEL);
-}
-
-void Select(CWnd* dialog, int id, int index)
-{
-    dialog->SendDlgItemMessage(id, CB_SETCURSEL, (WPARAM)index);
-}
-
 std::string ItemText(CWnd* dialog, int id)
 {
     CString text;
@@ -98,9 +89,9 @@ BOOL CLanSettingDlg::OnInitDialog()
     FillList(this, 1060, { "1/1", "1/2", "1/3", "1/4" });
     FillList(this, 1061, { "0 bit", "2 bit", "4 bit", "6 bit" });
     FillList(this, 1059, { "D3,D2,D1,D0", "D2,D3,D0,D1", "D1,D0,D3,D2", "D0,D1,D2,D3" });
-    Select(this, 1059, 0);
+    SelectCombo(this, 1059, 0);
     FillList(this, 1118, { "(None)", "1", "2", "3", "4", "5", "6", "7", "8" });
-    Select(this, 1118, 0);
+    SelectCombo(this, 1118, 0);
     CString title;
     title.Format("%s Setting", g_boardName);
     SetWindowText(title);
@@ -115,9 +106,9 @@ void CLanSettingDlg::SettingsToControls()
         return;
     const CKRBSetting& s = *m_pSetting;
     ShowTagRadios(this, s, kRadioPairs, sizeof(kRadioPairs) / sizeof(kRadioPairs[0]));
-    Select(this, 1060, s.GetTag(33));
-    Select(this, 1059, s.GetTag(31) & 0x0F);
-    Select(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
+    SelectCombo(this, 1060, s.GetTag(33));
+    SelectCombo(this, 1059, s.GetTag(31) & 0x0F);
+    SelectCombo(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
     m_clippingText = ClippingStateText(s);
 
     UvcFieldsToControls(this, s);
@@ -177,8 +168,8 @@ int CLanSettingDlg::ControlsToSettings()
 
     CKRBSetting& s = *m_pSetting;
     StoreTagRadios(this, s, kRadioPairs, sizeof(kRadioPairs) / sizeof(kRadioPairs[0]));
-    s.SetTag(33, (unsigned char)Selection(this, 1060));
-    s.SetTag(31, (unsigned char)((Selection(this, 1059) & 0x0F) | ((Selection(this, 1061) & 0x0F) << 4)));
+    s.SetTag(33, (unsigned char)ComboSelection(this, 1060));
+    s.SetTag(31, (unsigned char)((ComboSelection(this, 1059) & 0x0F) | ((ComboSelection(this, 1061) & 0x0F) << 4)));
     ControlsToUvcFields(this, s);
     memcpy(s.m_lan, lan, sizeof(lan));
     return 0;
