@@ -16,6 +16,24 @@ void EnableControls(CWnd* dialog, int firstId, int lastId, bool enable)
             item->EnableWindow(enable);
 }
 
+void ClipRectToFields(const ClipRect* rect, int& enabled, int& x0, int& width, int& y0, int& height)
+{
+    enabled = rect->enabled ? 1 : 0;
+    x0 = rect->x0;
+    width = rect->width;
+    y0 = rect->y0;
+    height = rect->height;
+}
+
+void FieldsToClipRect(ClipRect* rect, int enabled, int x0, int width, int y0, int height)
+{
+    rect->enabled = enabled ? 1 : 0;
+    rect->x0 = x0;
+    rect->y0 = y0;
+    rect->width = width;
+    rect->height = height;
+}
+
 CClippingSettingDlg::CClippingSettingDlg(CWnd* parent)
     : CDialog(IDD_CLIPPING_DIALOG, parent), m_pRect(NULL), m_enabled(0), m_x0(0), m_width(0), m_y0(0), m_height(0),
       m_detectedWidth(-1), m_detectedHeight(-1)
@@ -40,11 +58,7 @@ BOOL CClippingSettingDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pRect) {
-        m_enabled = m_pRect->enabled ? 1 : 0;
-        m_x0 = m_pRect->x0;
-        m_y0 = m_pRect->y0;
-        m_width = m_pRect->width;
-        m_height = m_pRect->height;
+        ClipRectToFields(m_pRect, m_enabled, m_x0, m_width, m_y0, m_height);
         if (m_enabled)
             EnableControls(this, IDC_CLIP_X0, IDC_CLIP_HEIGHT, true);
     }
@@ -72,12 +86,7 @@ void CClippingSettingDlg::OnOK()
 {
     if (!UpdateData(TRUE))
         return;
-    if (m_pRect) {
-        m_pRect->enabled = m_enabled ? 1 : 0;
-        m_pRect->x0 = m_x0;
-        m_pRect->y0 = m_y0;
-        m_pRect->width = m_width;
-        m_pRect->height = m_height;
-    }
+    if (m_pRect)
+        FieldsToClipRect(m_pRect, m_enabled, m_x0, m_width, m_y0, m_height);
     EndDialog(IDOK);
 }

@@ -61,3 +61,7 @@ protected:
 
 // Enables or disables a run of controls (the edits of one rectangle).
 void EnableControls(CWnd* dialog, int firstId, int lastId, bool enable);
+
+// A record's rectangle to a dialog's fields for it, and back.
+void ClipRectToFields(const ClipRect* rect, int& enabled, int& x0, int& width, int& y0, int& height);
+void FieldsToClipRect(ClipRect* rect, int enabled, int x0, int width, int y0, int height);

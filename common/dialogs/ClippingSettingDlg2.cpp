@@ -11,28 +11,6 @@ ON_BN_CLICKED(IDC_CLIP_CENTERING, &CClippingSettingDlg2::OnCenteringMain)
 ON_BN_CLICKED(IDC_CLIP_SUB_CENTERING, &CClippingSettingDlg2::OnCenteringSub)
 END_MESSAGE_MAP()
 
-namespace {
-
-void CopyFrom(const ClipRect* rect, int& enabled, int& x0, int& width, int& y0, int& height)
-{
-    enabled = rect->enabled ? 1 : 0;
-    x0 = rect->x0;
-    width = rect->width;
-    y0 = rect->y0;
-    height = rect->height;
-}
-
-void CopyTo(ClipRect* rect, int enabled, int x0, int width, int y0, int height)
-{
-    rect->enabled = enabled ? 1 : 0;
-    rect->x0 = x0;
-    rect->y0 = y0;
-    rect->width = width;
-    rect->height = height;
-}
-
-}  // namespace
-
 CClippingSettingDlg2::CClippingSettingDlg2(CWnd* parent)
     : CDialog(IDD_CLIPPING_DIALOG2, parent), m_pMain(NULL), m_pSub(NULL), m_mainEnabled(0), m_subEnabled(0),
       m_mainX0(0), m_mainWidth(0), m_mainY0(0), m_mainHeight(0), m_subX0(0), m_subWidth(0), m_subY0(0), m_subHeight(0),
@@ -59,12 +37,12 @@ BOOL CClippingSettingDlg2::OnInitDialog()
 {
     CDialog::OnInitDialog();
     if (m_pMain) {
-        CopyFrom(m_pMain, m_mainEnabled, m_mainX0, m_mainWidth, m_mainY0, m_mainHeight);
+        ClipRectToFields(m_pMain, m_mainEnabled, m_mainX0, m_mainWidth, m_mainY0, m_mainHeight);
         if (m_mainEnabled)
             EnableControls(this, IDC_CLIP_X0, IDC_CLIP_HEIGHT, true);
     }
     if (m_pSub) {
-        CopyFrom(m_pSub, m_subEnabled, m_subX0, m_subWidth, m_subY0, m_subHeight);
+        ClipRectToFields(m_pSub, m_subEnabled, m_subX0, m_subWidth, m_subY0, m_subHeight);
         if (m_subEnabled)
             EnableControls(this, IDC_CLIP_SUB_X0, IDC_CLIP_SUB_HEIGHT, true);
     }
@@ -104,8 +82,8 @@ void CClippingSettingDlg2::OnOK()
     if (!UpdateData(TRUE))
         return;
     if (m_pMain)
-        CopyTo(m_pMain, m_mainEnabled, m_mainX0, m_mainWidth, m_mainY0, m_mainHeight);
+        FieldsToClipRect(m_pMain, m_mainEnabled, m_mainX0, m_mainWidth, m_mainY0, m_mainHeight);
     if (m_pSub)
-        CopyTo(m_pSub, m_subEnabled, m_subX0, m_subWidth, m_subY0, m_subHeight);
+        FieldsToClipRect(m_pSub, m_subEnabled, m_subX0, m_subWidth, m_subY0, m_subHeight);
     EndDialog(IDOK);
 }
