@@ -4,7 +4,7 @@
 
 #include "LanLog.h"
 
-UdpReceiver::UdpReceiver() : m_socket(INVALID_SOCKET), m_open(false), m_log(NULL), m_datagrams(0) {}
+UdpReceiver::UdpReceiver() : m_socket(INVALID_SOCKET), m_log(NULL), m_datagrams(0) {}
 
 UdpReceiver::~UdpReceiver()
 {
@@ -13,12 +13,11 @@ UdpReceiver::~UdpReceiver()
 
 void UdpReceiver::Close()
 {
-    if (!m_open)
+    if (!IsOpen())
         return;
     closesocket(m_socket);
     m_socket = INVALID_SOCKET;
     WSACleanup();
-    m_open = false;
 }
 
 int UdpReceiver::Open(int port, int receiveBufferSize, LanLog* log)
@@ -30,38 +29,34 @@ int UdpReceiver::Open(int port, int receiveBufferSize, LanLog* log)
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
         return 0;
     SOCKET s = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-    if (s == INVALID_SOCKET) {
-        WSACleanup();
-        return 0;
+    if (s != INVALID_SOCKET && Configure(s, port, receiveBufferSize)) {
+        m_socket = s;
+        return 1;
     }
-    u_long nonBlocking = 1;
-    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) {
+    if (s != INVALID_SOCKET)
         closesocket(s);
-        WSACleanup();
-        return 0;
-    }
+    WSACleanup();
+    return 0;
+}
+
+bool UdpReceiver::Configure(SOCKET s, int port, int receiveBufferSize)
+{
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0)
+        return false;
     if (receiveBufferSize != 0 &&
         setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBufferSize),
                    sizeof(receiveBufferSize)) != 0) {
-        closesocket(s);
-        WSACleanup();
         if (m_log != NULL)
             m_log->Write("Error: setsockopt\n");
-        return 0;
+        return false;
     }
     sockaddr_in address;
     memset(&address, 0, sizeof(address));
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<u_short>(port));
     address.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        closesocket(s);
-        WSACleanup();
-        return 0;
-    }
-    m_socket = s;
-    m_open = true;
-    return 1;
+    return bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
 }
 
 void UdpReceiver::SetFrame(uint8_t* frame, size_t capacity, uint64_t wireBytes)
@@ -85,7 +80,7 @@ bool UdpReceiver::WaitReadable()
 
 int UdpReceiver::ReceiveFrame(const std::atomic<bool>* stop)
 {
-    if (!m_open)
+    if (!IsOpen())
         return LAN_RECEIVE_NOT_OPEN;
     for (;;) {
         if (stop != NULL && stop->load(std::memory_order_relaxed))

@@ -26,7 +26,7 @@ public:
     // 1 when the socket is open and bound, else 0.
     int Open(int port, int receiveBufferSize, LanLog* log);
     void Close();
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return m_socket != INVALID_SOCKET; }
 
     // Where frames go: 'capacity' bytes at 'frame'; a whole frame carries
     // wireBytes. Forgets any frame in progress.
@@ -44,11 +44,12 @@ public:
     static const DWORD QUIET_MS = 50;
 
 private:
+    // Makes a new socket non-blocking, sizes its receive buffer and binds it.
+    bool Configure(SOCKET s, int port, int receiveBufferSize);
     // Waits up to the quiet time for a datagram to read.
     bool WaitReadable();
 
-    SOCKET m_socket;
-    bool m_open;
+    SOCKET m_socket;  // INVALID_SOCKET while closed
     LanLog* m_log;
     LanFrameAssembler m_assembler;
     std::atomic<uint64_t> m_datagrams;
