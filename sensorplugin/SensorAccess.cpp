@@ -148,10 +148,9 @@ int CSensorAccess::InitMode(const SensorRegisterEntry* mode, int width, int heig
     result = WriteTable(mode);
     if (result < 0)
         return result;
-    int high = WriteRegister(IMX219_TEST_PATTERN_HIGH, 0x00);
-    int low = WriteRegister(IMX219_TEST_PATTERN_LOW, 0x00);
-    if (high != 0 || low != 0)
-        return high | low;
+    result = WritePair(IMX219_TEST_PATTERN_HIGH, IMX219_TEST_PATTERN_LOW, 0);  // test pattern off
+    if (result != 0)
+        return result;
     result = WriteTable(g_imx219StartStreaming);
     return result < 0 ? result : 0;
 }
