@@ -11,7 +11,6 @@
 
 #include <afxdlgs.h>
 
-#include <new>
 #include <vector>
 
 namespace {
@@ -165,18 +164,8 @@ void CThreadClass::RunMultiUpdate()
         Post(MULTI_STATE_FAILED);
         return;
     }
-    // The read-back starts as the image's complement: a read that delivers
-    // nothing can never compare equal.
     std::vector<unsigned char> readBack;
-    try {
-        readBack.resize(length);
-    } catch (const std::bad_alloc&) {
-        Post(MULTI_STATE_FAILED);
-        return;
-    }
-    for (unsigned i = 0; i < length; ++i)
-        readBack[i] = (unsigned char)~image[i];
-    if (!ReadMultiImage(readBack.data(), length, start, flags) ||
+    if (!PrepareReadBack(image, readBack) || !ReadMultiImage(readBack.data(), length, start, flags) ||
         VerifyMultiImage(image.data(), readBack.data(), length, m_debug, flags, NULL) != 0) {
         Post(MULTI_STATE_FAILED);
         return;

@@ -126,12 +126,8 @@ bool CAreaUpdate::Run(LPCSTR filter)
         Fail(working, m_texts.writeFailed);
         return false;
     }
-    // The read-back starts as the image's complement: a read that delivers
-    // nothing can never compare equal.
-    std::vector<unsigned char> readBack(image.size());
-    for (size_t i = 0; i < image.size(); ++i)
-        readBack[i] = (unsigned char)~image[i];
-    if (!ReadBack(readBack)) {
+    std::vector<unsigned char> readBack;
+    if (!PrepareReadBack(image, readBack) || !ReadBack(readBack)) {
         Fail(working, m_texts.readFailed);
         return false;
     }
