@@ -282,12 +282,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBVersionInfo(unsigned int n, 
     unsigned int status = KrxExchange(&out, &in);
     if (status != KRXUSB20_RET_OK)
         return status;
-    status = KrxReplyStatus(in);
-    // Only the bytes the board delivered reach the caller.
-    uint32_t arrived = KrxReplyDataCount(in, n);
-    if (status == KRXUSB20_RET_OK && arrived > 0)
-        memcpy(buf, reply + 1, arrived);
-    return status;
+    return KrxDeliverReply(in, n, buf);
 }
 
 extern "C" KRX05API_EXPORT unsigned int KRX05API_GetRevision(int* boardCode, unsigned char version[8],

@@ -55,6 +55,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemUpdate(int selecto
 
     uint8_t header[8];
     BuildHeader(header, opcode, address, len);
+    CExchangeLock lock;  // the header and its data go as one command
     uint8_t ignored[1] = { 0 };
     TransferBuffer out = { header, sizeof(header), 0 };
     TransferBuffer in = { ignored, sizeof(ignored), 0 };

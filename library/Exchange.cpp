@@ -4,6 +4,26 @@
 #include <string.h>
 #include <new>
 
+CExchangeLock::CExchangeLock() : m_mutex(NULL)
+{
+    // The older driver's build serialises under the open state's mutex, as
+    // its every exchange does; this build under the board's own lock.
+#ifdef KRX_LEGACY_DRIVER
+    HANDLE mutex = g_hTransferMutex;
+#else
+    HANDLE mutex = g_pUsbDevice != NULL ? g_pUsbDevice->m_hExchangeMutex : NULL;
+#endif
+    // An abandoned mutex (its holder ended mid-command) is held all the same.
+    if (mutex != NULL && WaitForSingleObject(mutex, INFINITE) != WAIT_FAILED)
+        m_mutex = mutex;
+}
+
+CExchangeLock::~CExchangeLock()
+{
+    if (m_mutex != NULL)
+        ReleaseMutex(m_mutex);
+}
+
 unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsigned int count, uint8_t* buf)
 {
     // Every short-form count is bounded by the pipe's packet size (at most 1024).
@@ -15,11 +35,7 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
     unsigned int status = KrxExchange(&out, &in);
     if (status != KRXUSB20_RET_OK)
         return status;
-    status = KrxReplyStatus(in);
-    uint32_t arrived = KrxReplyDataCount(in, count);
-    if (status == KRXUSB20_RET_OK && arrived > 0)
-        memcpy(buf, reply + 1, arrived);
-    return status;
+    return KrxDeliverReply(in, count, buf);
 }
 
 unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength)
@@ -50,28 +66,23 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
 
 unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int count, uint8_t* buf)
 {
-    // The data arrive in an area of their own, so a failed read leaves buf as
-    // it was; only the bytes the board delivered reach the caller.
+    // The data arrive in an area of their own and reach buf only when the
+    // whole read succeeded: a failed read leaves buf as it was.
     uint8_t* area = new (std::nothrow) uint8_t[asked > 0 ? asked : 1];
     if (area == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
+    CExchangeLock lock;  // both phases, with nothing of another caller between them
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { area, asked, 0 };
     unsigned int dataStatus = KrxExchange(&out, &in);
-    uint32_t arrived = 0;
-    if (dataStatus == KRXUSB20_RET_OK) {
-        arrived = in.actual < count ? in.actual : count;
-        if (arrived > 0)
-            memcpy(buf, area, arrived);
-    }
-    delete[] area;
 
     uint8_t statusPacket[1024];
     TransferBuffer status = { statusPacket, sizeof(statusPacket), 0 };
     unsigned int result = KrxExchange(NULL, &status);
-    if (dataStatus != KRXUSB20_RET_OK)
-        return dataStatus;
-    if (arrived < count)
-        return KrxWin32Status(ERROR_BAD_LENGTH);
-    return result;
+    if (dataStatus == KRXUSB20_RET_OK && in.actual < count)
+        dataStatus = KrxWin32Status(ERROR_BAD_LENGTH);
+    if (dataStatus == KRXUSB20_RET_OK && result == KRXUSB20_RET_OK && count > 0)
+        memcpy(buf, area, count);
+    delete[] area;
+    return dataStatus != KRXUSB20_RET_OK ? dataStatus : result;
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <stdint.h>
 #include <stddef.h>
+#include <string.h>
 
 #include "KRX05API.h"
 #include "KrxProtocol.h"
@@ -63,19 +64,43 @@ inline unsigned int KrxReplyStatus(const TransferBuffer& reply)
     return KrxDeviceStatus(reply.data[0]);
 }
 
-// Data bytes that arrived after the status byte, at most count.
-inline uint32_t KrxReplyDataCount(const TransferBuffer& reply, uint32_t count)
+// The outcome of a reply of a status byte and count data bytes: the board's
+// status, or ERROR_BAD_LENGTH when fewer bytes came than the command defines.
+// The data reach buf only on success, so a failed call leaves buf as it was.
+inline unsigned int KrxDeliverReply(const TransferBuffer& reply, uint32_t count, uint8_t* buf)
 {
-    uint32_t delivered = reply.actual > 0 ? reply.actual - 1 : 0;
-    return delivered < count ? delivered : count;
+    unsigned int status = KrxReplyStatus(reply);
+    if (status != KRXUSB20_RET_OK)
+        return status;
+    if (reply.actual - 1 < count)
+        return KrxWin32Status(ERROR_BAD_LENGTH);
+    if (count > 0)
+        memcpy(buf, reply.data + 1, count);
+    return KRXUSB20_RET_OK;
 }
+
+// Holds the board for one command, from its request to its last reply: every
+// thread and process that uses the same board waits until the command has
+// ended, so no other exchange comes between a request and its reply or
+// between the phases of a two-phase command. Held again by the same thread, it
+// nests.
+class CExchangeLock {
+public:
+    CExchangeLock();
+    ~CExchangeLock();
+
+private:
+    HANDLE m_mutex;
+    CExchangeLock(const CExchangeLock&);
+    CExchangeLock& operator=(const CExchangeLock&);
+};
 
 // One command/response exchange in the build's transfer form.
 unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response);
 
 // A one-exchange command whose reply is a status byte followed by count data
-// bytes; the data reach buf only when the board answered status 0, and only
-// those that arrived. count must already be checked against the pipe limits.
+// bytes; the data reach buf only when the board answered status 0 with all of
+// them. count must already be checked against the pipe limits.
 unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsigned int count, uint8_t* buf);
 
 // A one-exchange command: header bytes, then data, answered by a status byte.
@@ -84,9 +109,9 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
 
 // A two-exchange read: the 8-byte command header, answered by the raw data
 // (asked bytes into an area of its own), then a status read of up to 1024 bytes whose
-// transfer result is the call's result. The first count bytes that arrived
-// reach buf. A data phase that failed or delivered fewer than count bytes
-// fails the call (after the status read, which keeps the pipe in step).
+// transfer result is the call's result. A data phase that failed or delivered
+// fewer than count bytes fails the call (after the status read, which keeps
+// the pipe in step); the count bytes reach buf only when the call succeeds.
 unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int count, uint8_t* buf);
 
 void LoadProductVersion(HMODULE module);

@@ -225,6 +225,7 @@ unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response)
 #ifdef KRX_LEGACY_DRIVER
     return g_pUsbDevice->TransferSerialized(PipeTable, request, response);
 #else
+    CExchangeLock lock;
     return g_pUsbDevice->Transfer(PipeTable, request, response);
 #endif
 }

@@ -2,6 +2,7 @@
 #include "LibraryState.h"
 #include "DeviceIo.h"
 
+#include <stdio.h>
 #include <string.h>
 #include <new>
 #include <vector>
@@ -80,11 +81,42 @@ BOOL CUsbDevice::Open(const GUID& guid, int index)
         m_lastError = GetLastError();
         return FALSE;
     }
+#ifndef KRX_LEGACY_DRIVER
+    char name[64];
+    KrxExchangeMutexName(path, name, sizeof(name));
+    m_hExchangeMutex = CreateMutexA(NULL, FALSE, name);
+    if (m_hExchangeMutex == NULL) {
+        m_lastError = GetLastError();
+        return FALSE;
+    }
+#endif
     return TRUE;
 }
 
+#ifndef KRX_LEGACY_DRIVER
+void KrxExchangeMutexName(const char* devicePath, char* name, size_t nameSize)
+{
+    // Device paths are compared without regard to case; a path may hold
+    // backslashes, which a mutex name may not, so the name carries a hash.
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char* p = devicePath; *p != '\0'; ++p) {
+        char c = *p;
+        if (c >= 'A' && c <= 'Z')
+            c = (char)(c - 'A' + 'a');
+        hash = (hash ^ (uint8_t)c) * 0x100000001B3ull;
+    }
+    snprintf(name, nameSize, "KRX05API_XCHG_%016llX", (unsigned long long)hash);
+}
+#endif
+
 void CUsbDevice::Release()
 {
+#ifndef KRX_LEGACY_DRIVER
+    if (m_hExchangeMutex != NULL) {
+        CloseHandle(m_hExchangeMutex);
+        m_hExchangeMutex = NULL;
+    }
+#endif
     if (m_overlapped.hEvent != NULL) {
         CloseHandle(m_overlapped.hEvent);
         m_overlapped.hEvent = NULL;

@@ -30,6 +30,11 @@ public:
 #endif
     DWORD m_bytesReturned;
     DWORD m_lastError;
+#ifndef KRX_LEGACY_DRIVER
+    // The board's exchange lock, a named mutex that every process opening the
+    // same device path shares (see CExchangeLock).
+    HANDLE m_hExchangeMutex;
+#endif
 
     // Opens the device interface at index for overlapped I/O.
     BOOL Open(const GUID& guid, int index);
@@ -59,6 +64,11 @@ private:
     // Sends one request on m_overlapped and waits for it; the count arrives in m_bytesReturned.
     BOOL RequestAndWait(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize);
 };
+
+#ifndef KRX_LEGACY_DRIVER
+// The name of the exchange lock of the device at devicePath.
+void KrxExchangeMutexName(const char* devicePath, char* name, size_t nameSize);
+#endif
 
 // Finds the device path of the interface at index: TRUE with the path in a
 // caller buffer of pathSize bytes; FALSE with the error in *error.

@@ -276,6 +276,30 @@ TEST_F(KRDCtlUi, SettingsRoundTripReachesTheFlash)
     Close(main);
 }
 
+// A setting block that comes back short is never edited, so never written
+// back: the read is reported and the flash keeps what it had.
+TEST_F(KRDCtlUi, ShortSettingBlockReadIsReportedAndNothingIsWritten)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super flash=16M\n");
+    ASSERT_EQ(0u, m_host.Command("fill board0 flash 0xFF0000 0x400 0x5A").find("ok"));
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    ASSERT_EQ(0u, m_host.Command("fault board0 short 0x03 20 at=0xFF0000-0xFF03FF").find("ok"));
+    ClearLog();
+    PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+    std::string box = AnswerBox();
+    EXPECT_NE(std::string::npos, box.find("Read setting from SPI-ROM failed.")) << box;
+    Settle(main);
+    for (HWND window : TopWindows(m_process.dwProcessId))
+        EXPECT_NE(0u, GetText(window).find("KRD Setting")) << "the settings dialog opened";
+    for (const std::string& command : OutCommands(Log()))
+        EXPECT_NE(0u, command.find("04 ")) << "a flash write reached the board: " << command;
+    std::vector<unsigned char> flash = ReadMemory("flash", 0xFF0000, 0x400);
+    EXPECT_EQ(std::vector<unsigned char>(0x400, 0x5A), flash);
+    Close(main);
+}
+
 // The settings dialog by board code and firmware: what it shows, and what
 // Set stores in the board's setting block.
 TEST_F(KRDCtlUi, SettingsDialogFollowsBoardCodeAndFirmware)

@@ -84,13 +84,13 @@ TEST_F(LegacyTransferTest, PieceAcceptedInPartEndsTheWrite)
 TEST_F(LegacyTransferTest, ReadPiecesAndTheShortPieceRule)
 {
     Bytes buf(20000, 0);
-    // Full pieces go on; a full-size piece 512 short goes on; the first other
-    // piece ends the read, which then came short of what was asked.
+    // Full pieces go on, and so does a full-size piece 512 short; each lands
+    // where the one before it ended.
     io.QueueRead(Bytes(4096, 1));
     io.QueueRead(Bytes(3584, 2));
-    io.QueueRead(Bytes(100, 3));
+    io.QueueRead(Bytes(10000 - 4096 - 3584, 3));
     io.QueueRead(HexBytes("00"));  // status packet
-    EXPECT_EQ(0xE0000018u, KRX05API_I2CBlockReadLong(0x10, 0, 10000, buf.data(), 0));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockReadLong(0x10, 0, 10000, buf.data(), 0));
     std::vector<DWORD> reads = Sizes(IOCTL_BULK_READ);
     ASSERT_EQ(4u, reads.size());
     EXPECT_EQ(4096u, reads[0]);
@@ -100,6 +100,20 @@ TEST_F(LegacyTransferTest, ReadPiecesAndTheShortPieceRule)
     EXPECT_EQ(1, buf[0]);
     EXPECT_EQ(2, buf[4096]);
     EXPECT_EQ(3, buf[4096 + 3584]);
+    EXPECT_EQ(0, buf[10000]);
+
+    // Any other piece ends the read, which then came short of what was asked:
+    // a failure that leaves the caller's buffer as it was.
+    io.log.clear();
+    Bytes kept(20000, 0xEE);
+    io.QueueRead(Bytes(4096, 1));
+    io.QueueRead(Bytes(100, 3));
+    io.QueueRead(HexBytes("00"));
+    EXPECT_EQ(0xE0000018u, KRX05API_I2CBlockReadLong(0x10, 0, 10000, kept.data(), 0));
+    reads = Sizes(IOCTL_BULK_READ);
+    ASSERT_EQ(3u, reads.size());
+    EXPECT_EQ(4096u, reads[1]);
+    EXPECT_EQ(Bytes(20000, 0xEE), kept);
 }
 
 TEST_F(LegacyTransferTest, ExactPacketReplyIsDrained)

@@ -146,8 +146,9 @@ private:
 };
 
 // The older build runs every exchange under the named mutex that all its
-// processes share; the current build takes no lock around an exchange. The
-// test process holds the mutex as another process's exchange would.
+// processes share; the current build holds the board's own lock instead, so
+// the open state's mutex does not hold its exchanges up. The test process
+// holds that mutex as another process's exchange would.
 TEST(SharedOpenState, OlderBuildSerialisesExchangesAcrossProcesses)
 {
     struct Case {

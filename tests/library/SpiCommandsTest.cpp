@@ -10,11 +10,11 @@ std::vector<WireCase> SpiCases()
     // clang-format off
     return {
         { "flash read of 256 at 0x1F0000", [](uint8_t* b, const uint8_t*) { return KRX05API_SPIRead(3, 0xE7, 0x1F0000, 256, b); },
-          { "00 11 22" }, { "03 E7 1F 00 00 01 00" }, {}, { 257 }, 1, "11 22 EE" },
+          { HexReply("00 11 22", 257) }, { "03 E7 1F 00 00 01 00" }, {}, { 257 }, 1, "11 22 00" },
         { "flash read: cmd and dev are the arguments' low bytes", [](uint8_t* b, const uint8_t*) { return KRX05API_SPIRead(0x103, 0x1E7, 0xABCDEF, 2, b); },
           { "00 01 02" }, { "03 E7 AB CD EF 00 02" }, {}, { 3 }, 1, "01 02" },
         { "flash read of inMaxPacket bytes", [](uint8_t* b, const uint8_t*) { return KRX05API_SPIRead(3, 0xE7, 0, 1024, b); },
-          { "00 5A" }, { "03 E7 00 00 00 04 00" }, {}, { 1025 }, 1, "5A" },
+          { HexReply("00 5A", 1025) }, { "03 E7 00 00 00 04 00" }, {}, { 1025 }, 1, "5A 00" },
         { "flash read of inMaxPacket + 1 refused", [](uint8_t* b, const uint8_t*) { return KRX05API_SPIRead(3, 0xE7, 0, 1025, b); },
           {}, {}, {}, {}, PARAM, "EE" },
         { "flash read of 0 leaves buf", [](uint8_t* b, const uint8_t*) { return KRX05API_SPIRead(3, 0xE7, 0x1000, 0, b); },

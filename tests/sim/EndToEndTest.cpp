@@ -179,7 +179,7 @@ TEST_F(EndToEndTest, BoardsThatCannotBeUsed)
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 1, &value, 0));
 }
 
-TEST_F(EndToEndTest, StatusAndShortRepliesReachTheCaller)
+TEST_F(EndToEndTest, RefusedAndShortRepliesFailAndLeaveTheBuffer)
 {
     StartHost(kOneBoard);
     ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
@@ -190,14 +190,58 @@ TEST_F(EndToEndTest, StatusAndShortRepliesReachTheCaller)
     EXPECT_OK(Command("fault board0 clear"));
     EXPECT_OK(Command("write board0 i2c:0x10 0 11223344"));
     EXPECT_OK(Command("fault board0 short all 3"));
-    // Status 0 and two of the four bytes: the two reach the caller, the rest stays.
-    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x00, 4, buffer, 0));
-    EXPECT_EQ(0x11, buffer[0]);
-    EXPECT_EQ(0x22, buffer[1]);
+    // Status 0 and two of the four bytes: a failure, and nothing reaches the caller.
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH, KRX05API_I2CBlockRead(0x10, 0x00, 4, buffer, 0));
+    EXPECT_EQ(1, buffer[0]);
+    EXPECT_EQ(2, buffer[1]);
     EXPECT_EQ(3, buffer[2]);
     EXPECT_EQ(4, buffer[3]);
     std::string log = Command("log board0");
     EXPECT_NE(std::string::npos, log.find("IN ep=84 asked=5 given=3 : 00 11 22")) << log;
+}
+
+// Every read whose reply has a length the command defines fails when the
+// board delivers less: one byte short, or the status byte alone (the long
+// forms: a data phase one byte short, or empty). The caller's buffer stays as
+// it was, and the pipe stays in step for the next command.
+TEST_F(EndToEndTest, EveryReadFailsOnAReplyShorterThanAsked)
+{
+    StartHost("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH flash=16M\n");
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    const unsigned int shortReply = KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH;
+    struct Case {
+        const char* name;
+        const char* opcode;
+        unsigned int count;   // bytes the caller asks for
+        unsigned int header;  // bytes of the reply in front of the data (the status byte)
+        unsigned int (*call)(unsigned char* buf);
+    } cases[] = {
+        // clang-format off
+        { "I2CBlockRead 8-bit", "0x00", 4, 1, [](unsigned char* b) { return KRX05API_I2CBlockRead(0x10, 0x20, 4, b, 0); } },
+        { "I2CBlockRead 16-bit", "0x02", 4, 1, [](unsigned char* b) { return KRX05API_I2CBlockRead(0x10, 0x20, 4, b, 1); } },
+        { "I2CDWRead", "0x0B", 4, 1, [](unsigned char* b) { return KRX05API_I2CDWRead(0x10, 0x20, 4, b); } },
+        { "I2COneBlockRead", "0x00", 4, 1, [](unsigned char* b) { return KRX05API_I2COneBlockRead(0x10, 4, 0, b); } },
+        { "SPIRead", "0x03", 4, 1, [](unsigned char* b) { return KRX05API_SPIRead(0x03, 0xE7, 0x1000, 4, b); } },
+        { "SPIFpgaRead", "0x07", 4, 1, [](unsigned char* b) { return KRX05API_SPIFpgaRead(0x07, 0x99, 0x80000D0, 4, b); } },
+        { "KRBVersionInfo", "0xF0", 4, 1, [](unsigned char* b) { return KRX05API_KRBVersionInfo(4, b); } },
+        { "KRBSettingRead", "0x03", 256, 1, [](unsigned char* b) { return KRX05API_KRBSettingRead(256, b); } },
+        { "I2CBlockReadLong", "0x14", 300, 0, [](unsigned char* b) { return KRX05API_I2CBlockReadLong(0x10, 0, 300, b, 0); } },
+        { "KRBSPIBootMemRead", "0x06", 300, 0, [](unsigned char* b) { return KRX05API_KRBSPIBootMemRead(1, 0, 300, b); } },
+        // clang-format on
+    };
+    for (const Case& c : cases) {
+        for (unsigned int delivered : { c.header + c.count - 1, c.header }) {
+            SCOPED_TRACE(std::string(c.name) + ", reply of " + std::to_string(delivered) + " bytes");
+            EXPECT_OK(Command("fault board0 clear"));
+            EXPECT_OK(Command(std::string("fault board0 short ") + c.opcode + " " + std::to_string(delivered)));
+            std::vector<unsigned char> buffer(c.count, 0xEE);
+            EXPECT_EQ(shortReply, c.call(buffer.data())) << Command("log board0");
+            EXPECT_EQ(std::vector<unsigned char>(c.count, 0xEE), buffer);
+            // Whole again, the same read succeeds.
+            EXPECT_OK(Command("fault board0 clear"));
+            EXPECT_EQ(KRXUSB20_RET_OK, c.call(buffer.data()));
+        }
+    }
 }
 
 // A reply without even its status byte is a failure for every short-form
