@@ -7,6 +7,16 @@ CComModule* _pAtlModule = NULL;
 
 namespace {
 bool g_perUser = false;
+
+// Whether the system still finds the library (its version and locale).
+bool TypeLibRegistered(const TLIBATTR* attr)
+{
+    BSTR path = NULL;
+    if (FAILED(QueryPathOfRegTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, &path)))
+        return false;
+    SysFreeString(path);
+    return true;
+}
 }  // namespace
 
 HRESULT WINAPI AtlSetPerUserRegistration(bool bEnable)
@@ -139,11 +149,14 @@ HRESULT CComModule::UnRegisterTypeLib()
                  ? UnRegisterTypeLibForUser(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
                                             attr->syskind)
                  : ::UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid, attr->syskind);
+        // A library that is not registered is already gone, whatever the
+        // system answers for it (TYPE_E_REGISTRYACCESS, or E_INVALIDARG).
+        if (FAILED(hr) && !TypeLibRegistered(attr))
+            hr = S_OK;
         typeLib->ReleaseTLibAttr(attr);
     }
     typeLib->Release();
-    // A library that is not registered is already gone.
-    return hr == TYPE_E_REGISTRYACCESS ? S_OK : hr;
+    return hr;
 }
 
 HRESULT CComModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister, _ATL_REGMAP_ENTRY* pMapEntries)

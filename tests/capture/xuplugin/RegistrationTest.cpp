@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtensionPluginModule.h"
+#include "ProcessRunner.h"
 #include "IExtensionUnit.h"
 #include "ZelExtensionPlugin.h"
 
@@ -144,6 +145,39 @@ TEST_F(RegistrationTest, InstallForTheUserRegistersTheClassUnderTheUsersClasses)
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, machineClsid));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, userClsid));
     EXPECT_EQ(m_module.Install(FALSE, L""), S_OK);
+}
+
+// regsvr32 itself, for the machine and for the user: a removal of what is
+// already gone succeeds like the first.
+TEST_F(RegistrationTest, Regsvr32RemovesTwiceInBothForms)
+{
+    const std::wstring path = m_module.Path();
+    const std::string module(path.begin(), path.end());
+    m_module.Unregister();
+    struct Step {
+        const char* options;
+        bool registered;
+        // clang-format off
+    } steps[] = {
+        {"/s",               true},
+        {"/s /u",            false},
+        {"/s /u",            false},
+        {"/s /n /i:user",    true},
+        {"/s /u /n /i:user", false},
+        {"/s /u /n /i:user", false},
+    };
+    // clang-format on
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.options);
+        std::string output;
+        EXPECT_EQ(RunProgram(std::string("regsvr32 ") + step.options + " \"" + module + "\"", &output), 0);
+        EXPECT_EQ(KeyExists(HKEY_LOCAL_MACHINE, kNodeKey), step.registered);
+        ITypeLib* registered = NULL;
+        const HRESULT hr = LoadRegTypeLib(LIBID_ZelExtensionPluginLib, 3, 0, 0, &registered);
+        EXPECT_EQ(SUCCEEDED(hr), step.registered);
+        if (registered)
+            registered->Release();
+    }
 }
 
 TEST_F(RegistrationTest, TheTypeLibraryDescribesTheInterfaceAndTheClass)
