@@ -22,13 +22,15 @@ const char kPluginName[] = "IMX219 Settings...";
 }  // namespace
 
 // Runs the settings dialog on the host's filter at filterIndex; returns 0
-// when it closes. A record without a filter array, an empty first element,
-// a negative index or an empty element at the index opens no dialog.
+// when it closes. A record without a filter array, an empty first element or
+// a negative index opens no dialog. An empty element at the index opens the
+// dialog without a filter: no versions, the default settings, and nothing
+// reaches a sensor.
 extern "C" int ShowDialog(const HostPluginArgs* args)
 {
     if (args == NULL || args->captureFilters == NULL || args->captureFilters[0] == NULL)
         return 0;
-    if (args->filterIndex < 0 || args->captureFilters[args->filterIndex] == NULL)
+    if (args->filterIndex < 0)
         return 0;
     CTestDialog dialog((IUnknown*)args->captureFilters[args->filterIndex]);
     dialog.DoModal();

@@ -1,10 +1,12 @@
 // The plug-in's exports as a capture application calls them: the name for
-// its menu, and ShowDialog with records that must not open the dialog.
+// its menu, ShowDialog with records that must not open the dialog, and with an
+// empty element at the index, which opens it without a filter.
 #include <gtest/gtest.h>
 
 #include "ExtensionUnitControls.h"
 #include "FakeCaptureFilter.h"
 #include "PluginHost.h"
+#include "SensorPluginResource.h"
 #include "UiDriver.h"
 
 #include <string.h>
@@ -88,7 +90,6 @@ TEST_F(PluginExportsTest, ShowDialogWithoutAFilterToWorkOnOpensNothing)
         { NULL, NULL, NULL,     0 },   // as the control applications send it
         { NULL, NULL, noFirst,  1 },
         { NULL, NULL, noSecond, -1 },
-        { NULL, NULL, noSecond, 1 },   // an empty element at the index
     };
     // clang-format on
     EXPECT_EQ(ShowWithoutDialog(NULL), 0);
@@ -96,6 +97,54 @@ TEST_F(PluginExportsTest, ShowDialogWithoutAFilterToWorkOnOpensNothing)
         SCOPED_TRACE(record.filterIndex);
         EXPECT_EQ(ShowWithoutDialog(&record), 0);
     }
+    EXPECT_EQ(fake->References(), 1);
+    fake->Release();
+}
+
+TEST_F(PluginExportsTest, AnEmptyElementAtTheIndexOpensTheDialogWithoutAFilter)
+{
+    using namespace uidriver;
+    CSensorModel sensor;
+    CXuFirmware firmware(&sensor);
+    int sensorWrites = 0;
+    sensor.SetWriteListener([&](const SensorWrite&) { ++sensorWrites; });
+    CFakeCaptureFilter* fake =
+        CFakeCaptureFilter::Create({ { KSNODETYPE_DEV_SPECIFIC, PROPSETID_ExtensionUnit } }, &firmware);
+    void* filters[2] = { static_cast<IKsTopologyInfo*>(fake), NULL };
+    const HostPluginArgs record = { NULL, NULL, filters, 1 };
+
+    // The dialog runs on this thread; a person uses it from another.
+    bool opened = false;
+    std::thread person([&] {
+        HWND dialog = WaitForWindow(GetCurrentProcessId(), "#32770", "IMX219 Setting", 10000);
+        if (!dialog)
+            return;
+        opened = true;
+        EXPECT_EQ(GetItemText(dialog, IDC_VERSION), "");
+        EXPECT_EQ(GetScrollBarPosition(dialog, IDC_ANALOG_GAIN), 0);
+        EXPECT_EQ(GetScrollBarPosition(dialog, IDC_DIGITAL_GAIN), 256);
+        EXPECT_EQ(GetScrollBarPosition(dialog, IDC_INTEGRATION_TIME), 1760);
+        EXPECT_EQ(GetComboEntries(dialog, IDC_TEST_PATTERN).size(), 10u);
+        EXPECT_EQ(GetComboSelection(dialog, IDC_TEST_PATTERN), 0);
+        // Every control can be used; nothing reaches a sensor and the dialog stays.
+        EXPECT_TRUE(ClickAndWait(dialog, IDC_INIT_FULL));
+        EXPECT_TRUE(ClickAndWait(dialog, IDC_INIT_1080P));
+        EXPECT_TRUE(ClickAndWait(dialog, IDC_HORIZONTAL_FLIP));
+        EXPECT_EQ(GetCheck(dialog, IDC_HORIZONTAL_FLIP), BST_CHECKED);
+        EXPECT_TRUE(ClickAndWait(dialog, IDC_VERTICAL_FLIP));
+        EXPECT_TRUE(PickComboEntryAndWait(dialog, IDC_TEST_PATTERN, 2, 10000));
+        EXPECT_TRUE(Scroll(dialog, IDC_ANALOG_GAIN, SB_THUMBPOSITION, 40, 10000));
+        EXPECT_TRUE(Scroll(dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, 10000));
+        EXPECT_EQ(GetScrollBarPosition(dialog, IDC_ANALOG_GAIN), 40);
+        EXPECT_TRUE(Scroll(dialog, IDC_DIGITAL_GAIN, SB_LINERIGHT, 0, 10000));
+        EXPECT_EQ(GetScrollBarPosition(dialog, IDC_DIGITAL_GAIN), 320);
+        EXPECT_TRUE(IsWindow(dialog));
+        Click(dialog, IDOK);
+    });
+    EXPECT_EQ(m_showDialog(&record), 0);
+    person.join();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(sensorWrites, 0);
     EXPECT_EQ(fake->References(), 1);
     fake->Release();
 }
