@@ -1,6 +1,8 @@
 // KRDCtlUiFixture.cpp - the steps KRDCtl's black-box tests share.
 #include "KRDCtlUiFixture.h"
 
+#include <cstdio>
+
 using namespace uidriver;
 
 HWND WaitingDialog(DWORD processId)
@@ -21,4 +23,49 @@ HWND KRDCtlUi::StartSettingFileRun(HWND main, const std::string& file)
     if (!open || !FillFileDialog(open, file))
         return NULL;
     return WaitingDialog(m_process.dwProcessId);
+}
+
+std::string HexOf(const std::string& bytes)
+{
+    std::string text;
+    char item[4];
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        snprintf(item, sizeof(item), i ? " %02X" : "%02X", (unsigned char)bytes[i]);
+        text += item;
+    }
+    return text;
+}
+
+HWND KRDCtlFilesUi::OpenSettings(HWND main)
+{
+    PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+    return WindowStartingWith("KRD Setting [");
+}
+
+HWND KRDCtlFilesUi::OpenUtility(HWND settings)
+{
+    PostMessageA(GetDlgItem(settings, 1128), BM_CLICK, 0, 0);
+    return WindowStartingWith("Utility Dialog");
+}
+
+std::string KRDCtlFilesUi::ClickAndChoose(HWND dialog, int id, const std::string& path, int button)
+{
+    Click(dialog, id);
+    HWND chooser = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
+    if (!chooser || !FillFileDialog(chooser, path))
+        return "(no file dialog)";
+    return AnswerBox(button);
+}
+
+void KRDCtlFilesUi::CloseUtility(HWND utility)
+{
+    CloseByCaption(utility);
+    ASSERT_TRUE(WaitForWindowGone(utility, kUiWaitMs));
+    EXPECT_EQ("0", ReadIni("RegisterBlock"));
+}
+
+std::string KRDCtlFilesUi::Read(const std::string& space, unsigned address, unsigned count)
+{
+    const std::vector<unsigned char> bytes = ReadMemory(space, address, count);
+    return HexOf(std::string(bytes.begin(), bytes.end()));
 }

@@ -1,5 +1,6 @@
 // KRDCtlUiFixture.h - KRDCtl driven from outside against simulated boards:
-// the shared dialog-program fixture for KRDCtl, and the steps its tests share.
+// the shared dialog-program fixtures for KRDCtl (the main dialog; the settings
+// dialog's files and the utility dialog), and the steps their tests share.
 #pragma once
 
 #include "SimProgramUi.h"
@@ -14,4 +15,24 @@ protected:
     // Starts a setting-file run as the user does: the button, then the file
     // dialog. The waiting dialog, or NULL when it did not show.
     HWND StartSettingFileRun(HWND main, const std::string& file);
+};
+
+// "AA BB ..." for the bytes.
+std::string HexOf(const std::string& bytes);
+
+class KRDCtlFilesUi : public SimProgramUi {
+protected:
+    KRDCtlFilesUi() : SimProgramUi("KRDCtl", "KRDCtl", "") {}
+
+    // Opens the settings dialog from the main window.
+    HWND OpenSettings(HWND main);
+    // Opens the utility dialog from the settings dialog.
+    HWND OpenUtility(HWND settings);
+    // Clicks the button, picks the file in the dialog that opens and gives the
+    // message box that follows, answered with the button.
+    std::string ClickAndChoose(HWND dialog, int id, const std::string& path, int button = IDOK);
+    // Closed by its caption, which keeps the block selection ("Whole Region").
+    void CloseUtility(HWND utility);
+    // Memory of board0 in the form of HexOf.
+    std::string Read(const std::string& space, unsigned address, unsigned count);
 };

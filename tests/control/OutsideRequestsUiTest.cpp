@@ -153,12 +153,26 @@ TEST_F(KRDCtlUi, InfoButtonCallsThePluginAndDebugButtonStartsTheCaptureProgram)
     for (const char* name : { "KRDCtl.exe", "KRCTL_API.dll" })
         ASSERT_TRUE(CopyFileA((SimFolder() + name).c_str(), (m_dir + "\\" + name).c_str(), FALSE)) << name;
     ASSERT_TRUE(CopyFileA((SimFolder() + "zelcap_standin.exe").c_str(), (m_dir + "\\ZelCapx64.exe").c_str(), FALSE));
+    // The plug-in's ShowDialog is called; one without the export, and a file
+    // of that name that is no library, leave the Info button to the
+    // information dialog.
     struct Case {
-        const char* plugin;
+        const char* plugin;  // NULL: a text file
         bool called;
-    } cases[] = { { "plugin_show.dll", true }, { "plugin_none.dll", false } };
+        bool noExport;
+        // clang-format off
+    } cases[] = {
+        {"plugin_show.dll", true,  false},
+        {"plugin_none.dll", false, true},
+        {NULL,              false, false},
+    };
+    // clang-format on
     for (const Case& c : cases) {
-        ASSERT_TRUE(CopyFileA((SimFolder() + c.plugin).c_str(), (m_dir + "\\Plugin.dll").c_str(), FALSE));
+        SCOPED_TRACE(c.plugin ? c.plugin : "text file");
+        if (c.plugin)
+            ASSERT_TRUE(CopyFileA((SimFolder() + c.plugin).c_str(), (m_dir + "\\Plugin.dll").c_str(), FALSE));
+        else
+            WriteTextFile(m_dir + "\\Plugin.dll", "not a library\r\n");
         Launch("-debug", m_dir + "\\");
         HWND main = MainWindow();
         ASSERT_TRUE(main);
@@ -181,11 +195,13 @@ TEST_F(KRDCtlUi, InfoButtonCallsThePluginAndDebugButtonStartsTheCaptureProgram)
             EXPECT_EQ("ZelCapx64.exe", started);
         } else {
             PostMessageA(GetDlgItem(main, 1081), BM_CLICK, 0, 0);
-            MessageBoxInfo box;
-            ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, box));
-            EXPECT_EQ("Error", box.caption);
-            EXPECT_EQ("Can't get function pointer", box.text);
-            AnswerMessageBox(box, IDOK);
+            if (c.noExport) {
+                MessageBoxInfo box;
+                ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, box));
+                EXPECT_EQ("Error", box.caption);
+                EXPECT_EQ("Can't get function pointer", box.text);
+                AnswerMessageBox(box, IDOK);
+            }
             // Then the information dialog.
             HWND info = WaitForWindow(m_process.dwProcessId, NULL, "KRD Info", kUiWaitMs);
             ASSERT_TRUE(info);

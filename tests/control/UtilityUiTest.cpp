@@ -2,7 +2,7 @@
 // boards: timing and EDID imports stored by Set, the utility dialog's
 // reports, compare, register viewer and SPI-ROM dumps. The simulated flash,
 // ROM and wire log are the evidence.
-#include "SimProgramUi.h"
+#include "KRDCtlUiFixture.h"
 
 #include <cstdio>
 #include <string>
@@ -31,18 +31,6 @@ std::string EdidBytes()
     return edid;
 }
 
-// The bytes of a "read" answer of the control channel ("ok\nAA BB ...\n").
-std::string HexOf(const std::string& bytes)
-{
-    std::string text;
-    char item[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(item, sizeof(item), i ? " %02X" : "%02X", (unsigned char)bytes[i]);
-        text += item;
-    }
-    return text;
-}
-
 size_t CountOf(const std::string& text, const std::string& part)
 {
     size_t n = 0;
@@ -62,44 +50,6 @@ size_t RegisterValues(const std::string& text)
 }
 
 }  // namespace
-
-class KRDCtlFilesUi : public SimProgramUi {
-protected:
-    KRDCtlFilesUi() : SimProgramUi("KRDCtl", "KRDCtl", "") {}
-
-    // Opens the settings dialog from the main window.
-    HWND OpenSettings(HWND main)
-    {
-        PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
-        return WindowStartingWith("KRD Setting [");
-    }
-
-    // Clicks the button, picks the file in the dialog that opens and gives the
-    // message box that follows, answered with OK.
-    std::string ClickAndChoose(HWND dialog, int id, const std::string& path)
-    {
-        Click(dialog, id);
-        HWND chooser = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
-        if (!chooser || !FillFileDialog(chooser, path))
-            return "(no file dialog)";
-        return AnswerBox();
-    }
-
-    // Closed by its caption, which keeps the block selection ("Whole Region").
-    void CloseUtility(HWND utility)
-    {
-        CloseByCaption(utility);
-        ASSERT_TRUE(WaitForWindowGone(utility, kUiWaitMs));
-        EXPECT_EQ("0", ReadIni("RegisterBlock"));
-    }
-
-    // Memory of board0 in the form of HexOf.
-    std::string Read(const std::string& space, unsigned address, unsigned count)
-    {
-        const std::vector<unsigned char> bytes = ReadMemory(space, address, count);
-        return HexOf(std::string(bytes.begin(), bytes.end()));
-    }
-};
 
 // An FX10 board with EDID and timing: imports, reports, compare, the boot-area
 // dump of internal ROM and flash, and what Set stores.
