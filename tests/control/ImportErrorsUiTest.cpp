@@ -159,17 +159,11 @@ TEST_F(ImportErrorsUi, TimingChecksAndPllWarningsOfAnHdmiOutputBoard)
                           { "DEPP", "8190" },
                           { "DEPR", "4095" } });
         }
-        const std::string text = Timing(keys);
-        WriteTextFile(file, text);
-        Click(settings, 1136);
-        HWND chooser = WaitForFileDialog(m_process.dwProcessId, kUiWaitMs);
-        ASSERT_TRUE(chooser);
-        ASSERT_TRUE(FillFileDialog(chooser, file));
-        std::vector<std::string> boxes = w.boxes;
-        if (boxes.empty())
-            boxes.push_back(kSucceeded);
-        for (const std::string& box : boxes)
-            EXPECT_EQ(box, AnswerBox());
+        WriteTextFile(file, Timing(keys));
+        const std::vector<std::string> boxes = w.boxes.empty() ? std::vector<std::string>{ kSucceeded } : w.boxes;
+        EXPECT_EQ(boxes[0], ClickAndChoose(settings, 1136, file));
+        for (size_t i = 1; i < boxes.size(); ++i)
+            EXPECT_EQ(boxes[i], AnswerBox());
         EXPECT_EQ("Clear Timing...", WaitForItemText(settings, 1136, "Clear Timing...", kUiWaitMs));
         EXPECT_TRUE(NoBox(settings));
     }
