@@ -5,6 +5,7 @@
 #include "BoardTable.h"
 #include "OutputClockWords.h"
 
+#include <initializer_list>
 #include <stdio.h>
 
 namespace {
