@@ -27,11 +27,6 @@ bool IsOk(unsigned status)
     return status == kStatusOk;
 }
 
-bool IsSmallBoardCode(int code)
-{
-    return IsInBoardSet(KRB03U_BOARDS, code);
-}
-
 bool IsModel(const char* name)
 {
     return strcmp(g_boardName, name) == 0;
@@ -391,7 +386,7 @@ bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int ar
         m_lastResult = (int)status;  // the data write decides, not the flash-control writes
         return IsOk(status);
     }
-    if (IsSmallBoardCode(g_boardType)) {
+    if (IsInBoardSet(KRB03U_BOARDS, g_boardType)) {
         if (!BoardLetterAllowsWrite())
             return false;
         m_lastResult = (int)KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, kSmallSettingArea, (unsigned)len, data);
@@ -504,13 +499,13 @@ unsigned UpdaterDefaultArea(ImageKind kind)
     if (kind == kFpgaImage) {
         if (large)
             return 0x340000;
-        if (IsSmallBoardCode(g_boardType) && !IsModel("KRB-03W") && !IsModel("KRB-03W-MIPI"))
+        if (IsInBoardSet(KRB03U_BOARDS, g_boardType) && !IsModel("KRB-03W") && !IsModel("KRB-03W-MIPI"))
             return 0x80000;
         return 0;
     }
     if (large)
         return 0x2C0000;
-    if (IsSmallBoardCode(g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
+    if (IsInBoardSet(KRB03U_BOARDS, g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
         return 0x180000;
     return 0x100000;
 }
@@ -527,7 +522,7 @@ unsigned ImageTransfer(ImageKind kind, bool write, int selector, int area, int l
                      : KRX05API_KRBSPIBootMemRead(selector, address, (unsigned)len, buf);
     }
     bool multi = IsInBoardSet(MULTI_AREA_BOARDS, g_boardType);
-    bool small = IsSmallBoardCode(g_boardType);
+    bool small = IsInBoardSet(KRB03U_BOARDS, g_boardType);
     if (kind == kFpgaImage) {
         if (multi)
             return write ? KRX05API_KRBSPIBootMemUpdate(1, 0x340000, (unsigned)len, data)
@@ -550,7 +545,7 @@ unsigned CKrxUsbControl::DefaultFirmwareAreaSize()
 {
     if (IsInBoardSet(MULTI_AREA_BOARDS, g_boardType))
         return 0x340000 - 0x2C0000;  // the FPGA image follows
-    if (IsSmallBoardCode(g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
+    if (IsInBoardSet(KRB03U_BOARDS, g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
         return kSmallInitArea - 0x180000;
     return DefaultInitDataArea() - 0x100000;
 }

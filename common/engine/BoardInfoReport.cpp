@@ -84,11 +84,6 @@ bool CBoardInfoReport::NameIs(const char* name) const
     return m_name == name;
 }
 
-bool CBoardInfoReport::IsFx10SecondFamily() const
-{
-    return IsInBoardSet(KRD06_BOARDS, m_code);
-}
-
 unsigned CBoardInfoReport::Fpga(unsigned reg)
 {
     unsigned value = 0;
@@ -169,7 +164,7 @@ void CBoardInfoReport::AppendVideoPath(std::string& text, const VideoPath& path)
 
 void CBoardInfoReport::AppendGeneral(std::string& text)
 {
-    const bool fx10Second = IsFx10SecondFamily();
+    const bool fx10Second = IsInBoardSet(KRD06_BOARDS, m_code);
     const bool crossLink = IsInBoardSet(CROSSLINK_BOARDS, m_code);
     const bool mipiClock = fx10Second || crossLink;
 
@@ -235,7 +230,7 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
 void CBoardInfoReport::AppendMipiReceiver(std::string& text)
 {
     // One change-detect bit per data lane, then the clock lane's.
-    const int firstBit = IsFx10SecondFamily() ? 3 : 4;
+    const int firstBit = IsInBoardSet(KRD06_BOARDS, m_code) ? 3 : 4;
     const unsigned lanes = Fpga(REG_TCB_LANE_CONTROL);
     for (int lane = 0; lane < 4; ++lane)
         AppendFormat(text, "Lane%d: HS/LP Change Detected(%d)\r\n", lane, (int)((lanes >> (firstBit + lane)) & 1));
