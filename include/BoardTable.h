@@ -154,14 +154,14 @@ const int ANY_FIRMWARE = 0;
 const int NO_FIRMWARE = -1;
 
 struct BoardTableRow {
-    int code;                // BoardCode, as the library reports it
-    const char* name;        // the library's model name; NULL for a code only the applications give
-    char letter0;            // board letters 0 and 1 that select the board (on FX10 boards bytes 0 and 1
-    char letter1;            // of the controller's register 4); 0 where the letter is not fixed
-    int newDecimationFrom;   // controller firmware from which the settings dialog's new decimation mode holds
-    int fsyncFrom;           // controller firmware from which the advanced settings offer the frame-sync output
-    uint64_t sets;           // BoardSet flags
-    uint64_t features;       // BoardFeatureSet flags
+    int code;               // BoardCode, as the library reports it
+    const char* name;       // the library's model name; NULL for a code only the applications give
+    char letter0;           // board letters 0 and 1 that select the board (on FX10 boards bytes 0 and 1
+    char letter1;           // of the controller's register 4); 0 where the letter is not fixed
+    int newDecimationFrom;  // controller firmware from which the settings dialog's new decimation mode holds
+    int fsyncFrom;          // controller firmware from which the advanced settings offer the frame-sync output
+    uint64_t sets;          // BoardSet flags
+    uint64_t features;      // BoardFeatureSet flags
 };
 
 // The rows in code order. Letters compare exactly in the library's decision,
