@@ -3,7 +3,7 @@
 // programs differ read these constants instead of keeping two copies.
 #pragma once
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 
 #if defined(KR_UPDATER_BUILD)
 #define KR_APP_IS_UPDATER 1
@@ -115,6 +115,6 @@ const bool kImagesByAddress = kUpdater;
 
 // Device wrapper: the boards whose FPGA image may be up to 0x280000 bytes
 // (others 0x80000).
-const uint64_t kLargeFpgaImageBoards = kUpdater ? LARGE_FLASH_BOARDS : MULTI_AREA_BOARDS;
+const BoardSet kLargeFpgaImageBoards = kUpdater ? LARGE_FLASH_BOARDS : MULTI_AREA_BOARDS;
 
 }  // namespace AppVariant

@@ -2,6 +2,7 @@
 // text and the colour list.
 #include "KRBSetting.h"
 #include "BoardIdentity.h"
+#include "BoardTable.h"
 #include "IniProfile.h"
 #include <ctype.h>
 #include <stdlib.h>
@@ -90,11 +91,8 @@ CString CKRBSetting::FrameRateTextFromCode(unsigned code)
 
 int CKRBSetting::WriteLength(int boardCode, LPCSTR modelName, unsigned char flagByte)
 {
-    static const int kWholeImage[] = { 10, 11, 15, 16, 17, 20, 21, 22, 23, 24, 25, 27, 28, 29, 30, 31, 32,
-                                       33, 34, 35, 36, 38, 39, 41, 42, 43, 48, 49, 50, 51, 52, 53, 54, 55 };
-    for (int code : kWholeImage)
-        if (code == boardCode)
-            return kImageBytes;
+    if (IsInBoardSet(WHOLE_IMAGE_BOARDS, boardCode))
+        return kImageBytes;
     if (modelName && strncmp(modelName, "KRT-03", 6) == 0)
         return kImageBytes;
     return (flagByte & 0xF1) == 0x71 ? kImageBytes : 256;

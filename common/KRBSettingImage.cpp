@@ -1,6 +1,7 @@
 // KRBSettingImage.cpp - decode and encode the board setting block's image.
 #include "KRBSettingImage.h"
 #include "AppVariant.h"
+#include "BoardTable.h"
 #include "ByteOrder.h"
 #include <string.h>
 
@@ -49,7 +50,7 @@ int TagIndex(int tag)
 
 bool UsesTag44(int boardCode)
 {
-    return AppVariant::kFullSettingBlock && (boardCode == 34 || boardCode == 35);
+    return AppVariant::kFullSettingBlock && IsInBoardSet(KRB06_DSI_BOARDS, boardCode);
 }
 
 float GetFloat(const unsigned char* p)

@@ -2,7 +2,7 @@
 #include "KrxUsbControl.h"
 #include "AppVariant.h"
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "KRX05API.h"
 #include "KrxProtocol.h"
 #include <string.h>
@@ -25,11 +25,6 @@ const unsigned kSmallInitArea = 0x1E0000;
 bool IsOk(unsigned status)
 {
     return status == kStatusOk;
-}
-
-bool IsSmallBoardCode(int code)
-{
-    return code == 1 || code == 9;
 }
 
 bool IsModel(const char* name)
@@ -136,7 +131,7 @@ bool CKrxUsbControl::GetVersionInfo(unsigned n, unsigned char* out)
     }
     if (!IsOk(status))
         return false;
-    if (!AppVariant::kFx10FirmwareFromRegister || !IsFx10Board(g_boardType))
+    if (!AppVariant::kFx10FirmwareFromRegister || !IsInBoardSet(FX10_BOARDS, g_boardType))
         return true;
 
     // FX10 boards report their firmware version in controller register 0.
@@ -174,11 +169,12 @@ bool CKrxUsbControl::Dispatch(bool bracketed, int slave, unsigned reg, unsigned 
         return true;
     }
     if (slave == SLAVE_CONTROLLER) {
-        int cmd = IsFx10Board(g_boardType) ? CMD_FX10_READ : CMD_CTRL_READ;
+        int cmd = IsInBoardSet(FX10_BOARDS, g_boardType) ? CMD_FX10_READ : CMD_CTRL_READ;
         m_lastResult = (int)KRX05API_SPIFpgaRead(cmd, DEV_FPGA, reg, len, data);
         return true;
     }
-    if (bracketed && AppVariant::kLimitLongReadsOn20And21 && (g_boardType == 20 || g_boardType == 21) && len > 255)
+    if (bracketed && AppVariant::kLimitLongReadsOn20And21 && IsInBoardSet(SHORT_I2C_READ_BOARDS, g_boardType) &&
+        len > 255)
         return false;
     if (restart)
         return I2CBlockRead(slave, reg, len, data, regWidth);
@@ -221,7 +217,7 @@ bool CKrxUsbControl::DispatchWrite(bool, int slave, unsigned reg, const unsigned
         return true;
     }
     if (slave == SLAVE_CONTROLLER) {
-        int cmd = IsFx10Board(g_boardType) ? CMD_FX10_WRITE : CMD_CTRL_WRITE;
+        int cmd = IsInBoardSet(FX10_BOARDS, g_boardType) ? CMD_FX10_WRITE : CMD_CTRL_WRITE;
         m_lastResult = (int)KRX05API_SPIFpgaWrite(cmd, DEV_FPGA, reg, len, data);
         return true;
     }
@@ -390,7 +386,7 @@ bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int ar
         m_lastResult = (int)status;  // the data write decides, not the flash-control writes
         return IsOk(status);
     }
-    if (IsSmallBoardCode(g_boardType)) {
+    if (IsInBoardSet(KRB03U_BOARDS, g_boardType)) {
         if (!BoardLetterAllowsWrite())
             return false;
         m_lastResult = (int)KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, kSmallSettingArea, (unsigned)len, data);
@@ -409,7 +405,7 @@ unsigned CKrxUsbControl::DefaultInitDataArea()
             return 0x60000;
         return IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType) ? kLargeInitArea : kSmallInitArea;
     }
-    if (IsFx10Board(g_boardType))
+    if (IsInBoardSet(FX10_BOARDS, g_boardType))
         return kFx10InitArea;
     if (IsInBoardSet(LARGE_FLASH_FX3_BOARDS, g_boardType))
         return kLargeInitArea;
@@ -435,7 +431,7 @@ bool CKrxUsbControl::ReadInitData(int len, unsigned char* buf)
         return Succeeded();
     }
     // The area's own length is read; the caller's buffer must hold it.
-    if (IsFx10Board(g_boardType)) {
+    if (IsInBoardSet(FX10_BOARDS, g_boardType)) {
         if (len < kFx10InitLength) {
             m_lastResult = (int)KRXUSB20_RET_ERROR_PARAM;
             return false;
@@ -473,7 +469,7 @@ bool CKrxUsbControl::WriteInitData(int len, const unsigned char* data)
         m_lastResult = (int)KRX05API_KRBSPIBootMemUpdate(1, DefaultInitDataArea(), (unsigned)len, data);
         return Succeeded();
     }
-    if (IsFx10Board(g_boardType)) {
+    if (IsInBoardSet(FX10_BOARDS, g_boardType)) {
         m_lastResult = (int)KRX05API_KRBSPIBootMemUpdate(1, kFx10InitArea, (unsigned)len, data);
         return Succeeded();
     }
@@ -503,13 +499,13 @@ unsigned UpdaterDefaultArea(ImageKind kind)
     if (kind == kFpgaImage) {
         if (large)
             return 0x340000;
-        if (IsSmallBoardCode(g_boardType) && !IsModel("KRB-03W") && !IsModel("KRB-03W-MIPI"))
+        if (IsInBoardSet(KRB03U_BOARDS, g_boardType) && !IsModel("KRB-03W") && !IsModel("KRB-03W-MIPI"))
             return 0x80000;
         return 0;
     }
     if (large)
         return 0x2C0000;
-    if (IsSmallBoardCode(g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
+    if (IsInBoardSet(KRB03U_BOARDS, g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
         return 0x180000;
     return 0x100000;
 }
@@ -526,7 +522,7 @@ unsigned ImageTransfer(ImageKind kind, bool write, int selector, int area, int l
                      : KRX05API_KRBSPIBootMemRead(selector, address, (unsigned)len, buf);
     }
     bool multi = IsInBoardSet(MULTI_AREA_BOARDS, g_boardType);
-    bool small = IsSmallBoardCode(g_boardType);
+    bool small = IsInBoardSet(KRB03U_BOARDS, g_boardType);
     if (kind == kFpgaImage) {
         if (multi)
             return write ? KRX05API_KRBSPIBootMemUpdate(1, 0x340000, (unsigned)len, data)
@@ -549,7 +545,7 @@ unsigned CKrxUsbControl::DefaultFirmwareAreaSize()
 {
     if (IsInBoardSet(MULTI_AREA_BOARDS, g_boardType))
         return 0x340000 - 0x2C0000;  // the FPGA image follows
-    if (IsSmallBoardCode(g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
+    if (IsInBoardSet(KRB03U_BOARDS, g_boardType) && !IsModel("KRT-03 (HDMI-UVC)"))
         return kSmallInitArea - 0x180000;
     return DefaultInitDataArea() - 0x100000;
 }

@@ -1,7 +1,7 @@
 // MultiImage.cpp - split and verification of multi-area images.
 #include "MultiImage.h"
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "KrxUsbControl.h"
 #include "KRX05API.h"
 #include "AppVariant.h"
@@ -22,7 +22,7 @@ void Add(std::vector<MultiImagePart>& parts, unsigned from, unsigned to, int sel
 std::vector<MultiImagePart> SplitMultiImage(unsigned len, unsigned start, bool debug, unsigned flags)
 {
     std::vector<MultiImagePart> parts;
-    if (IsFx10Board(g_boardType)) {
+    if (IsInBoardSet(FX10_BOARDS, g_boardType)) {
         if (len <= kFx10FlashPart)
             return parts;  // no flash part: not an FX10 multi image
         Add(parts, kFx10FlashPart, len, 1, 0);
@@ -59,7 +59,7 @@ int FindFirstMismatch(const unsigned char* a, const unsigned char* b, unsigned c
 int VerifyMultiImage(unsigned char* written, const unsigned char* readBack, unsigned len, bool debug, unsigned flags,
                      CString* message)
 {
-    if (IsFx10Board(g_boardType)) {
+    if (IsInBoardSet(FX10_BOARDS, g_boardType)) {
         // The last 64 bytes of the firmware region never count as different.
         for (unsigned i = 0x7FFC0; i < kFx10FlashPart && i < len; ++i)
             written[i] = readBack[i];

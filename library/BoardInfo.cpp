@@ -2,6 +2,7 @@
 // letters, the SUB/MAIN flag, the two board tables, the board number, and
 // the restart command.
 #include "LibraryState.h"
+#include "BoardTable.h"
 #include "ByteOrder.h"
 
 #include <string.h>
@@ -96,6 +97,12 @@ static int Named(int code, const char* name, size_t nameSize, char* nameArea)
     return code;
 }
 
+// The name of a code as the board table holds it.
+static int NamedBoard(int code, size_t nameSize, char* nameArea)
+{
+    return Named(code, BoardName(code), nameSize, nameArea);
+}
+
 static bool IsU(uint8_t c)
 {
     return c == 'U' || c == 'u';
@@ -115,76 +122,74 @@ static int BoardTable(size_t nameSize, char* name, const uint8_t* idChars, const
     uint8_t l0 = idChars[0];
     uint8_t l1 = idChars[1];
     switch (l0) {
-    case '3': return l1 == 'Q' ? Named(17, "KRB-06(SDI)", nameSize, name) : Named(17, "KRB-06(SDI?)", nameSize, name);
+    case '3': return l1 == 'Q' ? NamedBoard(17, nameSize, name) : Named(17, "KRB-06(SDI?)", nameSize, name);
     case 'C': return BOARD_UNKNOWN;  // an FX10 board: the FX10 table names it
     case 'D':
         if (IsU(l1))
-            return Named(31, "KRH-01-UVC(UVC)", nameSize, name);
+            return NamedBoard(31, nameSize, name);
         if (IsM(l1))
-            return Named(32, "KRH-01-UVC(DP_Source)", nameSize, name);
+            return NamedBoard(32, nameSize, name);
         if (IsO(l1))
-            return Named(27, "KRH-01-GEN(USB)", nameSize, name);
-        return Named(33, "KRH-01-GEN(DP_Sink)", nameSize, name);
+            return NamedBoard(27, nameSize, name);
+        return NamedBoard(33, nameSize, name);
     case 'E':
         if (IsU(l1))
-            return Named(41, "KRJ-01-U(UVC)", nameSize, name);
+            return NamedBoard(41, nameSize, name);
         if (IsM(l1))
-            return Named(42, "KRJ-01-U(DP_Source)", nameSize, name);
+            return NamedBoard(42, nameSize, name);
         if (IsO(l1))
-            return Named(28, "KRJ-01-G(USB)", nameSize, name);
+            return NamedBoard(28, nameSize, name);
         if (l1 == 'P')
-            return Named(29, "KRJ-01-G DSI(USB)", nameSize, name);
-        return Named(43, "KRJ-01-G(DP_Sink)", nameSize, name);
+            return NamedBoard(29, nameSize, name);
+        return NamedBoard(43, nameSize, name);
     case 'K':
         if (l1 == 'R')
-            return Named(11, "KRX-09(LAN)", nameSize, name);
+            return NamedBoard(11, nameSize, name);
         if (l1 == 'b')
-            return Named(24, "KR Series Updater", nameSize, name);
-        return Named(10, "KRX-09", nameSize, name);
+            return NamedBoard(24, nameSize, name);
+        return NamedBoard(10, nameSize, name);
     case 'R':
     case 'S':
     case 'T':
         if (IsU(l1))
             return Named(1, "KRB-03U-MIPI", nameSize, name);
         if (l1 == 'O')
-            return Named(21, "KRT-MIPI(USB)", nameSize, name);
+            return NamedBoard(21, nameSize, name);
         if (l1 == 'H')
-            return Named(23, "KRT-MIPI(HDMI)", nameSize, name);
+            return NamedBoard(23, nameSize, name);
         if (l1 == 'b')
-            return Named(22, "KRT Updater", nameSize, name);
+            return NamedBoard(22, nameSize, name);
         return Named(0, "KRB-03-MIPI", nameSize, name);
     case 'U':
         if (l1 == 'b')
-            return Named(36, "KRB-06 Updater", nameSize, name);
+            return NamedBoard(36, nameSize, name);
         if (IsU(l1))
-            return Named(15, "KRB-06(UVC)", nameSize, name);
+            return NamedBoard(15, nameSize, name);
         if (l1 == 'O')
-            return Named(25, "KRT-06(USB)", nameSize, name);
+            return NamedBoard(25, nameSize, name);
         if (l1 == 'v')
-            return Named(34, "KRB-06 DSI(UVC)", nameSize, name);
+            return NamedBoard(34, nameSize, name);
         if (l1 == 'R')
-            return Named(35, "KRB-06 DSI(HDMI)", nameSize, name);
+            return NamedBoard(35, nameSize, name);
         if (l1 == 'P')
-            return Named(30, "KRT-06 DSI(USB)", nameSize, name);
-        return Named(16, "KRB-06(HDMI)", nameSize, name);
+            return NamedBoard(30, nameSize, name);
+        return NamedBoard(16, nameSize, name);
     case 'X': return Named(1, "KRB-03W-MIPI", nameSize, name);
-    case 'w':
-        return subFlag == 1 ? Named(38, "KRH-01W-SUB(UVC)", nameSize, name)
-                            : Named(39, "KRH-01W-MAIN(UVC)", nameSize, name);
+    case 'w': return subFlag == 1 ? NamedBoard(38, nameSize, name) : NamedBoard(39, nameSize, name);
     default:
         if (l1 == 'W')
-            return Named(4, "KRB-03W", nameSize, name);
+            return NamedBoard(4, nameSize, name);
         if (IsU(l1))
-            return Named(1, "KRB-03U", nameSize, name);
+            return NamedBoard(1, nameSize, name);
         if (l0 == 'O') {
             if (l1 == 'V')
                 return Named(1, "KRT-03 (HDMI-UVC)", nameSize, name);
             if (l1 == 'H')
-                return Named(26, "KRT-03(HDMI)", nameSize, name);
-            return Named(20, "KRT-03(USB)", nameSize, name);
+                return NamedBoard(26, nameSize, name);
+            return NamedBoard(20, nameSize, name);
         }
         if (l1 == 'M')
-            return Named(0, "KRB-03", nameSize, name);
+            return NamedBoard(0, nameSize, name);
         return Named(BOARD_UNKNOWN, "Unknown board", nameSize, name);
     }
 }
@@ -199,31 +204,13 @@ static int Fx10BoardTable(size_t nameSize, char* name)
         return Named(BOARD_UNKNOWN, "Unknown board", nameSize, name);
     uint8_t b0 = letters[0];
     uint8_t b1 = letters[1];
-    if (b0 == 'C') {
-        if (b1 == 'b')
-            return Named(50, "KRD03 Updater", nameSize, name);
-        if (b1 == 'u')
-            return Named(52, "KRD-03-UVC", nameSize, name);
-        if (b1 == 'H')
-            return Named(53, "KRD-03-GEN(DP_Sink)", nameSize, name);
-        if (b1 == 'O')
-            return Named(54, "KRD-03-GEN(USB)", nameSize, name);
-        if (b1 == 'M')
-            return Named(55, "KRD-03-UVC(DP_Source)", nameSize, name);
-        return Named(51, "KRD-03?", nameSize, name);
-    }
-    if (b0 == 'N') {
-        if (b1 == 'b')
-            return Named(60, "KRD06 Updater", nameSize, name);
-        if (b1 == 'u')
-            return Named(62, "KRD-06-UVC", nameSize, name);
-        if (b1 == 'H')
-            return Named(63, "KRD-06-GEN(DP_Sink)", nameSize, name);
-        if (b1 == 'O')
-            return Named(64, "KRD-06-GEN(USB)", nameSize, name);
-        if (b1 == 'M')
-            return Named(65, "KRD-06-UVC(DP_Source)", nameSize, name);
-        return Named(56, "KRD-06?", nameSize, name);
+    if (b0 == 'C' || b0 == 'N') {
+        // The board table's rows with these letters; an unknown variant is
+        // the family's "KRD-03?" or "KRD-06?".
+        for (const BoardTableRow& row : kBoardTable)
+            if ((uint8_t)row.letter0 == b0 && (uint8_t)row.letter1 == b1)
+                return NamedBoard(row.code, nameSize, name);
+        return NamedBoard(b0 == 'C' ? 51 : 56, nameSize, name);
     }
     if (b0 == 0)
         return Named(51, "Unknown FX10 board", nameSize, name);
@@ -337,38 +324,6 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_GetBoardInfo(int driverType, in
     return KRXUSB20_RET_OK;
 }
 
-static bool IsFx10Board(int code)
-{
-    return (code >= 50 && code <= 55) || (code >= 60 && code <= 65);
-}
-
-static bool IsLargeFlashFx3Board(int code)
-{
-    switch (code) {
-    case 10:
-    case 11:
-    case 15:
-    case 16:
-    case 17:
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 27:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 38:
-    case 39: return true;
-    default: return false;
-    }
-}
-
 extern "C" KRX05API_EXPORT unsigned int KRX05API_RestartKRB(void)
 {
     if (g_pUsbDevice == NULL)
@@ -378,12 +333,12 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_RestartKRB(void)
     uint8_t idChars[4] = { 0 };
     unsigned int result = KRX05API_GetRevision(&code, version, idChars);
 
-    if (IsFx10Board(code)) {
+    if (IsInBoardSet(FX10_BOARDS, code)) {
         const uint8_t restart[4] = { 0x01, 0x00, 0x00, 0x00 };
         KRX05API_SPIFpgaWrite(CMD_FX10_WRITE, DEV_FPGA, REG_FX10_RESTART, sizeof(restart), restart);
     } else {
-        unsigned int first = IsLargeFlashFx3Board(code) ? 0x80000F8u : 0x800008Cu;
-        unsigned int second = IsLargeFlashFx3Board(code) ? 0x80000FCu : 0x8000084u;
+        unsigned int first = IsInBoardSet(LARGE_FLASH_FX3_BOARDS, code) ? 0x80000F8u : 0x800008Cu;
+        unsigned int second = IsInBoardSet(LARGE_FLASH_FX3_BOARDS, code) ? 0x80000FCu : 0x8000084u;
         const uint8_t arm[4] = { 0x00, 0x00, 0x00, 0x08 };
         const uint8_t go[4] = { 0x00, 0x00, 0x00, 0x80 };
         WriteRegister(SLAVE_FPGA, first, arm, sizeof(arm), 0);

@@ -2,6 +2,7 @@
 // the FX10 controller's internal ROM, the fixed-area forms for the older
 // boards, and the setting-area reads and writes.
 #include "LibraryState.h"
+#include "BoardTable.h"
 #include "ByteOrder.h"
 
 #include <string.h>
@@ -164,23 +165,15 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRB03USettingWrite(int len, con
     return KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, AREA_SETTING, (unsigned int)len, data);
 }
 
-// The boards with the small flash keep their settings at 0x1F0000, all others
-// (also an unrecognised board) at 0xFF0000.
+// The boards of LOW_SETTING_AREA_BOARDS keep their settings at 0x1F0000, all
+// others (also an unrecognised board) at 0xFF0000.
 static unsigned int SettingArea()
 {
     int boardCode = -1;
     uint8_t version[8] = { 0 };
     uint8_t idChars[4] = { 0 };
     KRX05API_GetRevision(&boardCode, version, idChars);
-    switch (boardCode) {
-    case 0:
-    case 1:
-    case 4:
-    case 9:
-    case 20:
-    case 21: return AREA_SETTING;
-    default: return AREA_SETTING_LARGE_FLASH;
-    }
+    return IsInBoardSet(LOW_SETTING_AREA_BOARDS, boardCode) ? AREA_SETTING : AREA_SETTING_LARGE_FLASH;
 }
 
 extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSettingRead(int len, unsigned char* buf)

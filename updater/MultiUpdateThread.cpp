@@ -2,7 +2,7 @@
 #include "MultiUpdateThread.h"
 
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "ImageFile.h"
 #include "MultiImage.h"
 #include "MultiUpdateRules.h"
@@ -26,7 +26,7 @@ public:
     void Opened() override { (m_owner->*m_post)(m_opened); }
     void PartDone(size_t index, const MultiImagePart&) override
     {
-        if (index == 0 && IsFx10Board(g_boardType))
+        if (index == 0 && IsInBoardSet(FX10_BOARDS, g_boardType))
             (m_owner->*m_post)(m_flashDone);
     }
 

@@ -3,7 +3,7 @@
 
 #include "AppVariant.h"
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "GetUSBVersion.h"
 #include "SelBoardDlg.h"
 
@@ -117,7 +117,7 @@ CString UsbSpeedText(CKrxUsbControl& usb, size_t boardCount, HWND owner, LPCSTR 
 {
     const char* blank = AppVariant::kUsbTextBlank ? " " : "";
     CString text;
-    if (IsFx10Board(g_boardType)) {
+    if (IsInBoardSet(FX10_BOARDS, g_boardType)) {
         unsigned char reg[4] = { 0, 0, 0, 0 };
         const bool ok = usb.Read(SLAVE_CONTROLLER, 0x14, reg, 4, 0, 0);
         if (ok && reg[3] == 5)

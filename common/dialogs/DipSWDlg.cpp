@@ -1,6 +1,7 @@
 // DipSWDlg.cpp - the DIP switch sheet.
 #include "DipSWDlg.h"
 #include "BoardIdentity.h"
+#include "BoardTable.h"
 #include "SharedResource.h"
 
 CDipSWDlg::CDipSWDlg() : CDialog(IDD_DIPSW_DIALOG) {}
@@ -30,7 +31,7 @@ BOOL CDipSWDlg::OnInitDialog()
         EnableItems(this, enabled, sizeof(enabled) / sizeof(enabled[0]), TRUE);
         EnableItems(this, disabled, sizeof(disabled) / sizeof(disabled[0]), FALSE);
         HideItems(this, note, 1);
-    } else if (g_boardType == 2 || g_boardType == 3) {
+    } else if (IsInBoardSet(DIP_RESERVED_BOARDS, g_boardType)) {
         static const int reserved[] = { 1120, 1108, 1091, 1095, 1096 };
         static const int hidden[] = { 1121, 1122, 1109, 1110, 1092, 1093, 1098, 1099, 1100, 1101,
                                       1097, 1102, 1103, 1104, 1105, 1106, 1107, 1123, 1124 };

@@ -6,7 +6,7 @@
 #include "BoardIdentity.h"
 #include "ComboSelection.h"
 #include "DialogLayout.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "SharedResource.h"
 #include "UvcFields.h"
 #include "KRX05API.h"
@@ -65,17 +65,10 @@ KRBSettingDlg::KRBSettingDlg(CWnd* parent)
 
 KRBSettingDlg::~KRBSettingDlg() {}
 
-bool KRBSettingDlg::IsNoClippingBoard() const
-{
-    const int code = g_boardType;
-    return code == 20 || code == 21 || code == 22 || code == 24 || code == 25 || code == 27 || code == 28 ||
-           code == 30 || (code >= 34 && code <= 36) || code == 50 || code == 54 || code == 60 || code == 64;
-}
-
 void KRBSettingDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    if (AppVariant::kOlderSettingsDialog || !IsNoClippingBoard())
+    if (AppVariant::kOlderSettingsDialog || !IsInBoardSet(NO_CLIPPING_BOARDS, g_boardType))
         DDX_Text(pDX, 1132, m_clippingText);
 }
 
@@ -116,7 +109,7 @@ void KRBSettingDlg::SettingsToControls()
 
     SetRadioPair(this, 1029, 1030, s.GetTag(16) & 1);
     SetRadioPair(this, 1031, 1032, s.GetTag(17) & 1);
-    if (code == 34 || code == 35) {
+    if (IsInBoardSet(KRB06_DSI_BOARDS, code)) {
         SetDlgItemText(1045, "Sync Pulses");
         SetDlgItemText(1046, "Sync Events");
         SetDlgItemText(1168, "DSI Video Sync Mode");
@@ -135,7 +128,7 @@ void KRBSettingDlg::SettingsToControls()
     SetRadioPair(this, 1057, 1058, s.GetTag(25) & 1);
     SetRadioPair(this, 1055, 1056, s.GetTag(32) & 1);
 
-    const bool forcedFrameMemory = code == 16 || code == 17 || code == 32 || code == 35 || code == 55;
+    const bool forcedFrameMemory = IsInBoardSet(FORCED_FRAME_MEMORY_BOARDS, code);
     if (!m_layout.newDecimationMode) {
         SelectCombo(this, 1060, s.GetTag(33));
         SetRadioPair(this, 1062, 1063, s.GetTag(33) == 4);
@@ -148,7 +141,7 @@ void KRBSettingDlg::SettingsToControls()
     SelectCombo(this, 1061, (s.GetTag(31) >> 4) & 0x0F);
     SetRadioPair(this, 1037, 1038, s.GetTag(34) & 1);
 
-    if (IsUvcFormatBoard(code))
+    if (IsInBoardSet(UVC_FORMAT_BOARDS, code))
         UvcFieldsToControls(this, s);
 
     m_clippingText = s.m_mainClip.enabled ? "ON" : "OFF";
@@ -168,7 +161,7 @@ void KRBSettingDlg::ControlsToSettings()
 
     s.SetTag(16, IsChecked(this, 1030) ? 1 : 0);
     s.SetTag(17, IsChecked(this, 1032) ? 1 : 0);
-    s.SetTag((code == 34 || code == 35) ? 44 : 24, IsChecked(this, 1046) ? 1 : 0);
+    s.SetTag(IsInBoardSet(KRB06_DSI_BOARDS, code) ? 44 : 24, IsChecked(this, 1046) ? 1 : 0);
     s.SetTag(26, IsChecked(this, 1050) ? 1 : 0);
     s.SetTag(27, IsChecked(this, 1052) ? 1 : 0);
     s.SetTag(28, IsChecked(this, 1054) ? 1 : 0);
@@ -182,11 +175,11 @@ void KRBSettingDlg::ControlsToSettings()
             s.SetTag(43, (unsigned char)decimation);
     } else {
         s.SetTag(43, (unsigned char)decimation);
-        if (!(code == 16 || code == 17 || code == 32 || code == 35 || code == 55))
+        if (!IsInBoardSet(FORCED_FRAME_MEMORY_BOARDS, code))
             s.SetTag(33, IsChecked(this, 1063) ? 4 : 0);
     }
 
-    if (code == 0 || code == 1 || code == 9 || code == 20 || code == 21 || code == 26) {
+    if (IsInBoardSet(RANGE_RADIO_BOARDS, code)) {
         unsigned char range = s.GetTag(34);
         if (IsChecked(this, 1037))
             range &= 0xF0;
@@ -203,14 +196,14 @@ void KRBSettingDlg::ControlsToSettings()
     const int shift = ComboSelection(this, 1061);
     s.SetTag(31, (unsigned char)((s.GetTag(31) & 0x0F) | ((shift & 0x0F) << 4)));
 
-    if (IsUvcFormatBoard(code))
+    if (IsInBoardSet(UVC_FORMAT_BOARDS, code))
         ControlsToUvcFields(this, s);
 }
 
 void KRBSettingDlg::UpdateUvcLabels(bool uvcEnabled)
 {
     const int code = g_boardType;
-    if (!(code == 16 || code == 17 || code == 35))
+    if (!IsInBoardSet(HDMI_OUTPUT_BOARDS, code))
         return;
     if (uvcEnabled) {
         SetDlgItemText(1115, "UVC Resolution");
@@ -238,7 +231,7 @@ void KRBSettingDlg::OnUvcDisabled()
 
 void KRBSettingDlg::OnDecimationChange()
 {
-    if (m_layout.newDecimationMode || g_boardType == 52 || g_boardType == 55)
+    if (m_layout.newDecimationMode || NewDecimationFrom(g_boardType) == ANY_FIRMWARE)
         return;
     SetRadioPair(this, 1062, 1063, ComboSelection(this, 1060) == 4);
 }
@@ -280,14 +273,14 @@ void KRBSettingDlg::UpdateVersionTexts()
     memset(version, 0, sizeof(version));
     if (m_pParent && usb && usb->GetVersionInfo(10, version)) {
         const int code = g_boardType;
-        if (IsInBoardSet(SERIES06_BOARDS, code) || IsFx10Board(code)) {
+        if (IsInBoardSet(SERIES06_BOARDS, code) || IsInBoardSet(FX10_BOARDS, code)) {
             unsigned char reg[4] = { 0, 0, 0, 0 };
             usb->Read(SLAVE_FPGA, 0x80000E0, reg, 4, 0, 0);
             fpga.Format("%01X.%02X / %02X", version[2], version[1], reg[3]);
         } else {
             fpga.Format("%01X.%02X", version[2], version[1]);
         }
-        if (IsFx10Board(code)) {
+        if (IsInBoardSet(FX10_BOARDS, code)) {
             unsigned char b[4] = { 0, 0, 0, 0 };
             usb->Read(0, 0, b, 4, 0, 0);
             controller.Format("%X.%01X.%1X", b[0] * 256 + b[1], b[2], b[3]);

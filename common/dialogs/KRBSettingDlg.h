@@ -61,7 +61,6 @@ protected:
     void UpdateUvcLabels(bool uvcEnabled);
     void UpdateVersionTexts();
     void ReadAppProductVersion();
-    bool IsNoClippingBoard() const;
 
     CSettingDialogLayout m_layout;
 

@@ -5,6 +5,7 @@
 #include "AdvancedSetting.h"
 #include "AppVariant.h"
 #include "BoardIdentity.h"
+#include "BoardTable.h"
 #include "ClippingGeometry.h"
 #include "ClippingSettingDlg.h"
 #include "KRBSettingDlg.h"
@@ -48,7 +49,7 @@ void RunClippingDialog(CWnd* owner, CKRBSetting* setting, CKrxUsbControl* usb)
         width = ScaledWidth(rawWidth, factor);
         detected = true;
     }
-    if (g_boardType == 38 || g_boardType == 39) {
+    if (IsInBoardSet(TWO_RECTANGLE_BOARDS, g_boardType)) {
         CClippingSettingDlg2 dialog(owner);
         dialog.m_pMain = &setting->m_mainClip;
         dialog.m_pSub = &setting->m_subClip;

@@ -2,17 +2,13 @@
 // the selections give; the board updater's older form at the end.
 #include "AdvancedSettingLayout.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "OutputClockWords.h"
 
+#include <initializer_list>
 #include <stdio.h>
 
 namespace {
-
-bool InRange(int code, int first, int last)
-{
-    return code >= first && code <= last;
-}
 
 void Enable(CSettingDialogLayout& layout, std::initializer_list<int> ids, bool on)
 {
@@ -39,38 +35,6 @@ std::string Printed(const char* format, double value)
     char text[64];
     snprintf(text, sizeof(text), format, value);
     return text;
-}
-
-bool HasRawList(int code)
-{
-    return IsOneOf(code, { 0, 9, 15, 16, 17, 31, 32, 38, 39, 52, 55, 65 });
-}
-
-bool HasConversionList(int code)
-{
-    return IsOneOf(code, { 0, 15, 16, 17, 38, 39 }) || InRange(code, 21, 25) || InRange(code, 27, 36) ||
-           InRange(code, 41, 43) || InRange(code, 48, 55) || InRange(code, 60, 65);
-}
-
-bool IsDpRangeBoard(int code)
-{
-    return IsOneOf(code, { 24, 27, 28, 29, 31, 32, 33, 38, 39 }) || InRange(code, 41, 43) || InRange(code, 48, 55) ||
-           InRange(code, 60, 65);
-}
-
-bool IsVcidBoard(int code)
-{
-    return IsOneOf(code, { 15, 16, 17, 28, 29, 34, 35, 41, 42, 43, 48, 49, 52, 55 });
-}
-
-bool IsVcidStoreBoard(int code)
-{
-    return IsOneOf(code, { 15, 16, 17, 25, 28, 29, 30, 34, 35, 36 }) || InRange(code, 41, 43) || InRange(code, 48, 55);
-}
-
-bool HasCkin(int code)
-{
-    return IsOneOf(code, { 0, 9, 15, 16, 17, 31, 32, 34, 35, 38, 39, 52, 55, 65 });
 }
 
 bool IsMipiModel(const std::string& name)
@@ -112,14 +76,13 @@ unsigned char I2cFrequencyCode(int selection)
     return (selection >= 0 && selection <= 9) ? kI2cFrequencyCodes[selection] : 0x0A;
 }
 
-CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdvancedFields& f)
-{
-    CSettingDialogLayout layout;
-    layout.newDecimationMode = false;
-    const int code = board.boardCode;
-    const bool fx10Usb = InRange(code, 50, 55);
+namespace {
 
-    // I2C bus, SW1, and the lists the record selects in.
+// I2C bus, SW1, and the lists the record selects in.
+void SetI2cControls(CSettingDialogLayout& layout, const CAdvancedBoard& board, const CAdvancedFields& f)
+{
+    const int code = board.boardCode;
+    const bool fx10Usb = IsInBoardSet(KRD03_BOARDS, code);
     std::vector<std::string> i2c = { "100kHz/SW", "200kHz/SW", "400kHz/SW", "100kHz/HW", "200kHz/HW", "400kHz/HW" };
     i2c.push_back((board.debugMode || fx10Usb) ? "1MHz/HW" : "(Reserved)");
     i2c.push_back("70kHz/SW");
@@ -131,17 +94,20 @@ CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdv
         Enable(layout, { ADV_LABEL_I2C_FREQUENCY, ADV_I2C_FREQUENCY }, false);
     SetList(layout, ADV_I2C_DELAY, { "N/A" }, f.tag37);
     SetList(layout, ADV_SW1_FUNCTION, { "Reset Pin", "Disabled", "Reset->Init", "Init Setting" }, f.tag35);
+}
 
-    // RAW processing.
+// RAW processing.
+void SetRawControls(CSettingDialogLayout& layout, int code, const CAdvancedFields& f)
+{
     const int raw = (f.tag19 >> 4) >= 9 ? 9 : (f.tag19 >> 4);
-    if (code == 34 || code == 35) {
+    if (IsInBoardSet(KRB06_DSI_BOARDS, code)) {
         SetList(layout, ADV_RAW, { "Grayscale" }, raw);
         Enable(layout, { ADV_RAW }, false);
-    } else if (HasRawList(code)) {
+    } else if (IsInBoardSet(RAW_LIST_BOARDS, code)) {
         std::vector<std::string> items = { "Thru" };
-        if (code == 31 || code == 32)
+        if (IsInBoardSet(KRH01_UVC_BOARDS, code))
             items.insert(items.end(), { "(Reserved)", "Grayscale", "(Grayscale)", "(Reserved)" });
-        else if (IsOneOf(code, { 0, 9, 65 }))
+        else if (IsInBoardSet(RAW_DEPTH_BOARDS, code))
             items.insert(items.end(),
                          { "Raw8 -> YUV Mono", "Raw10 -> YUV Mono", "Raw12 -> YUV Mono", "Raw8 -> 16bpp" });
         else
@@ -152,37 +118,42 @@ CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdv
         SetList(layout, ADV_RAW, {}, -1);
         Enable(layout, { ADV_LABEL_RAW, ADV_RAW }, false);
     }
+}
 
-    // Output switch.
+// Output switch, and the output format label's text.
+void SetOutputSwitchControls(CSettingDialogLayout& layout, int code, const CAdvancedFields& f)
+{
     std::vector<std::string> outputSwitch = { "Keep Last Frame" };
-    if (IsOneOf(code, { 32, 55, 65 }))
+    if (IsInBoardSet(DP_OUTPUT_BOARDS, code))
         outputSwitch.push_back("Stop DP Output");
-    else if (IsOneOf(code, { 16, 17, 35 }))
+    else if (IsInBoardSet(HDMI_OUTPUT_BOARDS, code))
         outputSwitch.push_back("Stop HDMI Output");
     else
         Enable(layout, { ADV_OUTPUT_SWITCH, ADV_LABEL_OUTPUT_SWITCH }, false);
-    const bool switchBoard = IsOneOf(code, { 0, 15, 16, 17, 25, 30, 32, 34, 35, 36, 55, 65 });
+    const bool switchBoard = IsInBoardSet(OUTPUT_SWITCH_BOARDS, code);
     SetList(layout, ADV_OUTPUT_SWITCH, outputSwitch, switchBoard ? (f.tag39 <= 1 ? f.tag39 : 0) : -1);
     if (!switchBoard)
         Enable(layout, { ADV_OUTPUT_SWITCH }, false);
 
-    // Output format label.
     Enable(layout, { ADV_LABEL_OUTPUT_FORMAT }, false);
-    if (IsOneOf(code, { 23, 26, 33, 53, 65 }))
+    if (IsInBoardSet(NO_OUTPUT_FORMAT_LABEL_BOARDS, code))
         layout.captions[ADV_LABEL_OUTPUT_FORMAT] = "-";
-    else if (IsDpRangeBoard(code) && code != 33 && code != 53 && code != 65)
+    else if (IsInBoardSet(DP_RANGE_BOARDS, code) && !IsInBoardSet(DP_INPUT_BOARDS, code))
         layout.captions[ADV_LABEL_OUTPUT_FORMAT] = "DP Output Format";
-    else if (IsOneOf(code, { 0, 15, 16, 17, 21, 22, 25, 30, 34, 35, 36 }))
+    else if (IsInBoardSet(HDMI_OUTPUT_FORMAT_LABEL_BOARDS, code))
         layout.captions[ADV_LABEL_OUTPUT_FORMAT] = "HDMI Output Format";
+}
 
-    // Frame-sync output.
+// Frame-sync output.
+void SetFsyncControls(CSettingDialogLayout& layout, const CAdvancedBoard& board, const CAdvancedFields& f)
+{
+    const int code = board.boardCode;
     std::vector<std::string> fsync = { "Disable" };
-    const bool fsyncOffered = IsFsyncOffered(code, board.firmwareVersion, board.debugMode);
     int fsyncSelection = 0;
-    if (fsyncOffered) {
+    if (IsFsyncOffered(code, board.firmwareVersion, board.debugMode)) {
         layout.captions[ADV_FSYNC_FREQUENCY] = Printed("%.4f", f.fsyncRate);
         layout.captions[ADV_FSYNC_DUTY] = Printed("%.4f", f.fsyncDuty);
-        if (code == 31 || code == 32) {
+        if (FsyncItemCount(code) == 1) {
             fsync.push_back("Enable: GPIO0 (P3)");
         } else {
             for (int i = 0; i < 16; ++i)
@@ -191,37 +162,42 @@ CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdv
         fsyncSelection = FsyncSelectionOf(code, f.tag42, f.fsyncGpioMask);
     } else {
         Enable(layout, { ADV_FSYNC }, false);
-        if (IsOneOf(code, { 20, 21, 22, 23, 24, 25, 27, 30, 33, 36, 50, 53, 54, 60 }))
+        if (IsInBoardSet(NO_INPUT_FORMAT_BOARDS, code))
             Enable(layout, { ADV_LABEL_FSYNC, ADV_LABEL_FSYNC_FREQUENCY, ADV_LABEL_FSYNC_DUTY }, false);
     }
     SetList(layout, ADV_FSYNC, fsync, fsyncSelection);
     Enable(layout, { ADV_FSYNC_FREQUENCY, ADV_FSYNC_DUTY }, fsyncSelection >= 1);
+}
 
-    // Initialisation data.
-    if (code == 25 || code == 30)
+// Initialisation data and embedded data.
+void SetDataControls(CSettingDialogLayout& layout, int code, const CAdvancedFields& f)
+{
+    if (IsInBoardSet(KRT06_BOARDS, code))
         Enable(layout, { ADV_LABEL_INIT_DATA, ADV_INIT_SET, ADV_INIT_CLEAR, ADV_INIT_TEXT }, false);
 
-    // Embedded data.
-    if (IsOneOf(code, { 15, 16, 17, 34, 35, 52, 55 })) {
+    if (IsInBoardSet(EMBEDDED_DATA_BOARDS, code)) {
         SetList(layout, ADV_EMBEDDED_DATA, { "Default", "Pass", "Remove" }, f.tag41 & 3);
     } else {
         SetList(layout, ADV_EMBEDDED_DATA, {}, -1);
         Enable(layout, { ADV_LABEL_EMBEDDED_DATA, ADV_EMBEDDED_DATA }, false);
     }
+}
 
-    // Input range.
+// Input range.
+void SetInputRangeControls(CSettingDialogLayout& layout, int code, const CAdvancedFields& f)
+{
     const unsigned char t34 = f.tag34;
-    if (HasConversionList(code)) {
-        if (IsDpRangeBoard(code)) {
+    if (IsInBoardSet(RANGE_CONVERSION_BOARDS, code)) {
+        if (IsInBoardSet(DP_RANGE_BOARDS, code)) {
             layout.captions[ADV_LABEL_INPUT_RANGE] = "DP Range";
             layout.captions[ADV_LABEL_OUTPUT_SWITCH] = "DP Output Switch";
-            if (IsOneOf(code, { 33, 53, 65 }))
+            if (IsInBoardSet(DP_INPUT_BOARDS, code))
                 Enable(layout, { ADV_LABEL_OUTPUT_SWITCH }, false);
-            else if (code != 32 && code != 55)
+            else if (!IsInBoardSet(INPUT_RANGE_BOARDS, code))
                 Enable(layout, { ADV_LABEL_INPUT_RANGE, ADV_LABEL_OUTPUT_SWITCH }, false);
         } else {
             layout.captions[ADV_LABEL_INPUT_RANGE] = "HDMI Range";
-            if (!IsOneOf(code, { 16, 17, 35 }))
+            if (!IsInBoardSet(HDMI_OUTPUT_BOARDS, code))
                 Enable(layout, { ADV_LABEL_INPUT_RANGE, ADV_LABEL_OUTPUT_SWITCH }, false);
         }
         const bool fullIn = (t34 & 0x30) == 0x10;
@@ -234,13 +210,16 @@ CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdv
     } else {
         SetList(layout, ADV_INPUT_RANGE, { "HDTV Limited", "HDTV Full" }, (t34 >> 4) & 3);
     }
+}
 
-    // D-PHY or VCID filter.
+// D-PHY or VCID filter.
+void SetDphyControls(CSettingDialogLayout& layout, const CAdvancedBoard& board, const CAdvancedFields& f)
+{
     if (IsMipiModel(board.modelName)) {
         SetList(layout, ADV_DPHY,
                 { "Normal", "Continuous Clock", "No Change", "Long Term HS", "Continuous Clock (c/v85)" },
                 f.tag38 == 0xFF ? 0 : f.tag38);
-    } else if (IsVcidBoard(code)) {
+    } else if (IsInBoardSet(VCID_FILTER_BOARDS, board.boardCode)) {
         layout.captions[ADV_LABEL_DPHY] = "VCID Filter";
         SetList(layout, ADV_DPHY, { "Auto", "VCID=0", "VCID=1", "VCID=2", "VCID=3" },
                 (f.tag38 & 0x10) ? (f.tag38 & 0x0F) + 1 : 0);
@@ -249,10 +228,13 @@ CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdv
                 { "Normal", "Continuous Clock", "No Change", "Long Term HS", "Continuous Clock (c/v85)" }, 0);
         Enable(layout, { ADV_LABEL_DPHY, ADV_DPHY }, false);
     }
+}
 
-    // Clock output.
+// Clock output.
+void SetCkinControls(CSettingDialogLayout& layout, int code, const CAdvancedFields& f)
+{
     SetList(layout, ADV_CKIN, { "Default", "Stop", "User-defined Freq" }, 0);
-    if (HasCkin(code)) {
+    if (IsInBoardSet(CKIN_BOARDS, code)) {
         const int ckin = CkinSelectionOfWord(f.clockWord);
         Select(layout, ADV_CKIN, ckin);
         Enable(layout, { ADV_CKIN_FREQUENCY }, ckin == 2);
@@ -260,12 +242,15 @@ CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdv
     } else {
         Enable(layout, { ADV_LABEL_CKIN, ADV_LABEL_CKIN_FREQUENCY, ADV_CKIN, ADV_CKIN_FREQUENCY }, false);
     }
+}
 
-    // Output format.
-    if (IsOneOf(code, { 16, 17, 35, 55 })) {
+// Output format.
+void SetOutputFormatControls(CSettingDialogLayout& layout, int code, const CAdvancedFields& f)
+{
+    if (IsInBoardSet(COLOUR_FORMAT_BOARDS, code)) {
         Enable(layout, { ADV_LABEL_OUTPUT_FORMAT, ADV_OUTPUT_FORMAT }, true);
-        const int format = (t34 >> 6) == 3 ? 0 : (t34 >> 6);
-        if (code == 55)
+        const int format = (f.tag34 >> 6) == 3 ? 0 : (f.tag34 >> 6);
+        if (IsInBoardSet(DP_OUTPUT_BOARDS, code))
             SetList(layout, ADV_OUTPUT_FORMAT, { "RGB", "(Reserved)", "YUV422" }, format);
         else
             SetList(layout, ADV_OUTPUT_FORMAT, { "RGB", "YUV444", "YUV422", "(Reserved)" }, format);
@@ -276,9 +261,26 @@ CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdv
         SetList(layout, ADV_OUTPUT_FORMAT, {}, -1);
         Enable(layout, { ADV_OUTPUT_FORMAT }, false);
     }
+}
 
+}  // namespace
+
+CSettingDialogLayout BuildAdvancedLayout(const CAdvancedBoard& board, const CAdvancedFields& f)
+{
+    CSettingDialogLayout layout;
+    layout.newDecimationMode = false;
+    const int code = board.boardCode;
+    SetI2cControls(layout, board, f);
+    SetRawControls(layout, code, f);
+    SetOutputSwitchControls(layout, code, f);
+    SetFsyncControls(layout, board, f);
+    SetDataControls(layout, code, f);
+    SetInputRangeControls(layout, code, f);
+    SetDphyControls(layout, board, f);
+    SetCkinControls(layout, code, f);
+    SetOutputFormatControls(layout, code, f);
     Enable(layout, { ADV_I2C_DELAY }, false);
-    Enable(layout, { ADV_INPUT_RANGE }, IsOneOf(code, { 0, 16, 17, 23, 32, 33, 35, 53, 55, 65 }));
+    Enable(layout, { ADV_INPUT_RANGE }, IsInBoardSet(INPUT_RANGE_BOARDS, code));
     return layout;
 }
 
@@ -289,23 +291,23 @@ void ApplyAdvancedSelections(int code, const CAdvancedSelections& s, CAdvancedFi
     f->tag35 = (unsigned char)s.sw1Function;
 
     const int r = s.inputRange;
-    if (IsOneOf(code, { 16, 17, 32, 33, 35, 53, 55, 65 })) {
+    if (IsInBoardSet(RANGE_PAIR_BOARDS, code)) {
         static const unsigned char kRange[4] = { 0x00, 0x01, 0x10, 0x11 };
         const unsigned char range = (r >= 0 && r <= 3) ? kRange[r] : 0x00;
         f->tag34 = (unsigned char)(range | ((unsigned)s.outputFormat << 6));
-    } else if (code == 23 || code == 26) {
+    } else if (IsInBoardSet(WIDE_RANGE_TAG_BOARDS, code)) {
         f->tag34 = (unsigned char)((f->tag34 & 0x0F) | ((r & 7) << 4));
     } else {
         f->tag34 = (unsigned char)((f->tag34 & 0x0F) | ((r & 3) << 4));
     }
 
-    if (IsVcidStoreBoard(code))
+    if (IsInBoardSet(VCID_TAG_BOARDS, code))
         f->tag38 = s.dphy < 1 ? 0 : (unsigned char)((s.dphy - 1) | 0x10);
     else
         f->tag38 = (unsigned char)s.dphy;
 
     int raw;
-    if (code == 34 || code == 35)
+    if (IsInBoardSet(KRB06_DSI_BOARDS, code))
         raw = 15;
     else
         raw = (s.raw >= 0 && s.raw <= 8) ? s.raw : 15;

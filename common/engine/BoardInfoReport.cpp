@@ -4,7 +4,7 @@
 #include "BoardInfoReport.h"
 #include "BoardInfoRegisters.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "DumpFormat.h"
 
 #include <cctype>
@@ -84,11 +84,6 @@ bool CBoardInfoReport::NameIs(const char* name) const
     return m_name == name;
 }
 
-bool CBoardInfoReport::IsFx10SecondFamily() const
-{
-    return m_code >= 60 && m_code <= 65;
-}
-
 unsigned CBoardInfoReport::Fpga(unsigned reg)
 {
     unsigned value = 0;
@@ -137,7 +132,7 @@ std::string CBoardInfoReport::FpgaCustomCode()
 void CBoardInfoReport::AppendCustomCodes(std::string& text)
 {
     AppendFormat(text, "FPGA Custom Code = %s\r\n", FpgaCustomCode().c_str());
-    if (!IsFx10Board(m_code))
+    if (!IsInBoardSet(FX10_BOARDS, m_code))
         return;
     // The register's bytes in transfer order.
     const unsigned value = Controller(REG_FX10_CUSTOM_CODE);
@@ -169,7 +164,7 @@ void CBoardInfoReport::AppendVideoPath(std::string& text, const VideoPath& path)
 
 void CBoardInfoReport::AppendGeneral(std::string& text)
 {
-    const bool fx10Second = IsFx10SecondFamily();
+    const bool fx10Second = IsInBoardSet(KRD06_BOARDS, m_code);
     const bool crossLink = IsInBoardSet(CROSSLINK_BOARDS, m_code);
     const bool mipiClock = fx10Second || crossLink;
 
@@ -190,7 +185,7 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
     const unsigned dckCount = Fpga(REG_TCB_DCK_CNT);
     const unsigned fps = Fpga(REG_TCB_FPS);
 
-    if (!IsFx10Board(m_code)) {
+    if (!IsInBoardSet(FX10_BOARDS, m_code)) {
         const unsigned link = Controller(REG_PHY_LINK_STATUS);
         AppendFormat(text, "PHY/LINK_STATUS = %d/%d\r\n", (int)(link >> 16), (int)(link & 0xFFFF));
     }
@@ -235,7 +230,7 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
 void CBoardInfoReport::AppendMipiReceiver(std::string& text)
 {
     // One change-detect bit per data lane, then the clock lane's.
-    const int firstBit = IsFx10SecondFamily() ? 3 : 4;
+    const int firstBit = IsInBoardSet(KRD06_BOARDS, m_code) ? 3 : 4;
     const unsigned lanes = Fpga(REG_TCB_LANE_CONTROL);
     for (int lane = 0; lane < 4; ++lane)
         AppendFormat(text, "Lane%d: HS/LP Change Detected(%d)\r\n", lane, (int)((lanes >> (firstBit + lane)) & 1));
@@ -247,7 +242,7 @@ void CBoardInfoReport::AppendMipiReceiver(std::string& text)
 void CBoardInfoReport::AppendDataType(std::string& text, unsigned dataType)
 {
     const DataTypeText* entry = FindDataType(dataType);
-    if (m_code == 34 || m_code == 35) {
+    if (IsInBoardSet(KRB06_DSI_BOARDS, m_code)) {
         AppendFormat(text, "DSI2_DATA_TYPE = 0x%02X\r\n", dataType);
         if (IsUserDefined(dataType))
             text += " - User-Defined 8-bit\r\n";

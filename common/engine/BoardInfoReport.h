@@ -50,7 +50,6 @@ public:
 private:
     bool NameBeginsWith(const char* prefix) const;
     bool NameIs(const char* name) const;
-    bool IsFx10SecondFamily() const;
     unsigned Fpga(unsigned reg);
     unsigned Controller(unsigned reg);
     unsigned Receiver(int address, unsigned reg);

@@ -1,34 +1,19 @@
 // ClippingGeometry.cpp - detected size, width factor and centring.
 #include "ClippingGeometry.h"
 
+#include "BoardTable.h"
+
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
 
 unsigned ClipFactorRegister(int code)
 {
-    switch (code) {
-    case 15:
-    case 16:
-    case 17:
-    case 35:
-    case 50:
-    case 51:
-    case 52:
-    case 53:
-    case 54:
-    case 55: return 0x1000005C;
-    case 10:
-    case 11:
-    case 24:
-    case 27:
-    case 31:
-    case 32:
-    case 33:
-    case 38:
-    case 39: return 0x8000000;
-    default: return REG_PIXEL_FORMAT;
-    }
+    if (IsInBoardSet(DATA_TYPE_CLIP_FACTOR_BOARDS, code))
+        return 0x1000005C;
+    if (IsInBoardSet(BOARD_REGISTER_CLIP_FACTOR_BOARDS, code))
+        return 0x8000000;
+    return REG_PIXEL_FORMAT;
 }
 
 int ClipWidthFactor(unsigned factorRegister, unsigned lowByte)

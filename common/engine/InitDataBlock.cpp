@@ -1,11 +1,11 @@
 // InitDataBlock.cpp - I2C initialisation data blocks.
 #include "InitDataBlock.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 
 size_t InitDataBlockLength(int boardCode)
 {
-    return IsFx10Board(boardCode) ? 0x3FFFF : 0x10000;
+    return IsInBoardSet(FX10_BOARDS, boardCode) ? 0x3FFFF : 0x10000;
 }
 
 size_t InitDataMaxFileSize(size_t blockLength)

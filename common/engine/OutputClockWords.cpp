@@ -1,7 +1,7 @@
 // OutputClockWords.cpp - CKIN clock word and FSYNC_BLOCK.
 #include "OutputClockWords.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 
 #include <stdio.h>
 
@@ -91,22 +91,19 @@ bool ParseCkinFrequency(const std::string& text, bool userDefined, double* mhz, 
 
 bool IsFsyncOffered(int boardCode, int firmwareVersion, bool debugMode)
 {
-    const int v = firmwareVersion;
-    return (boardCode == 15 && v >= 128) || (boardCode == 16 && v >= 127) ||
-           ((boardCode == 31 || boardCode == 32) && v >= 133) || ((boardCode == 52 || boardCode == 55) && v >= 28) ||
-           debugMode;
+    return FirmwareReaches(firmwareVersion, FsyncFrom(boardCode)) || debugMode;
 }
 
 int FsyncItemCount(int boardCode)
 {
-    return (boardCode == 31 || boardCode == 32) ? 1 : 16;
+    return IsInBoardSet(KRH01_UVC_BOARDS, boardCode) ? 1 : 16;
 }
 
 int FsyncSelectionOf(int boardCode, unsigned char tag42, uint32_t gpioMask)
 {
     if (tag42 == 0)
         return 0;
-    if (boardCode == 31 || boardCode == 32)
+    if (IsInBoardSet(KRH01_UVC_BOARDS, boardCode))
         return 1;
     const uint32_t low = gpioMask & 0xFFFF;
     if (low == 0)
@@ -123,7 +120,7 @@ FsyncError BuildFsyncBlock(int boardCode, int selection, const std::string& rate
     uint64_t rate = 0;
     if (!ParseDecimalMillionths(rateText, &rate) || rate == 0)
         return FsyncBadRate;
-    const uint64_t clock = IsFx10Board(boardCode) ? 50000000 : 208000000;
+    const uint64_t clock = IsInBoardSet(FX10_BOARDS, boardCode) ? 50000000 : 208000000;
     const uint64_t period = RoundedQuotient(clock * kMillion, rate);
     if (period < 1 || period > 0xFFFFFFFEull)
         return FsyncBadRate;
@@ -136,7 +133,7 @@ FsyncError BuildFsyncBlock(int boardCode, int selection, const std::string& rate
 
     const int gpio = selection - 1;
     block->mode = gpio <= 7 ? 0x30001 : 0x30010;
-    block->gpioMask = (boardCode == 31 || boardCode == 32) ? 8u : (1u << (gpio & 15));
+    block->gpioMask = IsInBoardSet(KRH01_UVC_BOARDS, boardCode) ? 8u : (1u << (gpio & 15));
     block->period = (uint32_t)period;
     block->low = (uint32_t)RoundedQuotient(period * (kPercentScale - duty), kPercentScale);
     block->rate = (float)((double)rate / (double)kMillion);

@@ -1,7 +1,7 @@
 // PllSetting.cpp - PLL modes, searches and packing.
 #include "PllSetting.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -30,7 +30,7 @@ PllValues Values(int p1, int p2, int p3, int p4, int p5)
 
 int PllModeOfBoard(int boardCode)
 {
-    if (boardCode >= 60 && boardCode <= 65)
+    if (IsInBoardSet(KRD06_BOARDS, boardCode))
         return 2;
     return IsInBoardSet(LARGE_FLASH_BOARDS, boardCode) ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "RegisterBlocks.h"
 
+#include "BoardTable.h"
+
 #include <cstdio>
 #include <iterator>
 
@@ -42,9 +44,9 @@ const RegisterRegion kDisplayPort[] = {
 std::vector<RegisterRegion> RegisterBlockRegions(int block, int boardCode)
 {
     if (block == kWholeRegionBlock) {
-        if (boardCode == 20 || boardCode == 21 || boardCode == 23)
+        if (IsInBoardSet(HDMI_USB_REGISTER_MAP_BOARDS, boardCode))
             return std::vector<RegisterRegion>(std::begin(kWholeHdmiUsb), std::end(kWholeHdmiUsb));
-        if (boardCode == 16 || boardCode == 17 || boardCode == 35)
+        if (IsInBoardSet(HDMI_OUTPUT_BOARDS, boardCode))
             return std::vector<RegisterRegion>(std::begin(kWholeSeries06), std::end(kWholeSeries06));
         return std::vector<RegisterRegion>(std::begin(kWholeOthers), std::end(kWholeOthers));
     }

@@ -31,7 +31,6 @@ struct CSettingDialogLayout {
     bool newDecimationMode;
 };
 
-bool IsUvcFormatBoard(int code);
 // The endian list (1059): colour orders on board code 0, byte orders on the
 // others; the first entry selected.
 CSettingList EndianList(int boardCode);

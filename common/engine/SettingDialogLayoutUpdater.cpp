@@ -3,7 +3,7 @@
 // KRT setting file import.
 #include "SettingDialogLayout.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -73,7 +73,7 @@ CSettingDialogLayout BuildUpdaterSettingDialogLayout(const CSettingBoard& board)
 
 int UpdaterEndianTag(int boardCode)
 {
-    return IsOneOf(boardCode, { 1, 2, 4, 9, 10, 11, 15, 16, 17, 35 }) ? 31 : 30;
+    return IsInBoardSet(UPDATER_ENDIAN_TAG31_BOARDS, boardCode) ? 31 : 30;
 }
 
 bool IsKrt03Model(const std::string& modelName)

@@ -1,6 +1,6 @@
 #include "SpiRomDump.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ bool BuildSpiRomDumpPlan(int boardCode, SpiRomDumpKind kind, SpiRomDumpPlan* pla
 {
     *plan = SpiRomDumpPlan();
     const bool all = kind == DumpAllSpiRom;
-    if (IsFx10Board(boardCode)) {
+    if (IsInBoardSet(FX10_BOARDS, boardCode)) {
         plan->fileSize = all ? 0x107FFFF : 0xA00000;
         AddReads(plan, kSelectorInternalRom, 0x7FFFF, 0, "INTERNAL-SPI-ROM Read Error.");
         AddReads(plan, kSelectorSpiFlash, all ? 0xFFFFFF : 0x97FFFF, 0x80000, "EXTERNAL-SPI-ROM Read Error.");

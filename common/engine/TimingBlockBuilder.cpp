@@ -1,5 +1,6 @@
 #include "TimingBlockBuilder.h"
 
+#include "BoardTable.h"
 #include "ByteOrder.h"
 
 #include <cstring>
@@ -51,7 +52,7 @@ int FindTxclkEntry(const CTimingSetting& setting)
 
 bool IsHdmiOutputPllBoard(int code)
 {
-    return code == 16 || code == 17 || code == 32 || code == 35 || code == 55 || code == 65;
+    return IsInBoardSet(OUTPUT_PLL_BOARDS, code);
 }
 
 bool BuildTimingBlock(const CTimingSetting& setting, int boardCode, uint8_t block[KrtData::kBytes],
@@ -62,7 +63,7 @@ bool BuildTimingBlock(const CTimingSetting& setting, int boardCode, uint8_t bloc
     memset(words, 0, sizeof(words));
     int* v = result->vclk;
 
-    const bool vclkm = IsHdmiOutputPllBoard(boardCode) || boardCode == 23 || boardCode == 33 || boardCode == 53;
+    const bool vclkm = IsInBoardSet(VCLKM_BOARDS, boardCode);
     const int entry = FindVclkEntry(setting, vclkm ? 0 : 1);
     if (entry < 0)
         return false;
@@ -76,7 +77,7 @@ bool BuildTimingBlock(const CTimingSetting& setting, int boardCode, uint8_t bloc
         words[2] = Pack(v[3], v[2], 12);
         words[3] = IsHdmiOutputPllBoard(boardCode) ? 1 : (uint32_t)v[4];
     }
-    if (boardCode == 23 || boardCode == 33) {
+    if (IsInBoardSet(TXCLK_BOARDS, boardCode)) {
         const int txEntry = FindTxclkEntry(setting);
         if (txEntry < 0)
             return false;

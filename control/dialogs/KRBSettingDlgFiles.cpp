@@ -4,6 +4,7 @@
 #include "KRBSettingDlg.h"
 
 #include "BoardIdentity.h"
+#include "BoardTable.h"
 #include "EdidReport.h"
 #include "TimingBlockBuilder.h"
 #include "RememberedFile.h"
@@ -68,7 +69,7 @@ void KRBSettingDlg::OnUpdateTiming()
         return;
     }
     const int code = g_boardType;
-    if (code == 16 || code == 17 || code == 35) {
+    if (IsInBoardSet(HDMI_OUTPUT_BOARDS, code)) {
         std::string message;
         if (setting.ValidateTiming(2, &message) != 0) {
             MessageBox(message.c_str(), "Error", MB_ICONERROR);

@@ -3,7 +3,7 @@
 #include "KRXctlDlg.h"
 
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "ControlResource.h"
 #include "BoardStartup.h"
 #include "IniProfile.h"
@@ -226,7 +226,7 @@ void CKRXctlDlg::ShowSelectedBoard(const char* titleBase, size_t boardCount)
             GetDlgItem(IDC_SETTING)->EnableWindow(FALSE);
 
         const bool dwordAllowed =
-            IsFx10Board(g_boardType) || (IsInBoardSet(SERIES06_BOARDS, g_boardType) && version[0] >= 123);
+            IsInBoardSet(FX10_BOARDS, g_boardType) || (IsInBoardSet(SERIES06_BOARDS, g_boardType) && version[0] >= 123);
         if (!dwordAllowed) {
             CheckDlgButton(IDC_DWORD_ADDRESS, BST_UNCHECKED);
             GetDlgItem(IDC_DWORD_ADDRESS)->EnableWindow(FALSE);

@@ -1,4 +1,7 @@
 // BoardCode.cpp - board letters to board code, and the restart sequence of each board set.
+// The simulator keeps its own copy of the board codes and sets on purpose: the
+// library's decision and the shared board table (include/BoardTable.h) are
+// checked against this independent one, so it does not read that table.
 #include "BoardCode.h"
 
 static bool IsU(uint8_t c)

@@ -3,7 +3,7 @@
 #include "KRXctlDlg.h"
 
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "BoardStartup.h"
 #include "IniProfile.h"
 #include "PanelFields.h"

@@ -3,7 +3,7 @@
 #include "UpdateDlg.h"
 
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "KRX05API.h"
 #include "KRXctlDlg.h"
 #include "MultiUpdateThread.h"
@@ -82,7 +82,7 @@ void CUpdateDlg::ShowVersions()
     CString fpga = "??????";
     unsigned char version[10] = { 0 };
     if (m_mainDlg && m_mainDlg->GetUsbControl()->GetVersionInfo(sizeof(version), version)) {
-        if (IsFx10Board(g_boardType)) {
+        if (IsInBoardSet(FX10_BOARDS, g_boardType)) {
             unsigned char reg[4] = { 0, 0, 0, 0 };
             if (m_mainDlg->GetUsbControl()->Read(SLAVE_CONTROLLER, 0, reg, sizeof(reg), 0, 0))
                 firmware.Format("%X.%01X.%1X", reg[0] * 256 + reg[1], reg[2], reg[3]);

@@ -4,7 +4,7 @@
 #include "UpdateDlg.h"
 
 #include "BoardIdentity.h"
-#include "BoardSets.h"
+#include "BoardTable.h"
 #include "ImageFile.h"
 #include "KRXctlDlg.h"
 #include "RememberedFile.h"
@@ -131,7 +131,7 @@ bool CAreaUpdate::Run(LPCSTR filter)
         Fail(working, m_texts.readFailed);
         return false;
     }
-    if (IsFx10Board(g_boardType) && (unsigned)m_area == FX10_AREA_C)
+    if (IsInBoardSet(FX10_BOARDS, g_boardType) && (unsigned)m_area == FX10_AREA_C)
         for (size_t i = kFx10TailFrom; i < kFx10TailTo && i < image.size(); ++i)
             image[i] = readBack[i];
     if (image != readBack) {
@@ -162,7 +162,7 @@ int CUpdateDlg::UpdateFirmwareArea(int selector, int area, LPCSTR filter)
 {
     if (!m_mainDlg)
         return -1;
-    const AreaTexts& texts = IsFx10Board(g_boardType) ? kFx10Texts : kFx3Texts;
+    const AreaTexts& texts = IsInBoardSet(FX10_BOARDS, g_boardType) ? kFx10Texts : kFx3Texts;
     CAreaUpdate update(this, m_mainDlg->GetUsbControl(), texts, false, selector, area);
     if (!update.Run(filter))
         return 0;

@@ -1,11 +1,13 @@
 // CrossLinkAreas.cpp - the CrossLink areas, their header and state texts.
 #include "CrossLinkAreas.h"
 
+#include "BoardTable.h"
+
 #include <stdio.h>
 
 namespace {
 
-const unsigned kFx10AreaBase = 0x840000;  // board codes 50-55
+const unsigned kFx10AreaBase = 0x840000;  // KRD03_BOARDS
 const unsigned kAreaBase = 0xC00000;      // every other board
 
 // Where the state decoding looks, as offsets in the area.
@@ -36,7 +38,7 @@ unsigned CrossLinkAreaAddress(int boardCode, int area)
 {
     if (area < 1 || area > CROSSLINK_AREA_COUNT)
         return 0;
-    const unsigned base = boardCode >= 50 && boardCode <= 55 ? kFx10AreaBase : kAreaBase;
+    const unsigned base = IsInBoardSet(KRD03_BOARDS, boardCode) ? kFx10AreaBase : kAreaBase;
     return base + (unsigned)(area - 1) * CROSSLINK_AREA_SIZE;
 }
 

@@ -2,7 +2,7 @@
 // times by board set.
 #include "UpdateAreas.h"
 
-#include "BoardSets.h"
+#include "BoardTable.h"
 
 namespace {
 
@@ -64,12 +64,12 @@ bool RowMatches(RowBoards boards, int code)
 {
     switch (boards) {
     case ROW_ALL: return true;
-    case ROW_FX10: return IsFx10Board(code);
-    case ROW_NOT_FX10: return !IsFx10Board(code);
+    case ROW_FX10: return IsInBoardSet(FX10_BOARDS, code);
+    case ROW_NOT_FX10: return !IsInBoardSet(FX10_BOARDS, code);
     case ROW_MULTI_AREA: return IsInBoardSet(MULTI_AREA_BOARDS, code);
-    case ROW_CODES_20_26: return code == 20 || code == 26;
-    case ROW_CODES_50_55: return code >= 50 && code <= 55;
-    case ROW_CODES_60_65: return code >= 60 && code <= 65;
+    case ROW_CODES_20_26: return IsInBoardSet(KRT03_BOARDS, code);
+    case ROW_CODES_50_55: return IsInBoardSet(KRD03_BOARDS, code);
+    case ROW_CODES_60_65: return IsInBoardSet(KRD06_BOARDS, code);
     }
     return false;
 }
@@ -143,13 +143,13 @@ std::vector<ButtonState> UpdateButtonStates(int code, bool debug)
         }
         for (int id : { UPDATE_BTN_FX3_C, UPDATE_BTN_FPGA_C, UPDATE_BTN_FX3_D, UPDATE_BTN_FPGA_D })
             s.Enable(id, true);
-    } else if (IsFx10Board(code)) {
+    } else if (IsInBoardSet(FX10_BOARDS, code)) {
         s.Set(UPDATE_BTN_FX3_D, BUTTON_HIDDEN);
         s.SetText(UPDATE_BTN_FX3_A, "FX10 Update A...");
         s.SetText(UPDATE_BTN_FX3_B, "FX10 Update B...");
         s.SetText(UPDATE_BTN_FX3_C, "FX10 Update C...");
         if (!debug) {
-            const bool usable = code == 50 || code == 60;
+            const bool usable = IsInBoardSet(FX10_UPDATER_BOARDS, code);
             s.Enable(UPDATE_BTN_FX3_A, false);
             if (!usable)
                 s.Enable(UPDATE_BTN_MULTI, false);
@@ -187,21 +187,21 @@ std::vector<ButtonState> UpdateButtonStates(int code, bool debug)
 
 const char* FirmwareVersionLabel(int boardCode)
 {
-    return IsFx10Board(boardCode) ? "FX10 Version" : NULL;
+    return IsInBoardSet(FX10_BOARDS, boardCode) ? "FX10 Version" : NULL;
 }
 
 StepSeconds MultiUpdateStepSeconds(int code)
 {
-    if (IsFx10Board(code))
+    if (IsInBoardSet(FX10_BOARDS, code))
         return StepSeconds{ { 30, 10, 5, 5 } };
-    if (IsInBoardSet(LARGE_FLASH_FX3_BOARDS, code) || code == 0 || code == 1 || code == 4 || code == 9 || code == 20)
+    if (IsInBoardSet(TIMED_MULTI_UPDATE_BOARDS, code))
         return StepSeconds{ { 210, 0, 90, 0 } };
     return StepSeconds{ { 0, 0, 0, 0 } };
 }
 
 unsigned FlashEnd(int boardCode)
 {
-    if (IsInBoardSet(LARGE_FLASH_BOARDS, boardCode) || IsFx10Board(boardCode))
+    if (IsInBoardSet(LARGE_FLASH_BOARDS, boardCode) || IsInBoardSet(FX10_BOARDS, boardCode))
         return 0x1000000;
     return 0x200000;
 }
