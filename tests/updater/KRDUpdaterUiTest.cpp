@@ -337,6 +337,51 @@ TEST_F(KRDUpdaterUi, MultiAreaImagesOnALargeFlashBoard)
     Close(main);
 }
 
+TEST_F(KRDUpdaterUi, EscapeHidesTheProgressDialogWhileTheUpdateGoesOn)
+{
+    StartBoards(kKrb06);
+    const std::string multi = m_dir + "\\image.multi";
+    const std::vector<unsigned char> image = Pattern(0x20000, 10);
+    WriteBytes(multi, image);
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND update = OpenUpdateDialog(main);
+    ASSERT_TRUE(update);
+    ASSERT_EQ("ok", m_host.Command("hold board0 0x05"));
+    ASSERT_TRUE(ChooseFile(update, 1086, multi));
+    EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
+    HWND progress = ProgressDialog();
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(WaitHeld(1));
+
+    // Escape in the progress dialog (its controls take no focus: the key
+    // arrives at the dialog itself) hides it; the update dialog still refuses
+    // to close.
+    PressKey(progress, VK_ESCAPE);
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (GetTickCount() < deadline && IsWindowVisible(progress))
+        Sleep(20);
+    EXPECT_FALSE(IsWindowVisible(progress));
+    EXPECT_TRUE(IsWindow(progress));
+    PressKey(update, VK_ESCAPE);
+    SendMessageTimeoutA(update, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, NULL);
+    Settle(update);
+    EXPECT_TRUE(IsWindowVisible(update));
+
+    // Released, the update goes on to its final box; the dialogs then close.
+    ASSERT_EQ("ok 1", m_host.Command("release board0 0x05"));
+    MessageBoxInfo done;
+    ASSERT_TRUE(WaitForMessageBox(m_process.dwProcessId, kUiWaitMs, done));
+    EXPECT_EQ("Updating FPGA/FW succeeded.\nDisconnect USB cable to restart the board.", done.text);
+    EXPECT_FALSE(IsWindowVisible(progress));
+    AnswerMessageBox(done, IDOK);
+    EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs));
+    EXPECT_TRUE(WaitForWindowGone(progress, kUiWaitMs));
+    EXPECT_EQ(image, ReadMemory("flash", 0, image.size()));
+    Close(main);
+}
+
 TEST_F(KRDUpdaterUi, Fx10AreasInTheInternalRomAndAStepByStepMultiUpdate)
 {
     StartBoards(kFx10);

@@ -280,6 +280,8 @@ public:
     // be created.
     virtual INT_PTR DoModal();
     // Creates the dialog modeless, owned by parent (else the main window).
+    // Its dialog keys (Escape, Enter, Tab) work while a modal loop of the
+    // thread runs, as they do under the thread's own message loop.
     virtual BOOL Create(UINT templateId, CWnd* parent = NULL);
     virtual BOOL Create(LPCSTR templateName, CWnd* parent = NULL);
     void EndDialog(int result);

@@ -5,7 +5,15 @@
 // through WindowProc and the message map, and the system dialog procedure only
 // does the default processing (WM_CLOSE becomes IDCANCEL, Enter IDOK, Escape
 // IDCANCEL, as the platform does).
+//
+// A modal loop (a modal dialog's, a message box's) hands the keys it takes to
+// its own dialog only; keys typed into a modeless dialog of the same thread
+// meanwhile would reach the focused control alone, and Escape, Enter and Tab
+// would do nothing there. While a thread has modeless dialogs, its message
+// filter gives such a key to the modeless dialog it is meant for first.
 #include "afxwin.h"
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 
@@ -13,6 +21,59 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, &CDialog::OnOK)
 ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
 END_MESSAGE_MAP()
+
+namespace {
+
+struct ModelessDialogs {
+    std::vector<HWND> windows;  // the thread's modeless dialogs
+    HHOOK filter = NULL;        // installed while there are any
+    bool inFilter = false;      // IsDialogMessage calls the filter itself
+};
+thread_local ModelessDialogs t_modeless;
+
+// The thread's message filter: a modal loop calls it with MSGF_DIALOGBOX for
+// every message before it hands the message to its own dialog.
+LRESULT CALLBACK AfxMsgFilterHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* msg = (const MSG*)lParam;
+    if (code == MSGF_DIALOGBOX && msg && msg->hwnd && !t_modeless.inFilter && msg->message >= WM_KEYFIRST &&
+        msg->message <= WM_KEYLAST) {
+        const std::vector<HWND>& windows = t_modeless.windows;
+        HWND top = ::GetAncestor(msg->hwnd, GA_ROOT);
+        if (std::find(windows.begin(), windows.end(), top) != windows.end()) {
+            t_modeless.inFilter = true;
+            MSG copy = *msg;
+            BOOL handled = ::IsDialogMessageA(top, &copy);
+            t_modeless.inFilter = false;
+            if (handled)
+                return TRUE;
+        }
+    }
+    return ::CallNextHookEx(t_modeless.filter, code, wParam, lParam);
+}
+
+void AddModeless(HWND hWnd)
+{
+    if (!t_modeless.filter)
+        t_modeless.filter = ::SetWindowsHookExA(WH_MSGFILTER, AfxMsgFilterHook, NULL, ::GetCurrentThreadId());
+    t_modeless.windows.push_back(hWnd);
+}
+
+void RemoveModeless(HWND hWnd)
+{
+    std::vector<HWND>& windows = t_modeless.windows;
+    auto it = std::find(windows.begin(), windows.end(), hWnd);
+    if (it == windows.end())
+        return;
+    windows.erase(it);
+    // Gone with the last one: a framework DLL may be unloaded afterwards.
+    if (windows.empty() && t_modeless.filter) {
+        ::UnhookWindowsHookEx(t_modeless.filter);
+        t_modeless.filter = NULL;
+    }
+}
+
+}  // namespace
 
 CDialog::CDialog() : m_lpszTemplateName(NULL), m_nIDHelp(0), m_pParentWnd(NULL) {}
 
@@ -24,7 +85,12 @@ CDialog::CDialog(LPCSTR templateName, CWnd* parent)
     : m_lpszTemplateName(templateName), m_nIDHelp(0), m_pParentWnd(parent)
 {}
 
-CDialog::~CDialog() {}
+CDialog::~CDialog()
+{
+    // A window that outlives its object is destroyed without reaching us.
+    if (m_hWnd)
+        RemoveModeless(m_hWnd);
+}
 
 HWND CDialog::OwnerWindow(bool modal) const
 {
@@ -53,6 +119,8 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
         *result = OnInitDialog();
         return TRUE;
     }
+    if (message == WM_NCDESTROY)
+        RemoveModeless(m_hWnd);
     return CWnd::OnWndMsg(message, wParam, lParam, result);
 }
 
@@ -77,7 +145,10 @@ BOOL CDialog::Create(LPCSTR templateName, CWnd* parent)
         m_pParentWnd = parent;
     HWND hWnd =
         ::CreateDialogParamA(AfxGetResourceHandle(), templateName, OwnerWindow(false), DialogProc, (LPARAM)this);
-    return hWnd != NULL && m_hWnd == hWnd;
+    if (!hWnd || m_hWnd != hWnd)
+        return FALSE;
+    AddModeless(hWnd);
+    return TRUE;
 }
 
 void CDialog::EndDialog(int result)

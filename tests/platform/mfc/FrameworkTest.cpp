@@ -1,6 +1,7 @@
 // The framework itself: data exchange and its failure behaviour, modal owners,
-// modeless dialogs, threads, strings, arrays and files. Dialogs run on a second
-// thread and are worked from the test thread through the UI test driver.
+// modeless dialogs and their keys while a modal dialog runs, threads, strings,
+// arrays and files. Dialogs run on a second thread and are worked from the test
+// thread through the UI test driver.
 #include <gtest/gtest.h>
 #include <afxwin.h>
 #include <afxdlgs.h>
@@ -204,6 +205,79 @@ TEST(Framework, ModalDialogsAreOwnedByTheActiveDialog)
     EXPECT_EQ(modal.m_innerResult, IDCANCEL);
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(mainDlg.m_hWnd, (HWND)NULL);
+}
+
+// Counts its cancels.
+class CCancelCountingDialog : public CDialog {
+public:
+    CCancelCountingDialog() : CDialog(200) {}
+    int m_cancels = 0;
+
+protected:
+    void OnCancel() override
+    {
+        ++m_cancels;
+        CDialog::OnCancel();
+    }
+};
+
+// Opens a modeless dialog of its own as it starts, as an update dialog opens
+// its progress dialog.
+class CModelessOwnerDialog : public CDialog {
+public:
+    CModelessOwnerDialog() : CDialog(200) {}
+    CCancelCountingDialog m_modeless;
+    HWND m_modelessWindow = NULL;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (m_modeless.Create(200, this)) {
+            m_modeless.SetWindowText("Framework Test Modeless");
+            m_modeless.ShowWindow(SW_SHOW);
+            m_modelessWindow = m_modeless.m_hWnd;
+        }
+        return TRUE;
+    }
+};
+
+bool WaitUntilHidden(HWND window)
+{
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kWait; Sleep(20))
+        if (!IsWindowVisible(window))
+            return true;
+    return false;
+}
+
+TEST(Framework, ModelessDialogsTakeTheirKeysWhileAModalDialogRuns)
+{
+    CModelessOwnerDialog modal;
+    INT_PTR result = 0;
+    std::thread ui([&] { result = modal.DoModal(); });
+    HWND modeless = WaitForWindow(GetCurrentProcessId(), "#32770", "Framework Test Modeless", kWait);
+    ASSERT_NE(modeless, (HWND)NULL);
+    HWND modalWindow = WaitForOtherTestDialog(modeless, NULL);
+    ASSERT_NE(modalWindow, (HWND)NULL);
+    EXPECT_EQ(GetWindow(modeless, GW_OWNER), modalWindow);
+
+    // Escape typed into the modeless dialog (its focus rests on its first
+    // edit) ends it with IDCANCEL: hidden, still there; the modal dialog is
+    // not touched.
+    PressKey(GetDlgItem(modeless, 100), VK_ESCAPE);
+    EXPECT_TRUE(WaitUntilHidden(modeless));
+    EXPECT_TRUE(IsWindow(modeless));
+    SendMessageTimeoutA(modalWindow, WM_NULL, 0, 0, SMTO_NORMAL, kWait, NULL);  // the key-up handled too
+    EXPECT_TRUE(IsWindowVisible(modalWindow));
+
+    // Enter in the modal dialog still ends it with IDOK, its modeless dialog
+    // going with it.
+    PressKey(GetDlgItem(modalWindow, 100), VK_RETURN);
+    ui.join();
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(modal.m_modeless.m_cancels, 1);
+    EXPECT_FALSE(IsWindow(modeless));
+    EXPECT_EQ(modal.m_modeless.m_hWnd, (HWND)NULL);
 }
 
 TEST(Framework, WorkerThreadsSeeTheMainWindow)
