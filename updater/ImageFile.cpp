@@ -31,15 +31,3 @@ ImageFileResult ReadImageFile(LPCSTR path, std::vector<unsigned char>& bytes)
         bytes.clear();
     return result;
 }
-
-bool PrepareReadBack(const std::vector<unsigned char>& image, std::vector<unsigned char>& readBack)
-{
-    try {
-        readBack.resize(image.size());
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    for (size_t i = 0; i < image.size(); ++i)
-        readBack[i] = (unsigned char)~image[i];
-    return true;
-}

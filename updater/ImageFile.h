@@ -19,8 +19,3 @@ enum ImageFileResult {
 const unsigned IMAGE_FILE_MAX_SIZE = 0x1080000;
 
 ImageFileResult ReadImageFile(LPCSTR path, std::vector<unsigned char>& bytes);
-
-// The buffer an image is read back into, filled with the image's complement so
-// that a read that delivers nothing can never compare equal. False when there
-// is no memory for it.
-bool PrepareReadBack(const std::vector<unsigned char>& image, std::vector<unsigned char>& readBack);

@@ -6,6 +6,7 @@
 #include "ImageFile.h"
 #include "MultiImage.h"
 #include "MultiUpdateRules.h"
+#include "ReadBack.h"
 #include "UpdateAreas.h"
 #include "UpdaterResource.h"
 

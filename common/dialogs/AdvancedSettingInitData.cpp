@@ -10,6 +10,7 @@
 #include "InitDataBlock.h"
 #include "KRX05API.h"
 #include "KrxProtocol.h"
+#include "ReadBack.h"
 
 #include <afxdlgs.h>
 
@@ -103,14 +104,20 @@ void CAdvancedSetting::OnSetInitData()
         UpdateData(FALSE);
         return;
     }
-    std::vector<unsigned char> readBack(length, 0);
-    const bool read = m_pUsb->ReadInitData((int)length, readBack.data());
+    // A read that delivers nothing leaves the block's complement: never equal.
+    std::vector<unsigned char> readBack;
+    const bool read = PrepareReadBack(block, readBack) && m_pUsb->ReadInitData((int)length, readBack.data());
     if (written && read && readBack == block)
         MessageBox("Write Initialization Data Succeeded.", "Info", MB_OK);
     else
         MessageBox("Error: Write Initialization Data Failed.", "Error", MB_OK | MB_ICONERROR);
-    m_initText = InitDataText(readBack.data(), readBack.size()).c_str();
-    UpdateData(FALSE);
+    // The text shows what the board gave back; after a failed read nobody
+    // knows what it holds, and the text stays as it was.
+    if (read) {
+        m_initText =
+            readBack[0] == INIT_DATA_PRESENT ? InitDataText(readBack.data(), readBack.size()).c_str() : kNoInitData;
+        UpdateData(FALSE);
+    }
 }
 
 void CAdvancedSetting::OnClearInitData()

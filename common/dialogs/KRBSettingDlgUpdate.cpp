@@ -7,6 +7,7 @@
 
 #include "AppVariant.h"
 #include "FileBytes.h"
+#include "ReadBack.h"
 #include "SharedResource.h"
 #include "WorkingMessage.h"
 
@@ -111,8 +112,12 @@ void KRBSettingDlg::RunImageUpdate(int kind)
     // Written, then read back whole.
     const bool fpga = kind == kFpga;
     const int len = (int)image.size();
-    std::vector<unsigned char> readBack(image.size(), 0);
+    // The read-back starts as the image's complement: the fixed-area exports
+    // report success whatever the transfer gave, so only a read that filled
+    // every byte with the image's own can compare equal.
+    std::vector<unsigned char> readBack;
     const bool transferred =
+        PrepareReadBack(image, readBack) &&
         (fpga ? usb->UpdateFpgaImage(len, image.data()) : usb->UpdateFirmwareImage(len, image.data())) &&
         (fpga ? usb->ReadFpgaImage(len, readBack.data()) : usb->ReadFirmwareImage(len, readBack.data()));
     if (!transferred) {

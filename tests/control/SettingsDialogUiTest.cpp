@@ -171,6 +171,60 @@ TEST_F(SettingsDialogUi, FirmwareAndFpgaUpdatesAreWrittenReadBackAndCompared)
     Close(main);
 }
 
+// The fixed-area image exports report success whatever the transfer gave: an
+// all-zero image that the board refuses, or that comes back short, must still
+// end in the verify failure, never in "succeeded".
+TEST_F(SettingsDialogUi, AnAllZeroImageThatDoesNotComeBackWholeFails)
+{
+    StartBoards("board board0 model=KRB-03 version=05020100 letters=AM speed=super flash=2M\n");
+    const std::string image = m_dir + "\\zero.bin";
+    WriteTextFile(image, std::string(0x1000, '\0'));
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND settings = OpenDialog(main, 1080, "KRD Setting [KRB-03] ");
+    ASSERT_TRUE(settings);
+    const std::string fpgaFailed =
+        "KRDCtl|Failed to verify FPGA update.\nRetry update without disconnecting the board.";
+    const std::string firmwareFailed =
+        "KRDCtl|Failed to verify FX3 update.\nRetry update without disconnecting the board.";
+
+    struct Case {
+        const char* name;
+        int button;
+        unsigned area;  // where the image goes
+        std::vector<std::string> faults;
+        bool refused;  // the board refuses the write: its flash stays as it was
+        // clang-format off
+    } cases[] = {
+        {"FPGA write refused, nothing read back", 1085, 0, {"status 0x05 0x02", "short 0x06 0"}, true},
+        {"firmware write refused, nothing read back", 1083, 0x100000, {"status 0x05 0x02", "short 0x06 0"}, true},
+        {"FPGA read back one byte short", 1085, 0, {"short 0x06 4095 nth=1"}, false},
+        {"firmware read back one byte short", 1083, 0x100000, {"short 0x06 4095 nth=1"}, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const std::vector<unsigned char> before = ReadMemory("flash", c.area, 0x1000);
+        for (const std::string& fault : c.faults)
+            ASSERT_EQ("ok", m_host.Command("fault board0 " + fault)) << c.name;
+        ChooseFile(settings, c.button, image);
+        const bool firmware = c.button == 1083;
+        EXPECT_EQ(firmware ? kFirmwareConfirm : kFpgaConfirm, AnswerBox(firmware ? IDYES : IDOK)) << c.name;
+        EXPECT_EQ(firmware ? firmwareFailed : fpgaFailed, AnswerBox()) << c.name;
+        Settle(settings);
+        EXPECT_TRUE(IsWindow(settings)) << c.name;
+        m_host.Command("fault board0 clear");
+        if (c.refused) {
+            EXPECT_EQ(before, ReadMemory("flash", c.area, 0x1000)) << c.name;
+        }
+    }
+    MessageBoxInfo extra;
+    EXPECT_FALSE(WaitForMessageBox(m_process.dwProcessId, 500, extra)) << extra.text;
+    Click(settings, 1077);
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
+    Close(main);
+}
+
 TEST_F(SettingsDialogUi, AdvancedSettingsStoreClockWordsFrameSyncAndTags)
 {
     // Board code 16 with firmware 128: the frame-sync output is offered.
@@ -329,6 +383,66 @@ TEST_F(SettingsDialogUi, InitDataOfTheLargestSizeIsStoredVerifiedAndCleared)
     char value[MAX_PATH];
     GetPrivateProfileStringA("KRDCtl", "I2CInitFileName", "?", value, sizeof(value), (m_dir + "\\KRDCtl.ini").c_str());
     EXPECT_EQ(text, std::string(value));
+}
+
+// "Set..." counts only a write the board took and a read-back equal to the
+// block; "Clear" only a write the board took. Otherwise the failure box, and
+// the text keeps what it showed.
+TEST_F(SettingsDialogUi, InitDataFailuresAreReported)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super flash=16M\n");
+    const std::string text = m_dir + "\\init.txt";
+    WriteTextFile(text, "10 00 01\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    HWND settings = OpenDialog(main, 1080, "KRD Setting [KRB-06(HDMI)] ");
+    ASSERT_TRUE(settings);
+    HWND advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
+    const std::string writeFailed = "Error|Error: Write Initialization Data Failed.";
+
+    struct Case {
+        const char* name;
+        const char* fault;
+        // clang-format off
+    } cases[] = {
+        {"write refused", "status 0x05 0x02"},
+        {"read-back refused", "status 0x06 0x02"},
+        {"read-back delivers nothing", "short 0x06 0"},
+        {"read-back one byte short", "short 0x06 65535"},
+        {"read-back differs", "corrupt 0x06 offset=1"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ASSERT_EQ("ok", m_host.Command(std::string("fault board0 ") + c.fault)) << c.name;
+        ChooseFile(advanced, 1162, text);
+        EXPECT_EQ(writeFailed, AnswerBox()) << c.name;
+        Settle(advanced);
+        m_host.Command("fault board0 clear");
+        // Only a read-back that holds data shows it.
+        if (std::string(c.fault).compare(0, 7, "corrupt") != 0) {
+            EXPECT_EQ("(No init data)", GetItemText(advanced, 1115)) << c.name;
+        }
+    }
+
+    // Stored, then a Clear the board refuses: the failure box, the text stays.
+    ChooseFile(advanced, 1162, text);
+    EXPECT_EQ("Info|Write Initialization Data Succeeded.", AnswerBox());
+    Settle(advanced);
+    EXPECT_EQ("10 00 01\r\n", GetItemText(advanced, 1115));
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x05 0x02"));
+    PostMessageA(GetDlgItem(advanced, 1163), BM_CLICK, 0, 0);
+    EXPECT_EQ("Error|Error: Clear Initialization Data Failed.", AnswerBox());
+    Settle(advanced);
+    m_host.Command("fault board0 clear");
+    EXPECT_EQ("10 00 01\r\n", GetItemText(advanced, 1115));
+    EXPECT_EQ("55 31 30 20", Flash(0xFE0000, 4));
+    Click(advanced, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
+    Click(settings, 1077);
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
+    Close(main);
 }
 
 TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)

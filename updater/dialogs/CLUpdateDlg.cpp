@@ -4,6 +4,7 @@
 #include "BoardIdentity.h"
 #include "CrossLinkAreas.h"
 #include "KrxUsbControl.h"
+#include "ReadBack.h"
 #include "RememberedFile.h"
 #include "UpdaterResource.h"
 
@@ -121,8 +122,8 @@ int CCLUpdateDlg::WriteArea(int area)
             ShowError("Error");
             result = AREA_NOT_WRITTEN;
         } else {
-            std::vector<unsigned char> readBack(image.size());
-            if (!m_pUsb->ReadFirmwareImage(1, length, readBack.data(), area)) {
+            std::vector<unsigned char> readBack;
+            if (!PrepareReadBack(image, readBack) || !m_pUsb->ReadFirmwareImage(1, length, readBack.data(), area)) {
                 ShowError("Error");
                 result = AREA_NOT_WRITTEN;
             } else {
@@ -147,8 +148,8 @@ int CCLUpdateDlg::VerifyArea(int area)
     if (loaded != AREA_DONE)
         return loaded;
     CWaitCursor wait;
-    std::vector<unsigned char> readBack(image.size());
-    if (!m_pUsb->ReadFirmwareImage(1, (int)image.size(), readBack.data(), area)) {
+    std::vector<unsigned char> readBack;
+    if (!PrepareReadBack(image, readBack) || !m_pUsb->ReadFirmwareImage(1, (int)image.size(), readBack.data(), area)) {
         ShowError("Error");
         return AREA_NOT_WRITTEN;
     }

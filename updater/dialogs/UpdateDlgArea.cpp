@@ -7,6 +7,7 @@
 #include "BoardTable.h"
 #include "ImageFile.h"
 #include "KRXctlDlg.h"
+#include "ReadBack.h"
 #include "RememberedFile.h"
 #include "UpdaterResource.h"
 #include "WorkingMessage.h"
