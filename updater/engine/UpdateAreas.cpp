@@ -3,6 +3,7 @@
 #include "UpdateAreas.h"
 
 #include "BoardTable.h"
+#include "CrossLinkAreas.h"
 
 namespace {
 
@@ -228,6 +229,9 @@ unsigned AreaRoom(int code, int selector, unsigned address)
         const bool large = IsInBoardSet(LARGE_FLASH_BOARDS, code);
         starts.push_back(code == 3 ? 0x60000 : large ? 0xFE0000 : 0x1E0000);  // I2C initialisation data
         starts.push_back(code == 3 ? 0x70000 : large ? 0xFF0000 : 0x1F0000);  // setting area
+        if (IsInBoardSet(CROSSLINK_BOARDS, code))
+            for (int n = 1; n <= CROSSLINK_AREA_COUNT; ++n)
+                starts.push_back(CrossLinkAreaAddress(code, n));  // the bridge's bitstreams
     }
     unsigned next = end;
     for (unsigned start : starts)

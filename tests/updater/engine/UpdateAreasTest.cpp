@@ -157,7 +157,8 @@ TEST(UpdateAreas, RoomReachesTheNextAreaOrTheMemoryEnd)
     } cases[] = {
         { 16, SELECTOR_FLASH, 0x2C0000, 0x40000 },   // FX3 B, then FX3 A
         { 16, SELECTOR_FLASH, 0x300000, 0x40000 },   // FX3 A, then FPGA B
-        { 16, SELECTOR_FLASH, 0xBC0000, 0x420000 },  // FX3 D, then the I2C data
+        { 16, SELECTOR_FLASH, 0xBC0000, 0x40000 },   // FX3 D, then CrossLink area 1
+        { 22, SELECTOR_FLASH, 0xBC0000, 0x420000 },  // FX3 D, then the I2C data (no CrossLink)
         { 40, SELECTOR_FLASH, 0x180000, 0x60000 },   // FX3 B, then the I2C data
         { 40, SELECTOR_FLASH, 0x100000, 0x80000 },   // FX3 A, then FX3 B
         { 26, SELECTOR_FLASH, 0x140000, 0x20000 },   // FX3 B, then FPGA C
@@ -172,6 +173,17 @@ TEST(UpdateAreas, RoomReachesTheNextAreaOrTheMemoryEnd)
         EXPECT_EQ(c.room, AreaRoom(c.code, c.selector, c.address))
             << "code " << c.code << " at 0x" << std::hex << c.address;
     EXPECT_EQ(0x1000000u, FlashEnd(16));
+}
+
+// The multi-area boards that carry a CrossLink bridge: firmware D (0xBC0000)
+// ends where the bridge's first bitstream area (0xC00000) begins, firmware C
+// (0x8C0000) where FPGA D (0x900000) begins.
+TEST(UpdateAreas, FirmwareStopsBeforeTheCrossLinkAreas)
+{
+    for (int code : { 15, 16, 17, 35, 36 }) {
+        EXPECT_EQ(0xC00000u - 0xBC0000u, AreaRoom(code, SELECTOR_FLASH, 0xBC0000)) << "code " << code;
+        EXPECT_EQ(0x900000u - 0x8C0000u, AreaRoom(code, SELECTOR_FLASH, 0x8C0000)) << "code " << code;
+    }
     EXPECT_EQ(0x1000000u, FlashEnd(62));
     EXPECT_EQ(0x200000u, FlashEnd(40));
 }
