@@ -6,7 +6,7 @@
 #include "RomUpdate.h"
 
 #include <stdio.h>
-#include <stdlib.h>
+#include <string.h>
 
 static void PrintUsage(const char* program)
 {
@@ -32,18 +32,53 @@ static void WaitForKey()
     getchar();
 }
 
+// A whole argument of decimal digits that fits an int.
+static bool ParseIndex(const char* text, int* value)
+{
+    long long number = 0;
+    if (*text == '\0')
+        return false;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9')
+            return false;
+        number = number * 10 + (*c - '0');
+        if (number > 0x7FFFFFFF)
+            return false;
+    }
+    *value = (int)number;
+    return true;
+}
+
+// The optional arguments: verify "0" or "1", a device index of digits. False
+// for anything else, so that a typo never turns the verification off.
+static bool ParseOptions(int argc, char** argv, bool* verify, int* index)
+{
+    *verify = true;
+    *index = 0;
+    if (argc > 2) {
+        if (strcmp(argv[2], "0") != 0 && strcmp(argv[2], "1") != 0)
+            return false;
+        *verify = argv[2][0] == '1';
+    }
+    return argc <= 3 || ParseIndex(argv[3], index);
+}
+
+static int UsageExit(const char* program)
+{
+    PrintUsage(program);
+    printf("\nPress any key to continue...\n");
+    WaitForKey();
+    return 1;
+}
+
 int main(int argc, char** argv)
 {
     const char* program = argc > 0 && argv[0] != NULL ? argv[0] : "fxromtool";
-    if (argc < 2) {
-        PrintUsage(program);
-        printf("\nPress any key to continue...\n");
-        WaitForKey();
-        return 1;
-    }
+    bool verify = true;
+    int index = 0;
+    if (argc < 2 || !ParseOptions(argc, argv, &verify, &index))
+        return UsageExit(program);
     const char* path = argv[1];
-    bool verify = argc > 2 ? atoi(argv[2]) != 0 : true;
-    int index = argc > 3 ? atoi(argv[3]) : 0;
     printf("=== FX10 Internal ROM Updater ===\n");
     printf("File  : %s\n", path);
     printf("Verify: %s\n", verify ? "ON" : "OFF");

@@ -199,32 +199,54 @@ protected:
     std::vector<std::string> m_folders;
 };
 
+// The usage text, with the program's path as it was started.
+std::string Usage(const std::string& program)
+{
+    return "=== FX10 Internal ROM Updater ===\n"
+           "Target area: 0x10008000 - 0x10020000 (size: 0x18000 bytes = 96 KB)\n"
+           "\n"
+           "Usage: " +
+           program +
+           " <fx10a_path> [verify(0/1)] [device_index]\n"
+           "  fx10a_path   : Path to the updater.fx10a file\n"
+           "  verify       : Verification ON/OFF (default: 1 = ON)\n"
+           "  device_index : Device number (default: 0)\n"
+           "\nDLL fallback order:\n"
+           "  1. KRX05API.dll\n"
+           "  2. KRCTL_API.dll\n"
+           "\nExample:\n"
+           "  " +
+           program +
+           " updater.fx10a\n"
+           "  " +
+           program +
+           " updater.fx10a 1 0\n"
+           "\nPress any key to continue...\n";
+}
+
 TEST_F(RomToolTest, NoArgumentsPrintsTheUsage)
 {
     std::string output;
-    std::string program = Folder() + "\\fxromtool.exe";
     EXPECT_EQ(1, Run("", &output));
-    EXPECT_EQ("=== FX10 Internal ROM Updater ===\n"
-              "Target area: 0x10008000 - 0x10020000 (size: 0x18000 bytes = 96 KB)\n"
-              "\n"
-              "Usage: " +
-                  program +
-                  " <fx10a_path> [verify(0/1)] [device_index]\n"
-                  "  fx10a_path   : Path to the updater.fx10a file\n"
-                  "  verify       : Verification ON/OFF (default: 1 = ON)\n"
-                  "  device_index : Device number (default: 0)\n"
-                  "\nDLL fallback order:\n"
-                  "  1. KRX05API.dll\n"
-                  "  2. KRCTL_API.dll\n"
-                  "\nExample:\n"
-                  "  " +
-                  program +
-                  " updater.fx10a\n"
-                  "  " +
-                  program +
-                  " updater.fx10a 1 0\n"
-                  "\nPress any key to continue...\n",
-              output);
+    EXPECT_EQ(Usage(Folder() + "\\fxromtool.exe"), output);
+}
+
+// A verify argument other than 0 or 1, or a device index that is not wholly a
+// number, never runs the update: the usage, exit 1, nothing loaded or sent.
+TEST_F(RomToolTest, ArgumentsThatAreNotTheirValuesPrintTheUsage)
+{
+    StartHost(kFx10Board);
+    std::string path = WorkFile("updater.fx10a", Image(0x100, 5));
+    const char* const cases[] = { "abc 0", "off", "2", "-1", "01", "\"\"", "1 abc", "1 1x", "0 -1", "1 \"\"" };
+    for (const char* options : cases) {
+        SCOPED_TRACE(options);
+        Command("log board0 clear");
+        std::string output;
+        EXPECT_EQ(1, Run("\"" + path + "\" " + options, &output));
+        EXPECT_EQ(Usage(Folder() + "\\fxromtool.exe"), output);
+        EXPECT_EQ(std::string::npos, Command("log board0").find("0C E7")) << "the ROM was written";
+    }
+    EXPECT_TRUE(Rom(0x100) != Image(0x100, 5));
 }
 
 TEST_F(RomToolTest, ImagesThatCannotBeWrittenStopBeforeAnyLibrary)
@@ -280,9 +302,8 @@ TEST_F(RomToolTest, VerifyOffWritesOnlyAndAShortImageGoesToTheRegionStart)
     Bytes image = Image(1000, 3);
     std::string path = WorkFile("small.fx10a", image);
     std::string output;
-    // Verify as text that is no number counts as 0.
-    for (const char* verify : { "0", "off" }) {
-        SCOPED_TRACE(verify);
+    {
+        const char* verify = "0";
         Command("log board0 clear");
         EXPECT_EQ(0, Run("\"" + path + "\" " + verify + " 0", &output));
         EXPECT_EQ(Preamble(path, false, 0, 1000) + OlderBuildFindsNoBoard(0) + CurrentBuildConnects(0) +
