@@ -11,8 +11,10 @@ ImageFileResult ReadImageFile(LPCSTR path, std::vector<unsigned char>& bytes)
         return IMAGE_FILE_NOT_OPENED;
     ImageFileResult result = IMAGE_FILE_OK;
     LARGE_INTEGER size;
-    if (!::GetFileSizeEx(file, &size) || size.QuadPart <= 0) {
+    if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0) {
         result = IMAGE_FILE_UNREADABLE;
+    } else if (size.QuadPart == 0) {
+        result = IMAGE_FILE_EMPTY;
     } else if (size.QuadPart > IMAGE_FILE_MAX_SIZE) {
         result = IMAGE_FILE_TOO_LARGE;
     } else {

@@ -10,7 +10,8 @@
 enum ImageFileResult {
     IMAGE_FILE_OK,
     IMAGE_FILE_NOT_OPENED,  // cannot be opened
-    IMAGE_FILE_UNREADABLE,  // empty, short read, or no memory for it
+    IMAGE_FILE_EMPTY,       // no bytes at all
+    IMAGE_FILE_UNREADABLE,  // short read, or no memory for it
     IMAGE_FILE_TOO_LARGE    // larger than any memory of a board
 };
 

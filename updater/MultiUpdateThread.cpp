@@ -5,6 +5,7 @@
 #include "BoardTable.h"
 #include "ImageFile.h"
 #include "MultiImage.h"
+#include "MultiImageRefusal.h"
 #include "MultiUpdateRules.h"
 #include "ReadBack.h"
 #include "UpdateAreas.h"
@@ -13,6 +14,11 @@
 #include <afxdlgs.h>
 
 #include <vector>
+
+static_assert(MULTI_REFUSE_INVALID_OFFSET == IDS_ERR_INVALID_OFFSET && MULTI_REFUSE_EMPTY_FILE == IDS_ERR_EMPTY_IMAGE &&
+                  MULTI_REFUSE_TOO_SMALL == IDS_ERR_IMAGE_TOO_SMALL &&
+                  MULTI_REFUSE_TOO_LARGE == IDS_ERR_IMAGE_TOO_LARGE,
+              "the refusals are the string table's texts");
 
 namespace {
 
@@ -143,14 +149,16 @@ void CThreadClass::RunMultiUpdate()
         return;
     }
     const unsigned length = (unsigned)image.size();
-    if (SplitMultiImage(length, start, m_debug, flags).empty()) {
-        // An FX10 image must hold its internal-ROM part and some flash.
-        AfxMessageBox(IDS_MSG_FILE_READ, MB_OK);
-        Post(MULTI_STATE_NOTHING_WRITTEN);
-        return;
-    }
-    if (read == IMAGE_FILE_TOO_LARGE || !FitsFlash(length, start, m_debug, flags)) {
-        AfxMessageBox(IDS_ERR_INVALID_OFFSET, MB_OK);
+    MultiImageSize size;
+    // A file too large to read is larger than any board's flash.
+    size.length = read == IMAGE_FILE_TOO_LARGE ? IMAGE_FILE_MAX_SIZE + 1ull : length;
+    size.romPart = IsFx10Board(g_boardType) ? FX10_MULTI_ROM_PART : 0;
+    size.start = start;
+    size.flashEnd = FlashEnd(g_boardType);
+    size.fitsFlash = read == IMAGE_FILE_OK && FitsFlash(length, start, m_debug, flags);
+    const unsigned refusal = MultiImageRefusal(size);
+    if (refusal != 0) {
+        AfxMessageBox(refusal, MB_OK);
         Post(MULTI_STATE_NOTHING_WRITTEN);
         return;
     }

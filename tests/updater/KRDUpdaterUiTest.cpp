@@ -474,6 +474,42 @@ TEST_F(KRDUpdaterUi, Fx10AreasInTheInternalRomAndAStepByStepMultiUpdate)
     Close(main);
 }
 
+// A multi-area image refused before anything is sent says why: an empty
+// file, an FX10 image no longer than its internal-ROM part, an image larger
+// than the board's flash. The dialogs close, nothing reaches the board.
+TEST_F(KRDUpdaterUi, MultiAreaRefusalsNameTheirCause)
+{
+    StartBoards(kFx10);
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    struct {
+        const char* name;
+        size_t size;
+        const char* box;
+        // clang-format off
+    } cases[] = {
+        {"empty.multi", 0, "Error: The file is empty. Nothing was written to the board."},
+        {"rom-only.multi", 0x80000,
+         "Error: The image is too small. An FX10 board's image holds 0x80000 bytes for the internal ROM, then the flash."},
+        {"too-large.multi", 0x1080001, "Error: The image is larger than this board's flash."},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const std::string path = m_dir + "\\" + c.name;
+        WriteTextFile(path, std::string(c.size, '\x5A'));
+        ClearLog();
+        HWND update = OpenUpdateDialog(main);
+        ASSERT_TRUE(update) << c.name;
+        ASSERT_TRUE(ChooseFile(update, 1086, path)) << c.name;
+        EXPECT_EQ(c.box, Answer(IDOK)) << c.name;
+        EXPECT_TRUE(WaitForWindowGone(update, kUiWaitMs)) << c.name;
+        EXPECT_EQ(0, CountCommands("05") + CountCommands("0C")) << c.name;
+        DeleteFileA(path.c_str());
+    }
+    Close(main);
+}
+
 TEST_F(KRDUpdaterUi, UpdaterRegionIsWrittenWhenTheNameIsNewerAndTheUserAgrees)
 {
     // Code 36, FPGA version 1.22, firmware version 45.

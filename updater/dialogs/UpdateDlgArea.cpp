@@ -108,7 +108,7 @@ bool CAreaUpdate::Run(LPCSTR filter)
         return false;
     std::vector<unsigned char> image;
     const ImageFileResult read = ReadImageFile(path, image);
-    if (read == IMAGE_FILE_NOT_OPENED || read == IMAGE_FILE_UNREADABLE) {
+    if (read == IMAGE_FILE_NOT_OPENED || read == IMAGE_FILE_EMPTY || read == IMAGE_FILE_UNREADABLE) {
         CUpdateDlg::ShowText(m_dialog, read == IMAGE_FILE_NOT_OPENED ? IDS_MSG_FILE_OPEN : IDS_MSG_FILE_READ, MB_OK);
         return false;
     }
