@@ -5,6 +5,7 @@
 #include "FakeKrxApi.h"
 #include "KrxUsbControl.h"
 #include "MultiImage.h"
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -70,6 +71,46 @@ TEST_F(MultiImageTest, LargeFlashVerifyComparesOnlyItsRegions)
     unsigned position = 0;
     EXPECT_EQ(FindFirstMismatch(written.data(), read.data(), 0x400000, &position), -1);
     EXPECT_EQ(position, 0x100u);
+}
+
+// One byte that differs inside a region the image was written to fails the
+// verify, at either end of the region; the message names its file offset.
+TEST_F(MultiImageTest, ADifferenceInsideEachWrittenRegionFails)
+{
+    struct {
+        int code;
+        unsigned length;
+        unsigned flags;
+        unsigned position;
+        // clang-format off
+    } cases[] = {
+        // Large-flash FX3: the FPGA area [0x340000, end), the firmware [0x2C0000, 0x300000).
+        {16, 0x400000, 0, 0x340000}, {16, 0x400000, 0, 0x3FFFFF},
+        {16, 0x400000, 0, 0x2C0000}, {16, 0x400000, 0, 0x2FFFFF},
+        // ... and the updater regions when they were written.
+        {16, 0x400000, 1, 0x300000}, {16, 0x400000, 1, 0x33FFFF},
+        {16, 0x400000, 2, 0x000000}, {16, 0x400000, 2, 0x2BFFFF},
+        {36, 0x350000, 3, 0x34FFFF},
+        // FX10: the flash part from file offset 0x80000, the internal-ROM part
+        // [0x20000, 0x7FFC0), the bootloader [0, 0x20000) when it was written.
+        {50, 0xA0000, 0, 0x80000}, {50, 0xA0000, 0, 0x9FFFF},
+        {50, 0xA0000, 0, 0x20000}, {50, 0xA0000, 0, 0x7FFBF},
+        {50, 0xA0000, 1, 0x00000},
+        // Any other board: the whole image.
+        {40, 0x1000, 0, 0x000}, {40, 0x1000, 0, 0xFFF},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        g_boardType = c.code;
+        std::vector<unsigned char> written(c.length, 0x5A), read(c.length, 0x5A);
+        read[c.position] ^= 0xFF;
+        CString message;
+        EXPECT_EQ(-1, VerifyMultiImage(written.data(), read.data(), c.length, false, c.flags, &message))
+            << "code " << c.code << " flags " << c.flags << " at 0x" << std::hex << c.position;
+        char offset[16];
+        snprintf(offset, sizeof(offset), "%08X", c.position);
+        EXPECT_NE(std::string::npos, std::string(message).find(offset)) << std::string(message);
+    }
 }
 
 TEST_F(MultiImageTest, WriteSendsEveryPartAfterTheFlashControl)
