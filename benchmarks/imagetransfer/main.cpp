@@ -12,6 +12,7 @@
 #include "KRX05API.h"
 #include "KrxUsbControl.h"
 #include "MultiImage.h"
+#include "ReadBack.h"
 #include "board/BoardMemory.h"
 #include "testing/SimHostProcess.h"
 
@@ -84,8 +85,7 @@ static bool MultiAreaUpdate(const std::vector<uint8_t>& image, unsigned rounds, 
         if (seconds < *write)
             *write = seconds;
         start = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < back.size(); ++i)
-            back[i] = (uint8_t)~written[i];
+        PrepareReadBack(written, back);
         const bool read = usb.ReadMultiImage((int)IMAGE_SIZE, back.data(), 0, false, kAllRegions);
         if (!read)
             fprintf(stderr, "krx_image_bench: the multi-area read-back failed (status %d)\n", usb.m_lastResult);
@@ -138,7 +138,9 @@ int main(int argc, char** argv)
     } else {
         std::vector<uint8_t> back(IMAGE_SIZE);
         for (unsigned r = 0; r < rounds && exitCode == 0; ++r) {
-            memset(back.data(), 0, back.size());
+            // The fixed-area read reports success whatever it gave: only a
+            // buffer that starts as the image's complement shows what came.
+            PrepareReadBack(image, back);
             auto start = std::chrono::steady_clock::now();
             KRX05API_KRBFPGAUpdate(IMAGE_SIZE, image.data());
             double seconds = Seconds(start);
