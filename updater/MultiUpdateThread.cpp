@@ -152,7 +152,7 @@ void CThreadClass::RunMultiUpdate()
     MultiImageSize size;
     // A file too large to read is larger than any board's flash.
     size.length = read == IMAGE_FILE_TOO_LARGE ? IMAGE_FILE_MAX_SIZE + 1ull : length;
-    size.romPart = IsFx10Board(g_boardType) ? FX10_MULTI_ROM_PART : 0;
+    size.hasParts = read != IMAGE_FILE_OK || !SplitMultiImage(length, start, m_debug, flags).empty();
     size.start = start;
     size.flashEnd = FlashEnd(g_boardType);
     size.fitsFlash = read == IMAGE_FILE_OK && FitsFlash(length, start, m_debug, flags);

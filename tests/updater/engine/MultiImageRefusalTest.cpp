@@ -15,7 +15,6 @@ const unsigned kTooLarge = 10031;
 
 const unsigned kSmallFlash = 0x200000;
 const unsigned kLargeFlash = 0x1000000;
-const unsigned kFx10Rom = 0x80000;
 
 TEST(MultiImageRefusal, EachRefusalNamesItsCause)
 {
@@ -24,18 +23,16 @@ TEST(MultiImageRefusal, EachRefusalNamesItsCause)
         MultiImageSize image;
         unsigned refusal;
     } cases[] = {
-        { "empty file", { 0, 0, 0, kLargeFlash, false }, kEmpty },
-        { "empty file, FX10 board", { 0, kFx10Rom, 0, kLargeFlash, false }, kEmpty },
-        { "FX10 image of its ROM part only", { 0x80000, kFx10Rom, 0, kLargeFlash, false }, kTooSmall },
-        { "FX10 image of one byte", { 1, kFx10Rom, 0, kLargeFlash, false }, kTooSmall },
-        { "FX10 image with one flash byte", { 0x80001, kFx10Rom, 0, kLargeFlash, true }, kWritable },
-        { "FX10 flash part one byte over", { 0x1080001, kFx10Rom, 0, kLargeFlash, false }, kTooLarge },
-        { "16 MiB on a 2 MiB flash", { 0x1000000, 0, 0, kSmallFlash, false }, kTooLarge },
-        { "16 MiB on a 16 MiB flash", { 0x1000000, 0, 0, kLargeFlash, true }, kWritable },
-        { "one byte over the flash, named start", { 0x200001, 0, 0x10000, kSmallFlash, false }, kTooLarge },
-        { "fits the flash, not from the named start", { 0x1F0001, 0, 0x10000, kSmallFlash, false }, kInvalidOffset },
-        { "fits from the named start", { 0x1F0000, 0, 0x10000, kSmallFlash, true }, kWritable },
-        { "a file too large to be read", { 0x1080001, 0, 0, kLargeFlash, false }, kTooLarge },
+        { "empty file", { 0, true, 0, kLargeFlash, true }, kEmpty },
+        { "empty file the split finds nothing in", { 0, false, 0, kLargeFlash, false }, kEmpty },
+        { "FX10 image of its ROM part alone", { 0x80000, false, 0, kLargeFlash, false }, kTooSmall },
+        { "FX10 image with one flash byte", { 0x80001, true, 0, kLargeFlash, true }, kWritable },
+        { "FX10 flash part one byte over", { 0x1080001, true, 0, kLargeFlash, false }, kTooLarge },
+        { "16 MiB on a 2 MiB flash", { 0x1000000, true, 0, kSmallFlash, false }, kTooLarge },
+        { "16 MiB on a 16 MiB flash", { 0x1000000, true, 0, kLargeFlash, true }, kWritable },
+        { "one byte over the flash, named start", { 0x200001, true, 0x10000, kSmallFlash, false }, kTooLarge },
+        { "fits the flash, not from the named start", { 0x1F0001, true, 0x10000, kSmallFlash, false }, kInvalidOffset },
+        { "fits from the named start", { 0x1F0000, true, 0x10000, kSmallFlash, true }, kWritable },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.refusal, MultiImageRefusal(c.image)) << c.name;
