@@ -351,7 +351,7 @@ TEST_F(KRDUpdaterUi, EscapeHidesTheProgressDialogWhileTheUpdateGoesOn)
         Sleep(20);
     EXPECT_FALSE(IsWindowVisible(progress));
     EXPECT_TRUE(IsWindow(progress));
-    PressKey(update, VK_ESCAPE);
+    ASSERT_TRUE(PressKeyAndWait(update, VK_ESCAPE, kUiWaitMs));
     SendMessageTimeoutA(update, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, NULL);
     Settle(update);
     EXPECT_TRUE(IsWindowVisible(update));
