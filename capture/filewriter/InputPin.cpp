@@ -278,6 +278,11 @@ DWORD CInputPin::WriterLoop()
         return 1;
     }
     for (;;) {
+        // The stop is read before the ring: a stop seen here comes after the
+        // last frame Receive put in, so an empty ring then is the end. Read
+        // the other way round, a frame pushed between the two reads would be
+        // left in the ring, neither written nor counted.
+        const bool stopping = m_stop;
         const BYTE* frame = m_ring.Front();
         if (frame != NULL) {
             if (!m_writer->WriteFrame(frame)) {
@@ -292,7 +297,7 @@ DWORD CInputPin::WriterLoop()
                 return 1;
             }
         } else {
-            if (m_stop)
+            if (stopping)
                 return 0;
             Sleep(1);
         }

@@ -25,17 +25,6 @@ HWND KRDCtlUi::StartSettingFileRun(HWND main, const std::string& file)
     return WaitingDialog(m_process.dwProcessId);
 }
 
-std::string HexOf(const std::string& bytes)
-{
-    std::string text;
-    char item[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(item, sizeof(item), i ? " %02X" : "%02X", (unsigned char)bytes[i]);
-        text += item;
-    }
-    return text;
-}
-
 HWND KRDCtlFilesUi::OpenSettings(HWND main)
 {
     PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
@@ -66,6 +55,5 @@ void KRDCtlFilesUi::CloseUtility(HWND utility)
 
 std::string KRDCtlFilesUi::Read(const std::string& space, unsigned address, unsigned count)
 {
-    const std::vector<unsigned char> bytes = ReadMemory(space, address, count);
-    return HexOf(std::string(bytes.begin(), bytes.end()));
+    return HexText(ReadMemory(space, address, count));
 }

@@ -3,6 +3,7 @@
 // dialog's files and the utility dialog), and the steps their tests share.
 #pragma once
 
+#include "HexText.h"
 #include "SimProgramUi.h"
 
 // The waiting dialog of a setting-file run, once it shows; NULL after the time-out.
@@ -17,9 +18,6 @@ protected:
     HWND StartSettingFileRun(HWND main, const std::string& file);
 };
 
-// "AA BB ..." for the bytes.
-std::string HexOf(const std::string& bytes);
-
 class KRDCtlFilesUi : public SimProgramUi {
 protected:
     KRDCtlFilesUi() : SimProgramUi("KRDCtl", "KRDCtl", "") {}
@@ -33,6 +31,6 @@ protected:
     std::string ClickAndChoose(HWND dialog, int id, const std::string& path, int button = IDOK);
     // Closed by its caption, which keeps the block selection ("Whole Region").
     void CloseUtility(HWND utility);
-    // Memory of board0 in the form of HexOf.
+    // Memory of board0 as "AA BB ...".
     std::string Read(const std::string& space, unsigned address, unsigned count);
 };

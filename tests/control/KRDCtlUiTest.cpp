@@ -214,20 +214,23 @@ TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
     const std::string file = m_dir + "\\camera.txt";
-    WriteTextFile(file, "10 01 02\r\nwt 200\r\n11 03\r\n");
+    WriteTextFile(file, "10 01 02\r\n11 03\r\n");
     WriteIni("SlaveAddress=10\r\n");
     Launch("");
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     ClearLog();
+    // The board keeps its answers until the test has seen the run going.
+    ASSERT_EQ("ok", m_host.Command("hold board0 0x01"));
     HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     EXPECT_FALSE(IsWindowEnabled(main));  // modal over the main window
+    ASSERT_TRUE(WaitHeld(1));
+    EXPECT_TRUE(IsWindow(waiting));
+    ASSERT_EQ("ok 1", m_host.Command("release board0 0x01"));
     // The run ends by itself and closes the waiting dialog.
     EXPECT_TRUE(WaitForWindowGone(waiting, kUiWaitMs));
-    for (int i = 0; i < 200 && !IsWindowEnabled(main); ++i)
-        Sleep(20);
-    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_TRUE(WaitEnabled(main));
     std::vector<std::string> out = OutCommands(Log());
     EXPECT_TRUE(Contains(out, "01 20 10 01 02")) << Log();
     EXPECT_TRUE(Contains(out, "01 20 11 03")) << Log();
@@ -491,28 +494,34 @@ TEST_F(KRDCtlUi, DeviceActionsWaitForARunningSettingFile)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
     const std::string file = m_dir + "\\slow.txt";
-    WriteTextFile(file, "10 01\r\nUNIT 10\r\nwt 3000\r\nUNIT 16\r\n11 02\r\n");
+    WriteTextFile(file, "10 01\r\nUNIT 10\r\nwt 10\r\nUNIT 16\r\n11 02\r\n");
     WriteIni("SlaveAddress=10\r\nSubAddress=10000000\r\nValue=100\r\n");
     Launch("");
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     ClearLog();
+    // The board keeps the answer to the run's first write: the run stays in progress.
+    ASSERT_EQ("ok", m_host.Command("hold board0 0x01"));
     HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
     ASSERT_TRUE(WaitForWindowGone(waiting, kUiWaitMs));
 
     // The run still holds the board (its first write is out): Write does not reach it.
-    for (int i = 0; i < 500 && OutCommands(Log()).empty(); ++i)
-        Sleep(20);
+    ASSERT_TRUE(WaitHeld(1));
     SetEditText(main, 1000, "8");
     ClickAndWait(main, 1001);
     std::vector<std::string> out = OutCommands(Log());
     EXPECT_EQ("01 20 10 01", out.empty() ? "" : out.front());
     EXPECT_FALSE(Contains(out, "08 99 10 00 00 00 00 00 04 00 00 01 00"));
 
-    // Closing waits for the run to finish.
-    Close(main);
+    // Closing waits for the run to finish: the window takes no input until
+    // the board answers and the run ends.
+    CloseByCaption(main);
+    ASSERT_TRUE(WaitEnabled(main, false));
+    EXPECT_TRUE(IsWindow(main));
+    ASSERT_EQ("ok 1", m_host.Command("release board0 0x01"));
+    EXPECT_EQ(0, WaitExit());
     out = OutCommands(Log());
     EXPECT_EQ((std::vector<std::string>{ "01 20 10 01", "01 20 11 02" }), out);
 }
@@ -523,17 +532,23 @@ TEST_F(KRDCtlUi, ClosingWhileARunFailsShowsItsReportsAndEnds)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");
     const std::string file = m_dir + "\\slow.txt";
-    WriteTextFile(file, "10 01\r\nUNIT 10\r\nwt 1500\r\nUNIT 16\r\nSLAVE 22\r\n10 02\r\n");
+    WriteTextFile(file, "10 01\r\nUNIT 10\r\nwt 10\r\nUNIT 16\r\nSLAVE 22\r\n10 02\r\n");
     WriteIni("SlaveAddress=10\r\n");
     Launch("");
     HWND main = MainWindow();
     ASSERT_TRUE(main);
     ClearLog();
+    // The run's first write waits for the board until the close has begun.
+    ASSERT_EQ("ok", m_host.Command("hold board0 0x01"));
     HWND waiting = StartSettingFileRun(main, file);
     ASSERT_TRUE(waiting);
     PressKey(waiting, VK_ESCAPE);
     ASSERT_TRUE(WaitForWindowGone(waiting, kUiWaitMs));
+    ASSERT_TRUE(WaitHeld(1));
+    ASSERT_TRUE(WaitEnabled(main));
     CloseByCaption(main);
+    ASSERT_TRUE(WaitEnabled(main, false));
+    ASSERT_EQ("ok 1", m_host.Command("release board0 0x01"));
 
     // No device at 0x22: the write on line 6 fails after the close began.
     const char* reports[] = { "Error: Send failed.\r\nLine 6: 10 02",

@@ -3,6 +3,7 @@
 // I2C initialisation data, the LAN board's dialog and clipping. The device
 // host's flash (its file beside the profile, or `read`) and wire log are the
 // evidence.
+#include "HexText.h"
 #include "SimProgramUi.h"
 
 #include <cstdio>
@@ -39,18 +40,6 @@ bool AnyStartsWith(const std::vector<std::string>& lines, const std::string& pre
     return false;
 }
 
-// "C0 FC 9B 01" for the bytes.
-std::string Hex(const std::vector<unsigned char>& bytes)
-{
-    std::string text;
-    for (unsigned char b : bytes) {
-        char digits[4];
-        snprintf(digits, sizeof(digits), "%s%02X", text.empty() ? "" : " ", b);
-        text += digits;
-    }
-    return text;
-}
-
 // Message boxes as "caption|text".
 const std::string kFpgaFailed = "KRDCtl|Failed to update FPGA.\nRetry update without disconnecting the board.";
 const std::string kFpgaConfirm = "KRDCtl|Click OK to update FPGA.";
@@ -81,7 +70,7 @@ protected:
         ASSERT_TRUE(FillFileDialog(open, path));
     }
 
-    std::string Flash(unsigned address, unsigned count) { return Hex(ReadMemory("flash", address, count)); }
+    std::string Flash(unsigned address, unsigned count) { return HexText(ReadMemory("flash", address, count)); }
 
     // Set on the settings dialog: the main dialog writes the record.
     void SetAndWait(HWND settings, HWND main, int setButton = 1080)
@@ -512,9 +501,9 @@ TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
     Settle(lan);
     EXPECT_EQ("ON", GetItemText(lan, 1132));
     SetAndWait(lan, main, IDOK);
-    EXPECT_EQ("55 55 55 55 02 00 5E 10 20 30", Hex(ReadMemory("eeprom", 0x10, 10)));
-    EXPECT_EQ("0A 00 00 05 C0 A8 00 02", Hex(ReadMemory("eeprom", 0x1C, 8)));
-    EXPECT_EQ("88 13 00 00", Hex(ReadMemory("eeprom", 0x2C, 4)));
+    EXPECT_EQ("55 55 55 55 02 00 5E 10 20 30", HexText(ReadMemory("eeprom", 0x10, 10)));
+    EXPECT_EQ("0A 00 00 05 C0 A8 00 02", HexText(ReadMemory("eeprom", 0x1C, 8)));
+    EXPECT_EQ("88 13 00 00", HexText(ReadMemory("eeprom", 0x2C, 4)));
     EXPECT_EQ("55 55 40 01 B4 00 00 05 D0 02", Flash(0xFF00A0, 10));
     Close(main);
 }

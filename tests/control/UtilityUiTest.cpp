@@ -128,12 +128,12 @@ TEST_F(KRDCtlFilesUi, ImportsReportsCompareAndBootAreaDump)
     EXPECT_EQ("KRDCtl|Partial SPI-ROM Read Completed.", ClickAndChoose(utility, 1167, dump));
     const std::string bytes = ReadBinaryFile(dump);
     ASSERT_EQ(0xA00000u, bytes.size());
-    EXPECT_EQ(Read("rom", 0, 16), HexOf(bytes.substr(0, 16)));
-    EXPECT_EQ(Read("rom", 0x7FFF0, 15), HexOf(bytes.substr(0x7FFF0, 15)));
-    EXPECT_EQ("FF", HexOf(bytes.substr(0x7FFFF, 1)));
-    EXPECT_EQ(Read("flash", 0, 16), HexOf(bytes.substr(0x80000, 16)));
-    EXPECT_EQ(Read("flash", 0x97FFF0, 15), HexOf(bytes.substr(0x9FFFF0, 15)));
-    EXPECT_EQ("FF", HexOf(bytes.substr(0x9FFFFF, 1)));
+    EXPECT_EQ(Read("rom", 0, 16), HexText(bytes.data(), 16));
+    EXPECT_EQ(Read("rom", 0x7FFF0, 15), HexText(bytes.data() + 0x7FFF0, 15));
+    EXPECT_EQ("FF", HexText(bytes.data() + 0x7FFFF, 1));
+    EXPECT_EQ(Read("flash", 0, 16), HexText(bytes.data() + 0x80000, 16));
+    EXPECT_EQ(Read("flash", 0x97FFF0, 15), HexText(bytes.data() + 0x9FFFF0, 15));
+    EXPECT_EQ("FF", HexText(bytes.data() + 0x9FFFFF, 1));
 
     CloseUtility(utility);
 
@@ -144,7 +144,8 @@ TEST_F(KRDCtlFilesUi, ImportsReportsCompareAndBootAreaDump)
     EXPECT_EQ("73 FF 00 FF", Read("flash", 0xFF0100, 4));
     EXPECT_EQ("80 07 00 00 38 04 00 00 18 01 00 00", Read("flash", 0xFF010C, 12));
     EXPECT_EQ("00 00 00 00 29 81 01 00 03 00 01 00 02 00 00 00", Read("flash", 0xFF01E0, 16));
-    EXPECT_EQ(HexOf(EdidBytes()), Read("flash", 0xFF0200, 256));
+    const std::string stored = EdidBytes();
+    EXPECT_EQ(HexText(stored.data(), stored.size()), Read("flash", 0xFF0200, 256));
 
     // Read back from the board; a clear asks first and keeps the other block.
     settings = OpenSettings(main);
@@ -218,8 +219,8 @@ TEST_F(KRDCtlFilesUi, RegisterRegionsAndWholeFlashDump)
     EXPECT_EQ((std::vector<std::string>{ "06 E7 00 00 00 80 00 00", "06 E7 80 00 00 80 00 00" }), reads);
     const std::string bytes = ReadBinaryFile(dump);
     ASSERT_EQ(0x1000000u, bytes.size());
-    EXPECT_EQ(Read("flash", 0x7FFFF8, 16), HexOf(bytes.substr(0x7FFFF8, 16)));
-    EXPECT_EQ("EF", HexOf(bytes.substr(0xFFFFFF, 1)));
+    EXPECT_EQ(Read("flash", 0x7FFFF8, 16), HexText(bytes.data() + 0x7FFFF8, 16));
+    EXPECT_EQ("EF", HexText(bytes.data() + 0xFFFFFF, 1));
 
     CloseUtility(utility);
     Click(settings, 1077);

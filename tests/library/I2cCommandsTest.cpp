@@ -1,23 +1,10 @@
 // The I2C exports on the wire: command bytes, reply sizes, results and buffers.
-#include "LibraryFixture.h"
+#include "WireTable.h"
 
 #include <chrono>
 #include <functional>
 
 namespace {
-
-struct WireCase {
-    const char* name;
-    std::function<unsigned int(uint8_t* buf, const uint8_t* data)> call;
-    std::vector<std::string> replies;    // scripted bulk-read replies, in order
-    std::vector<std::string> commands;   // expected command bytes (a prefix when length is given)
-    std::vector<size_t> commandLengths;  // 0 = compare whole
-    std::vector<DWORD> readSizes;
-    unsigned int result;
-    std::string buffer;  // expected first bytes of the caller's buffer
-};
-
-uint8_t kData[600];
 
 const uint32_t PARAM = KRXUSB20_RET_ERROR_PARAM;
 
@@ -109,47 +96,15 @@ std::vector<WireCase> Cases()
     // clang-format on
 }
 
-class I2cWireTest : public LibraryTest {
-protected:
-    // A scripted reply: hex bytes, or "!n" for Win32 error n.
-    void QueueReply(const std::string& reply)
-    {
-        if (!reply.empty() && reply[0] == '!')
-            io.QueueReadError((DWORD)atoi(reply.c_str() + 1));
-        else
-            io.QueueRead(HexBytes(reply));
-    }
-};
+class I2cWireTest : public LibraryTest {};
 
 TEST_F(I2cWireTest, EveryFormOnTheWire)
 {
-    for (size_t i = 0; i < sizeof(kData); ++i)
-        kData[i] = (uint8_t)i;
-    for (const WireCase& c : Cases()) {
-        SCOPED_TRACE(c.name);
-        io.log.clear();
-        io.reads.clear();
-        for (const std::string& reply : c.replies)
-            QueueReply(reply);
-        Bytes buf(70000, 0xEE);
-        EXPECT_EQ(c.result, c.call(buf.data(), kData));
-
-        std::vector<Bytes> commands = Commands();
-        ASSERT_EQ(c.commands.size(), commands.size());
-        for (size_t k = 0; k < commands.size(); ++k) {
-            Bytes expected = HexBytes(c.commands[k]);
-            size_t length =
-                k < c.commandLengths.size() && c.commandLengths[k] != 0 ? c.commandLengths[k] : expected.size();
-            EXPECT_EQ(length, commands[k].size()) << "command " << k;
-            Bytes prefix(commands[k].begin(), commands[k].begin() + std::min(expected.size(), commands[k].size()));
-            EXPECT_EQ(HexText(expected), HexText(prefix)) << "command " << k;
-        }
-        for (const Bytes& write : io.Writes())
-            EXPECT_EQ("00 00 00", HexText(Bytes(write.begin() + 1, write.begin() + 4))) << "no time-out, reserved 0";
-        EXPECT_EQ(c.readSizes, io.ReadSizes());
-        Bytes expectedBuf = HexBytes(c.buffer);
-        EXPECT_EQ(HexText(expectedBuf), HexText(Bytes(buf.begin(), buf.begin() + expectedBuf.size())));
-    }
+    std::vector<uint8_t> data(600);
+    FillPattern(&data);
+    std::vector<uint8_t> buf(70000);
+    for (const WireCase& c : Cases())
+        RunWireCase(io, c, buf.data(), buf.size(), data.data());
 }
 
 TEST_F(I2cWireTest, OneBlockFormsSleepAfterTheExchangeOnly)
@@ -179,7 +134,7 @@ TEST_F(I2cWireTest, OneBlockFormsSleepAfterTheExchangeOnly)
     };
     for (const Case& c : cases) {
         io.reads.clear();
-        QueueReply(c.reply);
+        QueueReplies(io, { c.reply });
         Clock::time_point start = Clock::now();
         EXPECT_EQ(c.result, c.call()) << c.name;
         EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(30)) << c.name;

@@ -23,17 +23,6 @@ Bytes HexBytes(const std::string& hex)
     return bytes;
 }
 
-std::string HexText(const Bytes& bytes)
-{
-    std::string text;
-    char part[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        snprintf(part, sizeof(part), i == 0 ? "%02X" : " %02X", bytes[i]);
-        text += part;
-    }
-    return text;
-}
-
 void LibraryTest::SetUp()
 {
     io.Reset();

@@ -8,13 +8,13 @@
 
 #include "KRX05API.h"
 #include "DeviceIoScripted.h"
+#include "HexText.h"
 
 extern "C" volatile LONG SharedOpenFlag;
 
 typedef std::vector<uint8_t> Bytes;
 
 Bytes HexBytes(const std::string& hex);
-std::string HexText(const Bytes& bytes);
 
 // A reply of total bytes: the given first bytes, then zeros.
 inline std::string HexReply(const std::string& head, size_t total)

@@ -6,6 +6,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <algorithm>
 #include <functional>
@@ -49,6 +50,36 @@ inline std::vector<Bytes> SentCommands(ScriptedDeviceIo& io)
     return commands;
 }
 
+// The index the library puts in the pipe header for the endpoint: the
+// pipe's place in the pipe-information reply.
+inline uint8_t PipeIndex(const ScriptedDeviceIo& io, uint8_t endpoint)
+{
+    uint32_t count = 0;
+    memcpy(&count, io.pipeInfo.data() + PIPE_INFO_NUMPIPES_OFFSET, sizeof(count));
+    for (uint32_t i = 0; i < count && i < PIPE_INFO_MAX_ENTRIES; ++i) {
+        PipeInfoEntry entry;
+        memcpy(&entry, io.pipeInfo.data() + PIPE_INFO_HEADER_SIZE + i * PIPE_INFO_ENTRY_SIZE, sizeof(entry));
+        if (entry.endpointAddress == endpoint)
+            return (uint8_t)i;
+    }
+    return 0xFF;
+}
+
+// Every bulk request begins with the pipe header: the pipe's index, then
+// zeros (no time-out, reserved).
+inline void ExpectPipeHeaders(const ScriptedDeviceIo& io)
+{
+    const std::string out = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_OUT), 0, 0, 0 });
+    const std::string in = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 0, 0, 0 });
+    size_t k = 0;
+    for (const ScriptedRequest& request : io.log) {
+        if (request.code != IOCTL_BULK_WRITE && request.code != IOCTL_BULK_READ)
+            continue;
+        const Bytes header(request.input.begin(), request.input.begin() + std::min<size_t>(4, request.input.size()));
+        EXPECT_EQ(request.code == IOCTL_BULK_WRITE ? out : in, HexText(header)) << "request " << k++;
+    }
+}
+
 inline void RunWireCase(ScriptedDeviceIo& io, const WireCase& c, uint8_t* buf, size_t bufSize, const uint8_t* data)
 {
     SCOPED_TRACE(c.name);
@@ -67,6 +98,7 @@ inline void RunWireCase(ScriptedDeviceIo& io, const WireCase& c, uint8_t* buf, s
         Bytes prefix(sent[k].begin(), sent[k].begin() + std::min(expected.size(), sent[k].size()));
         EXPECT_EQ(HexText(expected), HexText(prefix)) << "command " << k;
     }
+    ExpectPipeHeaders(io);
     EXPECT_EQ(c.readSizes, io.ReadSizes());
     Bytes expectedBuf = HexBytes(c.buffer);
     ASSERT_LE(expectedBuf.size(), bufSize);
@@ -84,29 +116,22 @@ struct IdentifyScript {
     std::vector<DWORD> readSizes;
 };
 
-inline std::string HexByte(uint8_t value)
-{
-    char text[4];
-    snprintf(text, sizeof(text), "%02X", value);
-    return text;
-}
-
 inline IdentifyScript Identify(unsigned int versionCount, const Bytes& version, const std::string& letters, bool sub,
                                const std::string& fx10)
 {
     IdentifyScript s;
     std::string reply = "00";
     for (uint8_t v : version)
-        reply += " " + HexByte(v);
+        reply += " " + HexValue(v, 2);
     s.replies.push_back(reply);
-    s.commands.push_back("F0 " + HexByte((uint8_t)versionCount) + " 00 00 00");
+    s.commands.push_back("F0 " + HexValue((uint8_t)versionCount, 2) + " 00 00 00");
     s.readSizes.push_back(versionCount + 1);
     bool idRegisters = version.size() >= 3 && (version[1] > 1 || version[2] != 0);
     if (idRegisters) {
         for (int i = 0; i < 4; ++i) {
             uint8_t letter = i < (int)letters.size() ? (uint8_t)letters[i] : 0;
-            s.replies.push_back("00 00 00 00 " + HexByte(letter));
-            s.commands.push_back("07 99 08 00 00 " + HexByte((uint8_t)(0xD0 + 4 * i)) + " 00 04");
+            s.replies.push_back("00 00 00 00 " + HexValue(letter, 2));
+            s.commands.push_back("07 99 08 00 00 " + HexValue((uint8_t)(0xD0 + 4 * i), 2) + " 00 04");
             s.readSizes.push_back(5);
         }
     }
@@ -115,7 +140,7 @@ inline IdentifyScript Identify(unsigned int versionCount, const Bytes& version, 
     s.readSizes.push_back(5);
     if (!fx10.empty()) {
         std::string b = fx10 == "\\0" ? std::string(2, '\0') : fx10;
-        s.replies.push_back("00 " + HexByte((uint8_t)b[0]) + " " + HexByte((uint8_t)b[1]) + " 00 00");
+        s.replies.push_back("00 " + HexValue((uint8_t)b[0], 2) + " " + HexValue((uint8_t)b[1], 2) + " 00 00");
         s.commands.push_back("77 99 00 00 00 04 00 04");
         s.readSizes.push_back(5);
     }

@@ -1,5 +1,6 @@
 // fxromtool's transcripts: usage, image checks, library fallback, and updates
 // of a simulated FX10 board's internal ROM.
+#include "HexText.h"
 #include "ProcessRunner.h"
 #include "SimFixture.h"
 
@@ -64,13 +65,6 @@ Bytes ParseHexAnswer(const std::string& answer)
     return bytes;
 }
 
-std::string Hex(unsigned value, int digits)
-{
-    char text[16];
-    snprintf(text, sizeof(text), "%0*X", digits, value);
-    return text;
-}
-
 // What the tool prints up to the library search for an image of size bytes.
 std::string Preamble(const std::string& path, bool verify, int index, unsigned size)
 {
@@ -89,14 +83,14 @@ std::string Preamble(const std::string& path, bool verify, int index, unsigned s
            path +
            "\n"
            "File size: " +
-           std::to_string(size) + " bytes (0x" + Hex(size, 1) +
+           std::to_string(size) + " bytes (0x" + HexValue(size, 1) +
            ")\n\n"
            "=== FX10 Internal ROM Update ===\n"
            "Target address : 0x10008000 - 0x" +
-           Hex(0x10008000u + size, 8) +
+           HexValue(0x10008000u + size, 8) +
            "\n"
            "Write size     : 0x" +
-           Hex(size, 1) + " bytes (" + std::to_string(size / 1024) +
+           HexValue(size, 1) + " bytes (" + std::to_string(size / 1024) +
            " KB)\n"
            "Verify         : " +
            onOff +

@@ -7,6 +7,7 @@
 #include "ExtensionPluginModule.h"
 #include "ExtensionUnitControls.h"
 #include "FakeCaptureFilter.h"
+#include "Imx219InitWrites.h"
 #include "SensorAccess.h"
 
 #include <string.h>
@@ -15,20 +16,6 @@
 namespace {
 
 const GUID kForeignSet = { 0x0F0F0F0F, 0x1234, 0x5678, { 1, 2, 3, 4, 5, 6, 7, 8 } };
-
-std::vector<SensorWrite> TableWrites(const SensorRegisterEntry* table)
-{
-    std::vector<SensorWrite> writes;
-    for (const SensorRegisterEntry* e = table; e->reg != IMX219_TABLE_END; ++e)
-        writes.push_back({ e->reg, e->value });
-    return writes;
-}
-
-std::vector<SensorWrite> Concat(std::vector<SensorWrite> a, const std::vector<SensorWrite>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class SensorAccessTest : public ::testing::Test {
 protected:
@@ -78,11 +65,9 @@ TEST_F(SensorAccessTest, InitialisationWritesTheModeTableThenPatternOffAndStream
     struct Mode {
         bool full;
         int width, height;
-        const SensorRegisterEntry* table;
         size_t writes;
     };
-    const Mode modes[] = { { true, 3280, 2464, g_imx219FullMode, 6 + 48 + 3 },
-                           { false, 1920, 1080, g_imx219Mode1080p, 6 + 47 + 3 } };
+    const Mode modes[] = { { true, 3280, 2464, 6 + 48 + 3 }, { false, 1920, 1080, 6 + 47 + 3 } };
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.full ? "full" : "1080p");
         m_sensor.ClearWrites();
@@ -93,10 +78,9 @@ TEST_F(SensorAccessTest, InitialisationWritesTheModeTableThenPatternOffAndStream
         EXPECT_EQ(settings.width, mode.width);
         EXPECT_EQ(settings.height, mode.height);
 
-        std::vector<SensorWrite> expected = Concat(TableWrites(g_imx219AccessSequence), TableWrites(mode.table));
-        expected = Concat(expected, { { 0x0600, 0x00 }, { 0x0601, 0x00 }, { 0x0100, 0x01 } });
+        // Every write, in order, with its value.
         std::vector<SensorWrite> writes = m_sensor.Writes();
-        EXPECT_EQ(writes, expected);
+        EXPECT_EQ(WritesText(writes), WritesText(Imx219InitWrites(mode.full)));
         ASSERT_EQ(writes.size(), mode.writes);
         EXPECT_EQ(writes[0], (SensorWrite{ 0x30EB, 0x05 }));
         EXPECT_EQ(writes[5], (SensorWrite{ 0x30EB, 0x09 }));
@@ -175,11 +159,15 @@ TEST_F(SensorAccessTest, AWriteCompletedAtTheThirdPollReturnsAfterTwoWaits)
     m_firmware.SetCompletionPoll(3);
     CSensorAccess access(Filter());
     access.FindExtensionUnit();
+    m_filter->ClearRequests();
     DWORD start = GetTickCount();
     EXPECT_EQ(access.WriteRegister(0x0157, 0x55), 0);
-    DWORD elapsed = GetTickCount() - start;
-    EXPECT_GE(elapsed, 180u);
-    EXPECT_LT(elapsed, 900u);
+    EXPECT_GE(GetTickCount() - start, 180u);  // 100 ms after each of the first two polls
+    // It returns at the third poll: three reads of the reply, no more.
+    int polls = 0;
+    for (const KsRequestRecord& r : m_filter->Requests())
+        polls += r.dataGiven && r.setData.empty();
+    EXPECT_EQ(polls, 3);
     EXPECT_EQ(m_sensor.Writes(), (std::vector<SensorWrite>{ { 0x0157, 0x55 } }));
 }
 

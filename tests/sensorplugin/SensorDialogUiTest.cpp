@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ExtensionPluginModule.h"
-#include "Imx219Registers.h"
+#include "Imx219InitWrites.h"
 #include "SensorPluginResource.h"
 #include "UiDriver.h"
 
@@ -29,32 +29,25 @@ std::string Line(uint16_t reg, int value)
     return text;
 }
 
-std::vector<std::string> TableLines(const SensorRegisterEntry* table)
+// What an initialisation writes, one line each: the mode, pattern off,
+// streaming, then the settings with no flips, gains at their defaults and the
+// mode's integration time.
+std::string InitLines(bool full, int integrationTime)
 {
-    std::vector<std::string> lines;
-    for (const SensorRegisterEntry* e = table; e->reg != IMX219_TABLE_END; ++e)
-        lines.push_back(Line(e->reg, e->value));
+    std::string lines = WritesText(Imx219InitWrites(full));
+    for (const std::string& line :
+         { std::string("0172=00"), std::string("0157=00"), std::string("0158=01"), std::string("0159=00"),
+           Line(0x015A, integrationTime >> 8), Line(0x015B, integrationTime) })
+        lines += line + "\n";
     return lines;
 }
 
-// What an initialisation writes: the mode, pattern off, streaming, then the
-// settings with no flips, gains at their defaults and the mode's integration time.
-std::vector<std::string> InitLines(const SensorRegisterEntry* mode, int integrationTime)
+std::string Joined(const std::vector<std::string>& lines)
 {
-    std::vector<std::string> lines = TableLines(g_imx219AccessSequence);
-    for (const std::string& line : TableLines(mode))
-        lines.push_back(line);
-    const std::vector<std::string> tail = { "0600=00",
-                                            "0601=00",
-                                            "0100=01",
-                                            "0172=00",
-                                            "0157=00",
-                                            "0158=01",
-                                            "0159=00",
-                                            Line(0x015A, integrationTime >> 8),
-                                            Line(0x015B, integrationTime) };
-    lines.insert(lines.end(), tail.begin(), tail.end());
-    return lines;
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
 }
 
 class SensorDialogUiTest : public ::testing::Test {
@@ -161,13 +154,13 @@ TEST_F(SensorDialogUiTest, OpensWithTheBoardsVersionsAndTheSensorsSettings)
 TEST_F(SensorDialogUiTest, InitialiseWritesTheModeAndTheDefaultSettings)
 {
     ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_FULL, kWait));
-    EXPECT_EQ(NewWrites(), InitLines(g_imx219FullMode, 3520));
+    EXPECT_EQ(Joined(NewWrites()), InitLines(true, 3520));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_ANALOG_GAIN), 0);
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_DIGITAL_GAIN), 256);
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_INTEGRATION_TIME), 3520);
 
     ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_1080P, kWait));
-    EXPECT_EQ(NewWrites(), InitLines(g_imx219Mode1080p, 1760));
+    EXPECT_EQ(Joined(NewWrites()), InitLines(false, 1760));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_INTEGRATION_TIME), 1760);
 }
 

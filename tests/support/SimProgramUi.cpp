@@ -192,6 +192,29 @@ void SimProgramUi::Close(HWND window)
     EXPECT_EQ(0, WaitExit());
 }
 
+bool SimProgramUi::WaitHeld(int count, const std::string& board)
+{
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (GetTickCount() < deadline) {
+        const std::string answer = m_host.Command("hold " + board);
+        if (answer.compare(0, 3, "ok ") == 0 && atoi(answer.c_str() + 3) >= count)
+            return true;
+        Sleep(20);
+    }
+    return false;
+}
+
+bool SimProgramUi::WaitEnabled(HWND window, bool enabled)
+{
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while ((IsWindowEnabled(window) != FALSE) != enabled) {
+        if (GetTickCount() >= deadline)
+            return false;
+        Sleep(20);
+    }
+    return true;
+}
+
 HWND SimProgramUi::WindowStartingWith(const std::string& caption)
 {
     const DWORD deadline = GetTickCount() + kUiWaitMs;

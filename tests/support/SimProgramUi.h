@@ -68,6 +68,12 @@ protected:
     // opens (an empty path cancels the file dialog); true once it has closed.
     bool ChooseFile(HWND dialog, int button, const std::string& path);
 
+    // Waits until the board keeps at least count replies back (krxsimctl
+    // hold); false after the time-out.
+    bool WaitHeld(int count, const std::string& board = "board0");
+    // Waits until the window is enabled (or disabled); false after the time-out.
+    bool WaitEnabled(HWND window, bool enabled = true);
+
     std::string Log(const std::string& board = "board0") { return m_host.Command("log " + board); }
     void ClearLog(const std::string& board = "board0") { m_host.Command("log " + board + " clear"); }
 

@@ -231,6 +231,34 @@ void PressKey(HWND window, UINT virtualKey)
     PostMessageA(window, WM_KEYUP, virtualKey, 1 | (scan << 16) | (3u << 30));
 }
 
+bool PressKeyAndWait(HWND dialog, UINT virtualKey, DWORD timeoutMs)
+{
+    // Posted messages are handled in order: once the dialog manager has taken
+    // the marker, it has handled the key before it.
+    const WPARAM kMarker = 0x7FF7;
+    DWORD_PTR previous = 0;
+    if (!SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL, timeoutMs, &previous))
+        return false;
+    PressKey(dialog, virtualKey);
+    if (!PostMessageA(dialog, DM_SETDEFID, kMarker, 0))
+        return false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (!IsWindow(dialog))
+            return true;
+        DWORD_PTR current = 0;
+        if (SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL, timeoutMs, &current) &&
+            LOWORD(current) == kMarker && HIWORD(current) == DC_HASDEFID) {
+            const WPARAM id = HIWORD(previous) == DC_HASDEFID ? LOWORD(previous) : 0;
+            SendMessageTimeoutA(dialog, DM_SETDEFID, id, 0, SMTO_NORMAL, timeoutMs, &current);
+            return true;
+        }
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        Sleep(kPollMs);
+    }
+}
+
 void CloseByCaption(HWND window)
 {
     PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -45,6 +45,11 @@ bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs = 10000);
 int GetCheck(HWND dialog, int id);
 // Presses and releases a key in the window (Enter, Escape, ...).
 void PressKey(HWND window, UINT virtualKey);
+// Presses the key in a dialog and waits until the dialog has handled it (a
+// marker posted behind the key, a default-button id, has come back; the
+// dialog's own default button is then put back). True also when the key
+// closed the dialog; false after the time-out.
+bool PressKeyAndWait(HWND dialog, UINT virtualKey, DWORD timeoutMs);
 // Closes the window as its caption's close button does.
 void CloseByCaption(HWND window);
 

@@ -78,19 +78,6 @@ protected:
         return GetItemText(dialog, id);
     }
 
-    // Waits until the board holds at least count replies.
-    bool WaitHeld(int count)
-    {
-        const DWORD deadline = GetTickCount() + kUiWaitMs;
-        while (GetTickCount() < deadline) {
-            const std::string answer = m_host.Command("hold board0");
-            if (answer.compare(0, 3, "ok ") == 0 && atoi(answer.c_str() + 3) >= count)
-                return true;
-            Sleep(20);
-        }
-        return false;
-    }
-
     // The OUT commands of the wire log that begin with an opcode byte.
     int CountCommands(const std::string& opcode)
     {
@@ -327,7 +314,7 @@ TEST_F(KRDUpdaterUi, MultiAreaImagesOnALargeFlashBoard)
     ASSERT_TRUE(ChooseFile(update, 1086, good));
     EXPECT_EQ("Click OK to update FPGA/FW.", Answer(IDOK));
     ASSERT_TRUE(WaitHeld(1));
-    PressKey(update, VK_ESCAPE);
+    ASSERT_TRUE(PressKeyAndWait(update, VK_ESCAPE, kUiWaitMs));
     SendMessageTimeoutA(update, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, NULL);
     Settle(update);
     EXPECT_TRUE(IsWindow(update));
@@ -364,7 +351,7 @@ TEST_F(KRDUpdaterUi, EscapeHidesTheProgressDialogWhileTheUpdateGoesOn)
         Sleep(20);
     EXPECT_FALSE(IsWindowVisible(progress));
     EXPECT_TRUE(IsWindow(progress));
-    PressKey(update, VK_ESCAPE);
+    ASSERT_TRUE(PressKeyAndWait(update, VK_ESCAPE, kUiWaitMs));
     SendMessageTimeoutA(update, WM_CLOSE, 0, 0, SMTO_NORMAL, 5000, NULL);
     Settle(update);
     EXPECT_TRUE(IsWindowVisible(update));
@@ -427,8 +414,11 @@ TEST_F(KRDUpdaterUi, Fx10AreasInTheInternalRomAndAStepByStepMultiUpdate)
     EXPECT_EQ("1/5\nUpdating FPGA. Please wait for a while.\n\nDo not disconnect USB cable until next dialog is shown.",
               WaitForText(progress, 1011, "1/5"));
     ASSERT_TRUE(WaitHeld(1));
-    // 30 of 50 seconds: the bar moves by 2 a second within the step.
-    Sleep(2500);
+    // 30 of 50 seconds: the bar moves by 2 a second within the step, and
+    // stays within it while the board keeps the step from ending.
+    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    while (BarPosition(progress) < 2 && GetTickCount() < deadline)
+        Sleep(20);
     const int moving = BarPosition(progress);
     EXPECT_GE(moving, 2);
     EXPECT_LE(moving, 60);
@@ -440,7 +430,7 @@ TEST_F(KRDUpdaterUi, Fx10AreasInTheInternalRomAndAStepByStepMultiUpdate)
     EXPECT_EQ(0u, WaitForText(progress, 1011, "3/5").find("3/5\nVerifying FPGA."));
     ASSERT_TRUE(WaitHeld(2));
     // Escape and the close box are refused while the update runs.
-    PressKey(update, VK_ESCAPE);
+    ASSERT_TRUE(PressKeyAndWait(update, VK_ESCAPE, kUiWaitMs));
     Settle(update);
     EXPECT_TRUE(IsWindowVisible(update));
     ASSERT_EQ("ok 2", m_host.Command("release board0 0x06"));

@@ -28,8 +28,7 @@ TEST(MsgDialogUi, ShowsTextIgnoresEnterAndEndsWithEscape)
     ASSERT_NE(dlg, (HWND)NULL);
     EXPECT_EQ(GetItemText(dlg, IDC_MSG_TEXT), "Applying setting file into camera register.");
 
-    PressKey(dlg, VK_RETURN);
-    Sleep(300);
+    ASSERT_TRUE(PressKeyAndWait(dlg, VK_RETURN, kWait));
     EXPECT_TRUE(IsWindow(dlg)) << "Enter must not close the waiting dialog";
 
     PressKey(dlg, VK_ESCAPE);
@@ -120,9 +119,16 @@ TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
     ASSERT_TRUE(host.Start("selboard a b", "[dlghost]\r\nPREV_WINDOW_POS=0\r\n"));
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
     ASSERT_NE(dlg, (HWND)NULL);
-    Sleep(200);
-    RECT r = GetRect(dlg);
+    // The dialog may still be moving into place when it shows.
     const RECT& m = info.rcMonitor;
+    const auto centred = [&m](const RECT& r) {
+        return r.left == m.left + (m.right - m.left) / 2 - (r.right - r.left) / 2 &&
+               r.top == m.top + (m.bottom - m.top) / 2 - (r.bottom - r.top) / 2;
+    };
+    const DWORD start = GetTickCount();
+    while (!centred(GetRect(dlg)) && GetTickCount() - start < kWait)
+        Sleep(20);
+    RECT r = GetRect(dlg);
     EXPECT_EQ(r.left, m.left + (m.right - m.left) / 2 - (r.right - r.left) / 2);
     EXPECT_EQ(r.top, m.top + (m.bottom - m.top) / 2 - (r.bottom - r.top) / 2);
     Click(dlg, IDOK);

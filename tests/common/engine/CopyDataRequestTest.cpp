@@ -1,4 +1,5 @@
 #include "CopyDataRequest.h"
+#include "HexText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,7 @@ std::string Describe(const CCopyDataRequest& request)
     text = item;
     for (size_t w = 0; w < request.writes.size(); ++w) {
         std::snprintf(item, sizeof(item), "%s%02X:", w ? "|" : " ", request.writes[w].reg);
-        text += item;
-        for (size_t i = 0; i < request.writes[w].data.size(); ++i) {
-            std::snprintf(item, sizeof(item), i ? " %02X" : "%02X", request.writes[w].data[i]);
-            text += item;
-        }
+        text += item + HexText(request.writes[w].data);
     }
     return text;
 }

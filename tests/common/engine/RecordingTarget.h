@@ -1,6 +1,7 @@
 // A setting-file target that records every call as one line of text.
 #pragma once
 
+#include "HexText.h"
 #include "SettingFileTarget.h"
 
 #include <cstdio>
@@ -36,13 +37,7 @@ public:
     {
         char head[64];
         std::snprintf(head, sizeof(head), "W %02X %X w%d [", slave, reg, width);
-        std::string line = head;
-        for (int i = 0; i < len; ++i) {
-            char item[4];
-            std::snprintf(item, sizeof(item), i ? " %02X" : "%02X", data[i]);
-            line += item;
-        }
-        calls.push_back(line + "]");
+        calls.push_back(head + HexText(data, len > 0 ? (size_t)len : 0) + "]");
         ++writes;
         return !(failWrite == -1 || failWrite == writes);
     }

@@ -1,22 +1,8 @@
+#include "HexText.h"
 #include "NumberConversion.h"
 #include "RegisterPanel.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-std::string Hex(const std::vector<unsigned char>& bytes)
-{
-    std::string text;
-    char item[4];
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(item, sizeof(item), i ? " %02X" : "%02X", bytes[i]);
-        text += item;
-    }
-    return text;
-}
-
-}  // namespace
 
 TEST(NumberConversion, StandardRules)
 {
@@ -86,7 +72,7 @@ TEST(RegisterPanel, WriteTable)
         if (c.send) {
             EXPECT_EQ(c.expectSlave, write.slave) << name;
             EXPECT_EQ(c.reg, write.reg) << name;
-            EXPECT_EQ(c.data, Hex(write.data)) << name;
+            EXPECT_EQ(c.data, HexText(write.data)) << name;
             EXPECT_EQ(c.expectWidth, write.width) << name;
         }
     }
@@ -153,7 +139,7 @@ TEST(RegisterPanel, ValueList)
     for (const Case& c : cases) {
         std::vector<unsigned char> bytes;
         EXPECT_TRUE(ParseValueList(c.text, bytes)) << c.text;
-        EXPECT_EQ(c.bytes, Hex(bytes)) << c.text;
+        EXPECT_EQ(c.bytes, HexText(bytes)) << c.text;
     }
     std::vector<unsigned char> bytes;
     EXPECT_FALSE(ParseValueList("", bytes));

@@ -120,8 +120,8 @@ TEST(Framework, DataExchangeValidatesAndKeepsTheDialogOpen)
 
     SetEditText(window, 100, " 42 ");
     SetEditText(window, 102, "typed");
-    Click(window, 101);
-    Sleep(100);
+    ASSERT_TRUE(ClickAndWait(window, 101, kWait));
+    EXPECT_EQ(GetCheck(window, 101), BST_CHECKED);
     Click(window, IDOK);
     ui.join();
     EXPECT_EQ(result, IDOK);
