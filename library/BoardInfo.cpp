@@ -263,13 +263,7 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBVersionInfo(unsigned int n, 
     if (n > 255 || (n > 0 && buf == NULL))
         return KRXUSB20_RET_ERROR_PARAM;
     uint8_t request[5] = { CMD_VERSION_INFO, (uint8_t)n, 0, 0, 0 };
-    uint8_t reply[256];
-    TransferBuffer out = { request, sizeof(request), 0 };
-    TransferBuffer in = { reply, n + 1, 0 };
-    unsigned int status = KrxExchange(&out, &in);
-    if (status != KRXUSB20_RET_OK)
-        return status;
-    return KrxDeliverReply(in, n, buf);
+    return KrxShortCommand(request, sizeof(request), n, buf);
 }
 
 extern "C" KRX05API_EXPORT unsigned int KRX05API_GetRevision(int* boardCode, unsigned char version[8],

@@ -33,9 +33,17 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
     TransferBuffer out = { const_cast<uint8_t*>(request), (uint32_t)requestLength, 0 };
     TransferBuffer in = { reply, count + 1, 0 };
     unsigned int status = KrxExchange(&out, &in);
+    if (status == KRXUSB20_RET_OK)
+        status = KrxReplyStatus(in);
     if (status != KRXUSB20_RET_OK)
         return status;
-    return KrxDeliverReply(in, count, buf);
+    // Fewer bytes than the command defines is a failure; the data reach buf
+    // only on success, so a failed call leaves buf as it was.
+    if (in.actual - 1 < count)
+        return KrxWin32Status(ERROR_BAD_LENGTH);
+    if (count > 0)
+        memcpy(buf, reply + 1, count);
+    return KRXUSB20_RET_OK;
 }
 
 unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength)

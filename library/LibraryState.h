@@ -5,7 +5,6 @@
 #include <windows.h>
 #include <stdint.h>
 #include <stddef.h>
-#include <string.h>
 
 #include "KRX05API.h"
 #include "KrxProtocol.h"
@@ -62,21 +61,6 @@ inline unsigned int KrxReplyStatus(const TransferBuffer& reply)
     if (reply.actual == 0)
         return KrxWin32Status(ERROR_BAD_LENGTH);
     return KrxDeviceStatus(reply.data[0]);
-}
-
-// The outcome of a reply of a status byte and count data bytes: the board's
-// status, or ERROR_BAD_LENGTH when fewer bytes came than the command defines.
-// The data reach buf only on success, so a failed call leaves buf as it was.
-inline unsigned int KrxDeliverReply(const TransferBuffer& reply, uint32_t count, uint8_t* buf)
-{
-    unsigned int status = KrxReplyStatus(reply);
-    if (status != KRXUSB20_RET_OK)
-        return status;
-    if (reply.actual - 1 < count)
-        return KrxWin32Status(ERROR_BAD_LENGTH);
-    if (count > 0)
-        memcpy(buf, reply.data + 1, count);
-    return KRXUSB20_RET_OK;
 }
 
 // Holds the board for one command, from its request to its last reply: every

@@ -22,7 +22,7 @@ const char kFpgc[] = "Update File (*.bin,*.fpgc)|*.bin;*.fpgc|";
 const char kFpgd[] = "Update File (*.bin,*.fpgd)|*.bin;*.fpgd|";
 
 // Which boards a row of the area table applies to.
-enum RowBoards { ROW_ALL, ROW_FX10, ROW_NOT_FX10, ROW_MULTI_AREA, ROW_CODES_20_26, ROW_CODES_50_55, ROW_CODES_60_65 };
+enum RowBoards { ROW_ALL, ROW_FX10, ROW_NOT_FX10, ROW_MULTI_AREA, ROW_KRT03, ROW_KRD03, ROW_KRD06 };
 
 struct AreaRow {
     int button;
@@ -40,7 +40,7 @@ const AreaRow kAreaTable[] = {
     { UPDATE_BTN_FX3_A,      ROW_ALL,          false, SELECTOR_FLASH, 0x100000,   kFx3 },
     { UPDATE_BTN_FX3_B,      ROW_FX10,         false, SELECTOR_ROM,   0x10020000, kFx10b },
     { UPDATE_BTN_FX3_B,      ROW_MULTI_AREA,   false, SELECTOR_FLASH, 0x2C0000,   kFx3b },
-    { UPDATE_BTN_FX3_B,      ROW_CODES_20_26,  false, SELECTOR_FLASH, 0x140000,   kFx3b },
+    { UPDATE_BTN_FX3_B,      ROW_KRT03,        false, SELECTOR_FLASH, 0x140000,   kFx3b },
     { UPDATE_BTN_FX3_B,      ROW_ALL,          false, SELECTOR_FLASH, 0x180000,   kFx3b },
     { UPDATE_BTN_FX3_C,      ROW_FX10,         false, SELECTOR_ROM,   FX10_AREA_C, kFx10c },
     { UPDATE_BTN_FX3_C,      ROW_MULTI_AREA,   false, SELECTOR_FLASH, 0x8C0000,   kFx3c },
@@ -51,12 +51,12 @@ const AreaRow kAreaTable[] = {
     { UPDATE_BTN_FPGA_B,     ROW_FX10,         true,  SELECTOR_FLASH, 0,          kFpgb },
     { UPDATE_BTN_FPGA_B,     ROW_MULTI_AREA,   true,  SELECTOR_FLASH, 0x340000,   kFpgb },
     { UPDATE_BTN_FPGA_B,     ROW_ALL,          true,  SELECTOR_FLASH, 0x80000,    kFpgb },
-    { UPDATE_BTN_FPGA_C,     ROW_CODES_60_65,  true,  SELECTOR_FLASH, 0x520000,   kFpgc },
-    { UPDATE_BTN_FPGA_C,     ROW_CODES_50_55,  true,  SELECTOR_FLASH, 0x2C0000,   kFpgc },
+    { UPDATE_BTN_FPGA_C,     ROW_KRD06,        true,  SELECTOR_FLASH, 0x520000,   kFpgc },
+    { UPDATE_BTN_FPGA_C,     ROW_KRD03,        true,  SELECTOR_FLASH, 0x2C0000,   kFpgc },
     { UPDATE_BTN_FPGA_C,     ROW_MULTI_AREA,   true,  SELECTOR_FLASH, 0x600000,   kFpgc },
-    { UPDATE_BTN_FPGA_C,     ROW_CODES_20_26,  true,  SELECTOR_FLASH, 0x160000,   kFpgc },
-    { UPDATE_BTN_FPGA_D,     ROW_CODES_60_65,  true,  SELECTOR_FLASH, 0xA40000,   kFpgc },
-    { UPDATE_BTN_FPGA_D,     ROW_CODES_50_55,  true,  SELECTOR_FLASH, 0x580000,   kFpgd },
+    { UPDATE_BTN_FPGA_C,     ROW_KRT03,        true,  SELECTOR_FLASH, 0x160000,   kFpgc },
+    { UPDATE_BTN_FPGA_D,     ROW_KRD06,        true,  SELECTOR_FLASH, 0xA40000,   kFpgc },
+    { UPDATE_BTN_FPGA_D,     ROW_KRD03,        true,  SELECTOR_FLASH, 0x580000,   kFpgd },
     { UPDATE_BTN_FPGA_D,     ROW_MULTI_AREA,   true,  SELECTOR_FLASH, 0x900000,   kFpgd },
 };
 // clang-format on
@@ -68,9 +68,9 @@ bool RowMatches(RowBoards boards, int code)
     case ROW_FX10: return IsInBoardSet(FX10_BOARDS, code);
     case ROW_NOT_FX10: return !IsInBoardSet(FX10_BOARDS, code);
     case ROW_MULTI_AREA: return IsInBoardSet(MULTI_AREA_BOARDS, code);
-    case ROW_CODES_20_26: return IsInBoardSet(KRT03_BOARDS, code);
-    case ROW_CODES_50_55: return IsInBoardSet(KRD03_BOARDS, code);
-    case ROW_CODES_60_65: return IsInBoardSet(KRD06_BOARDS, code);
+    case ROW_KRT03: return IsInBoardSet(KRT03_BOARDS, code);
+    case ROW_KRD03: return IsInBoardSet(KRD03_BOARDS, code);
+    case ROW_KRD06: return IsInBoardSet(KRD06_BOARDS, code);
     }
     return false;
 }

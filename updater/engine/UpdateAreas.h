@@ -68,6 +68,6 @@ StepSeconds MultiUpdateStepSeconds(int boardCode);
 unsigned FlashEnd(int boardCode);
 // Bytes from address to the next area of the board (update areas, the
 // CrossLink bitstream areas, the I2C initialisation data, the setting area) or
-// to the end of the memory the
-// selector names; 0 when the address lies outside that memory.
+// to the end of the memory the selector names; 0 when the address lies
+// outside that memory.
 unsigned AreaRoom(int boardCode, int selector, unsigned address);
