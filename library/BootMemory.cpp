@@ -56,14 +56,8 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemUpdate(int selecto
 
     uint8_t header[8];
     BuildHeader(header, opcode, address, len);
-    CExchangeLock lock;  // the header and its data go as one command
-    uint8_t ignored[1] = { 0 };
-    TransferBuffer out = { header, sizeof(header), 0 };
-    TransferBuffer in = { ignored, sizeof(ignored), 0 };
-    KrxExchange(&out, &in);  // the board's answer to the header is not examined
-
     // The board answers the data once it has stored them.
-    return KrxWriteCommand(NULL, 0, data, len);
+    return KrxLongWrite(header, data, len);
 }
 
 extern "C" KRX05API_EXPORT unsigned int KRX05API_KRBSPIBootMemRead(int selector, unsigned int address, unsigned int len,

@@ -146,10 +146,5 @@ KRX05API_I2CBlockWriteLong(unsigned int addr, unsigned int reg, unsigned int len
     uint8_t header[8] = { CMD_I2C_WRITE_LONG, LongAddressByte(addr), (uint8_t)(reg16 ? 1 : 0), 0, 0, 0, 0, 0 };
     PutBe16(header + 3, reg);
     PutBe24(header + 5, len);
-    CExchangeLock lock;  // the header and its data go as one command
-    uint8_t ignored[1] = { 0 };
-    TransferBuffer out = { header, sizeof(header), 0 };
-    TransferBuffer in = { ignored, 1, 0 };
-    KrxExchange(&out, &in);
-    return KrxWriteCommand(NULL, 0, data, len);
+    return KrxLongWrite(header, data, len);
 }

@@ -67,20 +67,36 @@ inline unsigned int KrxReplyStatus(const TransferBuffer& reply)
 // thread and process that uses the same board waits until the command has
 // ended, so no other exchange comes between a request and its reply or
 // between the phases of a two-phase command. Held again by the same thread, it
-// nests.
+// nests. The outermost hold first reads away the replies that a holder which
+// ended inside its command left owed (the board's record), so the command
+// starts in step with the board; a failed wait or a failed read there is the
+// command's failure (Status).
 class CExchangeLock {
 public:
     CExchangeLock();
     ~CExchangeLock();
+    // KRXUSB20_RET_OK when the command may go on.
+    unsigned int Status() const { return m_status; }
+    // The board's record of owed replies while held; NULL when the board has
+    // no lock (the older build outside an open) or no record.
+    CExchangeRecord* Record() const;
 
 private:
     HANDLE m_mutex;
+    unsigned int m_status;
     CExchangeLock(const CExchangeLock&);
     CExchangeLock& operator=(const CExchangeLock&);
 };
 
-// One command/response exchange in the build's transfer form.
+// One command/response exchange in the build's transfer form, under the
+// board's lock. A request makes the board owe one reply, read with the
+// response's length (none without a response).
 unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response);
+// The same, for a request that makes the board owe other replies: the
+// response reads the first of them, the command reads the rest later.
+unsigned int KrxExchangeOwing(TransferBuffer* request, TransferBuffer* response, const KrxOwedReplies& owed);
+// One exchange in the build's transfer form, the lock already held.
+unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response);
 
 // A one-exchange command whose reply is a status byte followed by count data
 // bytes; the data reach buf only when the board answered status 0 with all of
@@ -97,5 +113,9 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
 // fewer than count bytes fails the call (after the status read, which keeps
 // the pipe in step); the count bytes reach buf only when the call succeeds.
 unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int count, uint8_t* buf);
+
+// A two-exchange write: the 8-byte command header (its answer read and not
+// examined), then the data, answered by a status byte: the call's result.
+unsigned int KrxLongWrite(const uint8_t header[8], const uint8_t* data, size_t dataLength);
 
 void LoadProductVersion(HMODULE module);

@@ -220,12 +220,11 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_Close(int mode)
     return KRXUSB20_RET_OK;
 }
 
-unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response)
+unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response)
 {
 #ifdef KRX_LEGACY_DRIVER
     return g_pUsbDevice->TransferSerialized(PipeTable, request, response);
 #else
-    CExchangeLock lock;
     return g_pUsbDevice->Transfer(PipeTable, request, response);
 #endif
 }

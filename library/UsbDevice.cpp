@@ -81,23 +81,32 @@ BOOL CUsbDevice::Open(const GUID& guid, int index)
         m_lastError = GetLastError();
         return FALSE;
     }
-#ifndef KRX_LEGACY_DRIVER
+    // The board's record goes by the name of the lock that guards it: the
+    // older build's exchanges are guarded by the open state's mutex.
+    char key[24];
+    KrxDeviceKey(path, key, sizeof(key));
     char name[64];
-    KrxExchangeMutexName(path, name, sizeof(name));
+#ifdef KRX_LEGACY_DRIVER
+    snprintf(name, sizeof(name), "%s_%s", KRX_OPEN_MUTEX_NAME, key);
+#else
+    snprintf(name, sizeof(name), "KRX05API_XCHG_%s", key);
     m_hExchangeMutex = CreateMutexA(NULL, FALSE, name);
     if (m_hExchangeMutex == NULL) {
         m_lastError = GetLastError();
         return FALSE;
     }
 #endif
+    if (!m_exchangeRecord.Open(name)) {
+        m_lastError = GetLastError();
+        return FALSE;
+    }
     return TRUE;
 }
 
-#ifndef KRX_LEGACY_DRIVER
-void KrxExchangeMutexName(const char* devicePath, char* name, size_t nameSize)
+void KrxDeviceKey(const char* devicePath, char* key, size_t keySize)
 {
     // Device paths are compared without regard to case; a path may hold
-    // backslashes, which a mutex name may not, so the name carries a hash.
+    // backslashes, which a mutex name may not, so the key is a hash.
     uint64_t hash = 0xCBF29CE484222325ull;
     for (const char* p = devicePath; *p != '\0'; ++p) {
         char c = *p;
@@ -105,12 +114,12 @@ void KrxExchangeMutexName(const char* devicePath, char* name, size_t nameSize)
             c = (char)(c - 'A' + 'a');
         hash = (hash ^ (uint8_t)c) * 0x100000001B3ull;
     }
-    snprintf(name, nameSize, "KRX05API_XCHG_%016llX", (unsigned long long)hash);
+    snprintf(key, keySize, "%016llX", (unsigned long long)hash);
 }
-#endif
 
 void CUsbDevice::Release()
 {
+    m_exchangeRecord.Close();
 #ifndef KRX_LEGACY_DRIVER
     if (m_hExchangeMutex != NULL) {
         CloseHandle(m_hExchangeMutex);

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "KrxProtocol.h"
+#include "ExchangeRecord.h"
 
 struct PipeTableData;
 
@@ -35,6 +36,9 @@ public:
     // same device path shares (see CExchangeLock).
     HANDLE m_hExchangeMutex;
 #endif
+    // The replies the command in progress on the board still owes, shared
+    // with every process that opens the same device path.
+    CExchangeRecord m_exchangeRecord;
 
     // Opens the device interface at index for overlapped I/O.
     BOOL Open(const GUID& guid, int index);
@@ -65,10 +69,9 @@ private:
     BOOL RequestAndWait(DWORD code, void* in, DWORD inSize, void* out, DWORD outSize);
 };
 
-#ifndef KRX_LEGACY_DRIVER
-// The name of the exchange lock of the device at devicePath.
-void KrxExchangeMutexName(const char* devicePath, char* name, size_t nameSize);
-#endif
+// The key of the device at devicePath in the names of its lock and record:
+// 16 hex digits, the same for every spelling of the path's case.
+void KrxDeviceKey(const char* devicePath, char* key, size_t keySize);
 
 // Finds the device path of the interface at index: TRUE with the path in a
 // caller buffer of pathSize bytes; FALSE with the error in *error.

@@ -216,10 +216,10 @@ std::string CBoard::DescribeFaults()
     return text;
 }
 
-void CBoard::Hold(int opcode)
+void CBoard::Hold(int opcode, bool afterFirst)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    m_holds.insert(opcode);
+    (afterFirst ? m_holdsAfterFirst : m_holds).insert(opcode);
 }
 
 size_t CBoard::HeldReplies()
@@ -231,10 +231,13 @@ size_t CBoard::HeldReplies()
 size_t CBoard::Release(int opcode)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (opcode == -2)
+    if (opcode == -2) {
         m_holds.clear();
-    else
+        m_holdsAfterFirst.clear();
+    } else {
         m_holds.erase(opcode);
+        m_holdsAfterFirst.erase(opcode);
+    }
     size_t count = m_held.size();
     while (!m_held.empty()) {
         m_replies.push_back(m_held.front());
@@ -250,7 +253,9 @@ void CBoard::Queue(std::vector<uint8_t> message, bool main)
     if (main && m_activeFault.kind == SimFaultShort && message.size() > m_activeFault.value)
         message.resize(m_activeFault.value);
     // Replies keep their order: once one is held, the ones after it wait too.
-    if (!m_held.empty() || m_holds.count(m_replyOpcode) || m_holds.count(-1))
+    bool afterFirst = m_repliesQueued++ > 0;
+    if (!m_held.empty() || m_holds.count(m_replyOpcode) || m_holds.count(-1) ||
+        (afterFirst && (m_holdsAfterFirst.count(m_replyOpcode) || m_holdsAfterFirst.count(-1))))
         m_held.push_back(message);
     else
         m_replies.push_back(message);

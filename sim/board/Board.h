@@ -69,8 +69,10 @@ public:
     std::string DescribeFaults();
 
     // Replies of commands of a held opcode (-1: every opcode), and every reply
-    // after them, wait until released; the host then hands them out.
-    void Hold(int opcode);
+    // after them, wait until released; the host then hands them out. With
+    // afterFirst, a command's first reply goes out and the ones after it wait
+    // (a long read's status packet, the answer to a long write's data).
+    void Hold(int opcode, bool afterFirst = false);
     size_t HeldReplies();
     // Ends the hold of opcode (-2: every hold) and queues the held replies in
     // order; their count. Other holds go on for the commands still to come.
@@ -148,7 +150,9 @@ private:
     std::deque<std::vector<uint8_t>> m_replies;
     std::deque<std::vector<uint8_t>> m_held;
     std::set<int> m_holds;
+    std::set<int> m_holdsAfterFirst;
     int m_replyOpcode = -1;  // the command whose replies are being queued
+    int m_repliesQueued = 0; // how many of its replies are queued so far
     std::map<int, SimFault> m_faults;
     SimFault m_activeFault;
     bool m_restartRequested = false;

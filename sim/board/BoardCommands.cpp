@@ -66,6 +66,7 @@ void CBoard::Execute(const uint8_t* command, size_t length)
 {
     uint8_t opcode = command[0];
     m_replyOpcode = opcode;
+    m_repliesQueued = 0;
     m_activeFault = ActiveFault(command, length);
 
     const Command* found = FindCommand(opcode);

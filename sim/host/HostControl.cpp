@@ -86,7 +86,7 @@ const char* Usage()
            "  fault NAME corrupt OPCODE | fault NAME novendor|noep84|nowake on|off | fault NAME clear | fault NAME "
            "list |\n"
            "  (after OPCODE: nth=N, at=FROM-TO, and for corrupt offset=N) |\n"
-           "  hold NAME [OPCODE] | release NAME [OPCODE] |\n"
+           "  hold NAME [OPCODE [after-first]] | release NAME [OPCODE] | waiting NAME |\n"
            "  read NAME SPACE ADDRESS COUNT | write NAME SPACE ADDRESS HEX | fill NAME SPACE ADDRESS COUNT BYTE |\n"
            "  log NAME [clear] | bench NAME COUNT HEX | policy NAME | trace LEVEL FLAGS | quit\n"
            "spaces: flash rom fpga ctrl fx10 eeprom i2c:ADDRESS; OPCODE: 0x01.. or all";
@@ -125,6 +125,7 @@ private:
     static std::string Fault(CDeviceHost* host, const Request& request);
     static std::string Hold(CDeviceHost* host, const Request& request);
     static std::string Release(CDeviceHost* host, const Request& request);
+    static std::string Waiting(CDeviceHost* host, const Request& request);
     static std::string UsbShapeFault(CBoardSlot* slot, const std::string& kind, bool on);
     static bool ParseAddress(const Request& request, uint32_t* address);
     static std::string Read(CDeviceHost* host, const Request& request);
@@ -149,6 +150,7 @@ const CHostControl::Command* CHostControl::Find(const std::string& verb)
         { "fault",  KnownBoard,      Fault },
         { "hold",    KnownBoard,     Hold },
         { "release", KnownBoard,     Release },
+        { "waiting", KnownBoard,     Waiting },
         { "read",   KnownBoard,      Read },
         { "write",  KnownBoard,      Write },
         { "fill",   KnownBoard,      Fill },
@@ -258,8 +260,9 @@ std::string CHostControl::Detach(CDeviceHost* host, const Request& request)
     return "ok";
 }
 
-// hold NAME OPCODE: the replies of that opcode's commands (and all after them)
-// wait; hold NAME: how many wait now.
+// hold NAME OPCODE [after-first]: the replies of that opcode's commands (with
+// after-first, all but each command's first reply), and all after them, wait;
+// hold NAME: how many wait now.
 std::string CHostControl::Hold(CDeviceHost*, const Request& request)
 {
     const std::vector<std::string>& words = request.words;
@@ -267,9 +270,10 @@ std::string CHostControl::Hold(CDeviceHost*, const Request& request)
     if (words.size() == 2)
         return "ok " + std::to_string(board->HeldReplies());
     int opcode = 0;
-    if (words.size() != 3 || !ParseOpcode(words[2], &opcode))
-        return Error("hold NAME [OPCODE]");
-    board->Hold(opcode);
+    bool afterFirst = words.size() == 4 && words[3] == "after-first";
+    if ((words.size() != 3 && !afterFirst) || !ParseOpcode(words[2], &opcode))
+        return Error("hold NAME [OPCODE [after-first]]");
+    board->Hold(opcode, afterFirst);
     return "ok";
 }
 
@@ -284,6 +288,15 @@ std::string CHostControl::Release(CDeviceHost*, const Request& request)
     const size_t count = request.slot->board->Release(opcode);
     if (request.slot->usb)
         request.slot->usb->ServicePending();
+    return "ok " + std::to_string(count);
+}
+
+// waiting NAME: how many reads wait at the board for a reply.
+std::string CHostControl::Waiting(CDeviceHost*, const Request& request)
+{
+    if (request.words.size() != 2)
+        return Error("waiting NAME");
+    size_t count = request.slot->usb ? request.slot->usb->WaitingReads() : 0;
     return "ok " + std::to_string(count);
 }
 

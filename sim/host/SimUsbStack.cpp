@@ -116,6 +116,12 @@ void CSimUsbStack::ServicePending()
         entry.first->sink->TransferCompleted(entry.first, STATUS_SUCCESS, USBD_STATUS_SUCCESS, entry.second);
 }
 
+size_t CSimUsbStack::WaitingReads()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pendingIn.size();
+}
+
 void CSimUsbStack::Cancel(WdfUsbTransfer* transfer)
 {
     {

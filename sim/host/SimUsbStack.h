@@ -28,6 +28,8 @@ public:
     bool Suspended();
     // Completes the pending IN transfers the board now has replies for.
     void ServicePending();
+    // How many IN transfers wait for a reply.
+    size_t WaitingReads();
 
 private:
     CBoard* m_board;

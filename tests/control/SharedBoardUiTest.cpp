@@ -80,3 +80,23 @@ TEST_F(KRDCtlUi, KRDCtlStartsBesideAProgramThatLoops)
     Close(main);
     EXPECT_EQ(0, other.Stop()) << other.Output();
 }
+
+TEST_F(KRDCtlUi, KRDCtlStartsAfterAProgramEndedWaitingForItsReply)
+{
+    StartBoards(kBoard);
+    // A program ended (as from the task manager) while the board held its
+    // read's reply; the reply comes once it has gone.
+    EXPECT_EQ("ok", m_host.Command("hold board0 0x00"));
+    EndedProgram ended("\"" + SimFolder() + "krprobe.exe\" OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0");
+    ASSERT_TRUE(ended.Started());
+    ASSERT_TRUE(WaitHeld(1));
+    ended.End();
+    EXPECT_EQ("ok 1", m_host.Command("release board0"));
+
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    EXPECT_EQ("KRDCtl [KRB-06(HDMI)(USB3.0)]", GetText(main));
+    EXPECT_EQ(0, m_usbWarnings);
+    Close(main);
+}

@@ -32,6 +32,8 @@ void ScriptedDeviceIo::Reset()
     writeAccepts.clear();
     writeError = 0;
     pending = false;
+    stallReadAfter = -1;
+    readStalled = NULL;
     log.clear();
     openHandles = 0;
     opens = 0;
@@ -134,7 +136,10 @@ BOOL DevIo_SetupDiGetDeviceInterfaceDetailA(HDEVINFO, PSP_DEVICE_INTERFACE_DATA 
                                             PDWORD requiredSize, PSP_DEVINFO_DATA)
 {
     char path[64];
-    snprintf(path, sizeof(path), "\\\\?\\scripted#board#%u", (unsigned)interfaceData->Reserved);
+    // The board lives in this process: its path names the process, so no
+    // other process's scripted board shares what programs keep per board.
+    snprintf(path, sizeof(path), "\\\\?\\scripted#board%lu#%u", (unsigned long)GetCurrentProcessId(),
+             (unsigned)interfaceData->Reserved);
     DWORD needed = (DWORD)(offsetof(SP_DEVICE_INTERFACE_DETAIL_DATA_A, DevicePath) + strlen(path) + 1);
     if (requiredSize != NULL)
         *requiredSize = needed;
@@ -221,6 +226,21 @@ BOOL DevIo_DeviceIoControl(HANDLE, DWORD code, LPVOID in, DWORD inSize, LPVOID o
                            LPOVERLAPPED overlapped)
 {
     ScriptedDeviceIo& io = ScriptedDeviceIo::Instance();
+    if (code == IOCTL_BULK_READ) {
+        HANDLE stalled = NULL;
+        {
+            std::lock_guard<std::recursive_mutex> guard(io.lock);
+            if (io.stallReadAfter == 0)
+                stalled = io.readStalled;
+            if (io.stallReadAfter >= 0)
+                --io.stallReadAfter;
+        }
+        if (stalled != NULL) {
+            SetEvent(stalled);
+            for (;;)
+                Sleep(INFINITE);
+        }
+    }
     std::lock_guard<std::recursive_mutex> guard(io.lock);
     DWORD count = 0;
     DWORD error = Perform(code, (const uint8_t*)in, in != NULL ? inSize : 0, (uint8_t*)out, outSize, &count);

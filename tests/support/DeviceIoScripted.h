@@ -53,6 +53,10 @@ public:
     std::deque<DWORD> writeAccepts;    // when empty a write accepts everything
     DWORD writeError;                  // non-zero: every bulk write fails with it
     bool pending;                      // every request completes later (ERROR_IO_PENDING)
+    // Non-negative: after that many more bulk reads, the next one never
+    // completes (its thread is ended by the test); readStalled is set then.
+    int stallReadAfter;
+    HANDLE readStalled;
     std::vector<ScriptedRequest> log;
     int openHandles;
     int opens;

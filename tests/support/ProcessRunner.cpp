@@ -71,3 +71,25 @@ int RunProgram(const std::string& commandLine, std::string* output, unsigned tim
     CloseHandle(pi.hThread);
     return (int)code;
 }
+
+EndedProgram::EndedProgram(const std::string& commandLine)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi = {};
+    std::string line = commandLine;
+    if (CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+        CloseHandle(pi.hThread);
+        m_process = pi.hProcess;
+    }
+}
+
+void EndedProgram::End()
+{
+    if (m_process == nullptr)
+        return;
+    TerminateProcess(m_process, 9);
+    WaitForSingleObject(m_process, INFINITE);
+    CloseHandle(m_process);
+    m_process = nullptr;
+}

@@ -9,3 +9,20 @@ std::string ProgramFolder();
 // could not start or did not end in time) and its standard output in *output.
 int RunProgram(const std::string& commandLine, std::string* output, unsigned timeoutMs = 60000,
                const std::string& input = "");
+
+// A program started in the background and ended from outside (End:
+// TerminateProcess, as the task manager or a crash ends a program), or when
+// the object goes.
+class EndedProgram {
+public:
+    explicit EndedProgram(const std::string& commandLine);
+    ~EndedProgram() { End(); }
+    bool Started() const { return m_process != nullptr; }
+    // Ends the program and waits until it is gone.
+    void End();
+
+private:
+    void* m_process = nullptr;
+    EndedProgram(const EndedProgram&) = delete;
+    EndedProgram& operator=(const EndedProgram&) = delete;
+};

@@ -1,0 +1,103 @@
+// EndedProgramTest.cpp - a program ended (TerminateProcess) while the board
+// still owed it a reply: the programs after it read their own replies, in
+// step with the board, whenever that reply arrives.
+#include "SimFixture.h"
+#include "ProcessRunner.h"
+
+#include <thread>
+
+namespace {
+
+const char* kBoard = "board board0 model=KRB-06(HDMI) version=0A020100 letters=UH flash=2M i2c=0x10\n";
+
+std::string ProbeCommand(const std::string& arguments)
+{
+    return "\"" + SimProgramFolder() + "\\krprobe.exe\" " + arguments;
+}
+
+// Runs krprobe with the arguments and returns what it printed.
+std::string RunProbe(const std::string& arguments)
+{
+    std::string output;
+    RunProgram(ProbeCommand(arguments), &output, 60000);
+    std::string text;
+    for (char c : output) {
+        if (c != '\r')
+            text += c;
+    }
+    return text;
+}
+
+class EndedProgramTest : public SimHostTest {
+protected:
+    // Waits until the control channel gives the answer to the command.
+    bool WaitFor(const std::string& command, const std::string& answer)
+    {
+        for (int i = 0; i < 1000; ++i) {
+            if (Command(command) == answer)
+                return true;
+            Sleep(20);
+        }
+        return false;
+    }
+};
+
+// The data and result lines krprobe prints for a read of these bytes.
+std::string ReadResult(const std::string& call, const std::string& bytes)
+{
+    return "  000000: " + bytes + "\n" + call + " = 0x00000001 KRXUSB20_RET_OK\n";
+}
+
+TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
+{
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    struct Case {
+        const char* name;
+        const char* hold;  // which replies the board keeps back
+        const char* call;  // the ended program's command
+        // clang-format off
+    } cases[] = {
+        { "short read", "0x00", "I2CBlockRead 0x10 0x20 4 0" },
+        { "write", "0x01", "I2CBlockWrite 0x10 0x40 B5B6B7B8 0" },
+        { "long read after its data", "0x06 after-first", "KRBSPIBootMemRead 1 0 0x100" },
+        { "long write after its data", "0x05 after-first", "KRBSPIBootMemUpdate 1 0x1000 00112233445566778899" },
+    };
+    // clang-format on
+    const std::string next = "Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 I2CBlockWrite 0x10 0x40 C1C2C3C4 0 "
+                             "I2CBlockRead 0x10 0x40 4 0 Close 2";
+    for (const Case& c : cases) {
+        for (bool whileWaiting : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (whileWaiting ? ", released while the next waits" : ""));
+            EXPECT_OK(Command(std::string("hold board0 ") + c.hold));
+            EndedProgram ended(ProbeCommand(std::string("OpenEx 2 0 0 ") + c.call));
+            ASSERT_TRUE(ended.Started());
+            ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
+            ended.End();
+
+            std::string out;
+            if (whileWaiting) {
+                std::thread program([&] { out = RunProbe(next); });
+                // The next program waits for the ended one's reply before its own request.
+                EXPECT_TRUE(WaitFor("waiting board0", "ok 1"));
+                EXPECT_EQ("ok 1", Command("release board0"));
+                program.join();
+            } else {
+                EXPECT_EQ("ok 1", Command("release board0"));
+                out = RunProbe(next);
+            }
+            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
+            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "C1 C2 C3 C4"))) << out;
+            EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+
+            // A third program afterwards is wholly in step.
+            out = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0 I2CBlockRead 0x10 0x60 3 0 Close 2");
+            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x20, 4, 0)", "11 22 33 44"))) << out;
+            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
+            EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+        }
+    }
+}
+
+}  // namespace
