@@ -26,6 +26,7 @@ TEST(MultiImageRefusal, EachRefusalNamesItsCause)
         { "empty file", { 0, true, 0, kLargeFlash, true }, kEmpty },
         { "empty file the split finds nothing in", { 0, false, 0, kLargeFlash, false }, kEmpty },
         { "FX10 image of its ROM part alone", { 0x80000, false, 0, kLargeFlash, false }, kTooSmall },
+        { "no parts and larger than the flash", { 0x80000, false, 0, 0x40000, false }, kTooLarge },
         { "FX10 image with one flash byte", { 0x80001, true, 0, kLargeFlash, true }, kWritable },
         { "FX10 flash part one byte over", { 0x1080001, true, 0, kLargeFlash, false }, kTooLarge },
         { "16 MiB on a 2 MiB flash", { 0x1000000, true, 0, kSmallFlash, false }, kTooLarge },
