@@ -25,7 +25,8 @@ BOOL CExchangeRecord::Open(const char* name)
         mapping = CreateFileMappingA(file, NULL, PAGE_READWRITE, 0, sizeof(KrxExchangeRecordData), NULL);
     } else {
         snprintf(path, sizeof(path), "%s_REC", name);
-        mapping = CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(KrxExchangeRecordData), path);
+        mapping =
+            CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(KrxExchangeRecordData), path);
     }
     void* view = mapping != NULL ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(KrxExchangeRecordData)) : NULL;
     if (view == NULL) {

@@ -151,8 +151,8 @@ private:
     std::deque<std::vector<uint8_t>> m_held;
     std::set<int> m_holds;
     std::set<int> m_holdsAfterFirst;
-    int m_replyOpcode = -1;  // the command whose replies are being queued
-    int m_repliesQueued = 0; // how many of its replies are queued so far
+    int m_replyOpcode = -1;   // the command whose replies are being queued
+    int m_repliesQueued = 0;  // how many of its replies are queued so far
     std::map<int, SimFault> m_faults;
     SimFault m_activeFault;
     bool m_restartRequested = false;

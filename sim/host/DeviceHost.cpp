@@ -133,8 +133,7 @@ bool CDeviceHost::Attach(CBoardSlot* slot, std::string* message)
     // Each host is a machine of its own: its boards' paths name it, so that
     // what programs keep per board path (the exchange lock and its record)
     // is never shared with another host's board.
-    snprintf(path, sizeof(path),
-             "\\\\?\\usb#vid_%04x&pid_%04x#krxsim%lu_%u#{d517c914-c750-4bcd-a717-8a86b536c51e}",
+    snprintf(path, sizeof(path), "\\\\?\\usb#vid_%04x&pid_%04x#krxsim%lu_%u#{d517c914-c750-4bcd-a717-8a86b536c51e}",
              profile.vendorId != 0 ? profile.vendorId : BOARD_VENDOR_ID,
              profile.productId != 0 ? profile.productId : BOARD_DEFAULT_PRODUCT_ID,
              (unsigned long)GetCurrentProcessId(), slot->instance);
