@@ -55,6 +55,21 @@ private:
 
 }  // namespace
 
+// KRDCtl started now reads the board's identity as its own: its title names
+// the board and no USB 2.0 warning comes.
+class SharedBoardUi : public KRDCtlUi {
+protected:
+    void ExpectKRDCtlFindsTheBoard()
+    {
+        Launch("");
+        HWND main = MainWindow();
+        ASSERT_TRUE(main);
+        EXPECT_EQ("KRDCtl [KRB-06(HDMI)(USB3.0)]", GetText(main));
+        EXPECT_EQ(0, m_usbWarnings);
+        Close(main);
+    }
+};
+
 TEST_F(KRDCtlUi, TwoProgramsOnOneBoardEachReadBackTheirOwnBytes)
 {
     StartBoards(kBoard);
@@ -67,21 +82,16 @@ TEST_F(KRDCtlUi, TwoProgramsOnOneBoardEachReadBackTheirOwnBytes)
     EXPECT_EQ(0, first.Stop()) << first.Output();
 }
 
-TEST_F(KRDCtlUi, KRDCtlStartsBesideAProgramThatLoops)
+TEST_F(SharedBoardUi, KRDCtlStartsBesideAProgramThatLoops)
 {
     StartBoards(kBoard);
     Looper other("0x20");
     ASSERT_TRUE(other.WaitUntilLooping()) << other.Output();
-    Launch("");
-    HWND main = MainWindow();
-    ASSERT_TRUE(main);
-    EXPECT_EQ("KRDCtl [KRB-06(HDMI)(USB3.0)]", GetText(main));
-    EXPECT_EQ(0, m_usbWarnings);
-    Close(main);
+    ExpectKRDCtlFindsTheBoard();
     EXPECT_EQ(0, other.Stop()) << other.Output();
 }
 
-TEST_F(KRDCtlUi, KRDCtlStartsAfterAProgramEndedWaitingForItsReply)
+TEST_F(SharedBoardUi, KRDCtlStartsAfterAProgramEndedWaitingForItsReply)
 {
     StartBoards(kBoard);
     // A program ended (as from the task manager) while the board held its
@@ -93,10 +103,5 @@ TEST_F(KRDCtlUi, KRDCtlStartsAfterAProgramEndedWaitingForItsReply)
     ended.End();
     EXPECT_EQ("ok 1", m_host.Command("release board0"));
 
-    Launch("");
-    HWND main = MainWindow();
-    ASSERT_TRUE(main);
-    EXPECT_EQ("KRDCtl [KRB-06(HDMI)(USB3.0)]", GetText(main));
-    EXPECT_EQ(0, m_usbWarnings);
-    Close(main);
+    ExpectKRDCtlFindsTheBoard();
 }
