@@ -60,3 +60,36 @@ TEST_F(UpdaterInfoUi, ReportOfTheBoardsRegistersRefreshedEachSecond)
     EXPECT_TRUE(WaitForWindowGone(info, kUiWaitMs));
     Close(main);
 }
+
+// A KRB-03U-MIPI board whose packet-header latch register cannot be read: the
+// latch is not written from a value never read, so the register keeps its
+// header bytes; the header that could not be read shows as 0 meanwhile.
+TEST_F(UpdaterInfoUi, RefusedLatchReadLeavesTheRegisterAsItWas)
+{
+    StartBoards("board board0 model=KRB-03U-MIPI version=05020100 letters=RU speed=super flash=2M\n");
+    for (const char* command : { "write board0 fpga 0x10000070 00 AA 11 22", "write board0 fpga 0x10000074 00 BB 33 44",
+                                 "write board0 fpga 0x10000078 00 55 66 00" })
+        ASSERT_EQ("ok", m_host.Command(command)) << command;
+    const std::vector<unsigned char> latch = { 0x00, 0x55, 0x66, 0x00 };
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    PostMessageA(GetDlgItem(main, 1081), BM_CLICK, 0, 0);
+    HWND info = WaitForWindow(m_process.dwProcessId, NULL, "KRD Info", kUiWaitMs);
+    ASSERT_TRUE(info);
+    const std::string good = "Long Packet Header = 0x5566BBAA\r\n";
+    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, good, kUiWaitMs).find(good));
+    EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
+
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x07 0x02 at=0x10000078-0x10000078"));
+    const std::string unread = "Long Packet Header = 0x0000BBAA\r\n";
+    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, unread, kUiWaitMs).find(unread));
+    EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
+
+    m_host.Command("fault board0 clear");
+    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, good, kUiWaitMs).find(good));
+    EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
+    CloseByCaption(info);
+    EXPECT_TRUE(WaitForWindowGone(info, kUiWaitMs));
+    Close(main);
+}
