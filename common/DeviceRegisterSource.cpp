@@ -3,17 +3,14 @@
 
 #include "ByteOrder.h"
 
-// The wrapper counts FPGA and controller reads as done whatever the board
-// answered; here the read's own status decides, so a failed read is never
-// taken for a value.
+// A failed read is never taken for a value.
 bool CDeviceRegisterSource::ReadRegister32(int slave, unsigned reg, unsigned* value)
 {
     unsigned char bytes[4] = { 0, 0, 0, 0 };
     *value = 0;
     if (!m_usb.Open())
         return false;
-    m_usb.ReadNoOpen(slave, reg, bytes, sizeof(bytes), 1, 0);
-    const bool ok = m_usb.Succeeded();
+    const bool ok = m_usb.ReadNoOpen(slave, reg, bytes, sizeof(bytes), 1, 0);
     m_usb.Close();
     if (ok)
         *value = GetBe32(bytes);

@@ -148,6 +148,8 @@ bool CKrxUsbControl::RestartBoard()
     return Succeeded();
 }
 
+// Done whatever the reads give: a board without these registers must still be
+// listed and named, so a letter that cannot be read stays 0.
 bool CKrxUsbControl::ReadBoardIdChars(unsigned char out[4])
 {
     static const unsigned kIdRegisters[4] = { 0x80000D0, 0x80000D4, 0x80000D8, 0x80000DC };
@@ -164,14 +166,16 @@ bool CKrxUsbControl::ReadBoardIdChars(unsigned char out[4])
 bool CKrxUsbControl::Dispatch(bool bracketed, int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth,
                               int restart)
 {
+    // The register spaces: a command the board refuses is a failure, as for
+    // an I2C device.
     if (slave == SLAVE_FPGA) {
         m_lastResult = (int)KRX05API_SPIFpgaRead(CMD_FPGA_READ, DEV_FPGA, reg, len, data);
-        return true;
+        return Succeeded();
     }
     if (slave == SLAVE_CONTROLLER) {
         int cmd = IsInBoardSet(FX10_BOARDS, g_boardType) ? CMD_FX10_READ : CMD_CTRL_READ;
         m_lastResult = (int)KRX05API_SPIFpgaRead(cmd, DEV_FPGA, reg, len, data);
-        return true;
+        return Succeeded();
     }
     if (bracketed && AppVariant::kLimitLongReadsOn20And21 && IsInBoardSet(SHORT_I2C_READ_BOARDS, g_boardType) &&
         len > 255)
@@ -214,12 +218,12 @@ bool CKrxUsbControl::DispatchWrite(bool, int slave, unsigned reg, const unsigned
 {
     if (slave == SLAVE_FPGA) {
         m_lastResult = (int)KRX05API_SPIFpgaWrite(CMD_FPGA_WRITE, DEV_FPGA, reg, len, data);
-        return true;
+        return Succeeded();
     }
     if (slave == SLAVE_CONTROLLER) {
         int cmd = IsInBoardSet(FX10_BOARDS, g_boardType) ? CMD_FX10_WRITE : CMD_CTRL_WRITE;
         m_lastResult = (int)KRX05API_SPIFpgaWrite(cmd, DEV_FPGA, reg, len, data);
-        return true;
+        return Succeeded();
     }
     return I2CBlockWrite(slave, reg, len, data, regWidth);
 }

@@ -84,10 +84,19 @@ bool CBoardInfoReport::NameIs(const char* name) const
     return m_name == name;
 }
 
+bool CBoardInfoReport::ReadFpga(unsigned reg, unsigned* value)
+{
+    if (m_source.ReadFpgaRegister(reg, value))
+        return true;
+    *value = 0;
+    return false;
+}
+
 unsigned CBoardInfoReport::Fpga(unsigned reg)
 {
     unsigned value = 0;
-    return m_source.ReadFpgaRegister(reg, &value) ? value : 0;
+    ReadFpga(reg, &value);
+    return value;
 }
 
 unsigned CBoardInfoReport::Controller(unsigned reg)

@@ -50,6 +50,8 @@ public:
 private:
     bool NameBeginsWith(const char* prefix) const;
     bool NameIs(const char* name) const;
+    // An FPGA register; false, and 0 in the value, when the read failed.
+    bool ReadFpga(unsigned reg, unsigned* value);
     unsigned Fpga(unsigned reg);
     unsigned Controller(unsigned reg);
     unsigned Receiver(int address, unsigned reg);

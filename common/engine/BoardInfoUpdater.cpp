@@ -58,17 +58,24 @@ void CBoardInfoReport::AppendPacketHeaders(std::string& text)
     for (int lane = 0; lane <= 4; ++lane)
         AppendFormat(text, "Lane%d: HS/LP Change Detected(%d)\r\n", lane, (int)((lanes >> (lane + 4)) & 1));
 
-    // The latch register is read and written back with its bit 0 changed.
-    const unsigned latch = Fpga(REG_PH_LATCH);
-    m_source.WriteFpgaRegister(REG_PH_LATCH, latch | PH_LATCH_BIT);
+    // The latch register is read and written back with its bit 0 changed, its
+    // header bytes kept. Nothing is written from a read that failed: without
+    // the first read the latch is left alone; when the latched read fails,
+    // the release writes the register as first read.
+    unsigned latch = 0;
+    const bool latchRead = ReadFpga(REG_PH_LATCH, &latch);
+    if (latchRead)
+        m_source.WriteFpgaRegister(REG_PH_LATCH, latch | PH_LATCH_BIT);
     const unsigned a = Fpga(REG_PH_FIRST);
     const unsigned b = Fpga(REG_PH_SECOND);
-    const unsigned c = Fpga(REG_PH_LATCH);
+    unsigned c = 0;
+    const bool latchedRead = ReadFpga(REG_PH_LATCH, &c);
     const unsigned shortHeader = ((b & 0xFFFF) << 16) | (a & 0xFFFF);
     const unsigned longHeader = (((c >> 8) & 0xFFFF) << 16) | (((b >> 16) & 0xFF) << 8) | ((a >> 16) & 0xFF);
     AppendFormat(text, "Short Packet Header = 0x%08X\r\n", shortHeader);
     AppendFormat(text, "Long Packet Header = 0x%08X\r\n", longHeader);
-    m_source.WriteFpgaRegister(REG_PH_LATCH, c & ~PH_LATCH_BIT);
+    if (latchRead)
+        m_source.WriteFpgaRegister(REG_PH_LATCH, (latchedRead ? c : latch) & ~PH_LATCH_BIT);
 
     AppendFormat(text, "LANE_CONTROL = 0x%04X\r\n", Fpga(REG_TCB_LANE_CONTROL));
     AppendFormat(text, "CSI2_DATA_TYPE = 0x%02X\r\n", Fpga(REG_TCB_DATA_TYPE));

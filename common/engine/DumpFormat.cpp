@@ -4,6 +4,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
+
+const char* const kUnreadRegisterText = "????????";
 
 namespace {
 
@@ -16,13 +19,15 @@ std::string Head(unsigned address)
 
 // The words, four to a line, hexadecimal or signed decimal; each line break
 // is followed by the head of the next line.
-std::string WordLines(const uint8_t* data, int words, unsigned base, bool decimal)
+std::string WordLines(const DumpWord* words, int count, unsigned base, bool decimal)
 {
     std::string text = Head(base);
     char item[24];
-    for (int i = 0; i < words; ++i) {
-        const uint32_t word = GetBe32(data + 4 * i);
-        if (decimal)
+    for (int i = 0; i < count; ++i) {
+        const uint32_t word = words[i].value;
+        if (!words[i].read)
+            snprintf(item, sizeof(item), "%s, ", kUnreadRegisterText);
+        else if (decimal)
             snprintf(item, sizeof(item), "%d, ", (int)(int32_t)word);
         else
             snprintf(item, sizeof(item), "%08X, ", word);
@@ -52,8 +57,17 @@ std::string FormatDump(const uint8_t* data, int count, DumpMode mode, unsigned b
         }
         return text;
     }
-    const int words = count / 4;
-    return WordLines(data, words, base, false) + "\r\n---Decimal---\r\n" + WordLines(data, words, base, true);
+    std::vector<DumpWord> words((size_t)(count / 4));
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = DumpWord{ GetBe32(data + 4 * i), true };
+    return FormatWordDump(words.data(), (int)words.size(), base);
+}
+
+std::string FormatWordDump(const DumpWord* words, int count, unsigned base)
+{
+    if (count < 0 || (count > 0 && !words))
+        return std::string();
+    return WordLines(words, count, base, false) + "\r\n---Decimal---\r\n" + WordLines(words, count, base, true);
 }
 
 void AppendFormat(std::string& text, const char* format, ...)

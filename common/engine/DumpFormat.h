@@ -15,6 +15,16 @@ enum DumpMode {
 // same words as signed decimals.
 std::string FormatDump(const uint8_t* data, int count, DumpMode mode, unsigned base);
 
+// A register of a register dump, read one by one: a register that could not
+// be read shows kUnreadRegisterText in place of its value, in either half.
+struct DumpWord {
+    uint32_t value;
+    bool read;
+};
+extern const char* const kUnreadRegisterText;
+// count registers in the word mode of FormatDump.
+std::string FormatWordDump(const DumpWord* words, int count, unsigned base);
+
 // Appends printf-style text (one line of at most 255 characters).
 void AppendFormat(std::string& text, const char* format, ...)
 #if defined(__GNUC__)

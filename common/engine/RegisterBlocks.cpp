@@ -63,13 +63,16 @@ uint32_t RegisterBlockStart(int block)
     return start == 0xC0000000u ? 0xB4000000u : start;
 }
 
-std::string FormatRegion(const RegisterRegion& region, const uint32_t* values)
+std::string FormatRegion(const RegisterRegion& region, const DumpWord* values)
 {
     char item[24];
     snprintf(item, sizeof(item), "\r\n0x%08X-:\r\n", region.start);
     std::string text = item;
     for (int i = 0; i < region.count; ++i) {
-        snprintf(item, sizeof(item), "%08X, ", values[i]);
+        if (values[i].read)
+            snprintf(item, sizeof(item), "%08X, ", values[i].value);
+        else
+            snprintf(item, sizeof(item), "%s, ", kUnreadRegisterText);
         text += item;
         if (i % 4 == 3)
             text += "\r\n";

@@ -3,6 +3,8 @@
 // blocks read as lists of regions.
 #pragma once
 
+#include "DumpFormat.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,5 +33,6 @@ std::vector<RegisterRegion> RegisterBlockRegions(int block, int boardCode);
 uint32_t RegisterBlockStart(int block);
 
 // One region as the viewer shows it: "\r\n0x%08X-:\r\n", then "%08X, " per
-// register, a line break after every fourth.
-std::string FormatRegion(const RegisterRegion& region, const uint32_t* values);
+// register (kUnreadRegisterText for one that could not be read), a line break
+// after every fourth.
+std::string FormatRegion(const RegisterRegion& region, const DumpWord* values);

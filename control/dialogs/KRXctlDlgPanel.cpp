@@ -139,8 +139,11 @@ void CKRXctlDlg::OnReadAllAddress()
     text += "Valid address:\r\n";
     unsigned char buffer[4];
     for (int a = 0; a < 128; ++a) {
-        const int count = (a == SLAVE_CONTROLLER || a == SLAVE_FPGA) ? 4 : 1;
-        if (m_usb.Read(a, 0, buffer, count, 0, m_restartCondition)) {
+        // The register spaces are always there: they are read like the I2C
+        // addresses but listed whatever the read gives.
+        const bool registerSpace = a == SLAVE_CONTROLLER || a == SLAVE_FPGA;
+        const bool answered = m_usb.Read(a, 0, buffer, registerSpace ? 4 : 1, 0, m_restartCondition);
+        if (answered || registerSpace) {
             CString line;
             line.Format("0x%02X", a);
             text += line + "\r\n";

@@ -17,16 +17,14 @@ const int LAN_EEPROM_SLAVE = 0x51;
 }  // namespace
 
 // Sets or clears bit 7 of byte 1 of the EEPROM access register. Fails, and
-// writes nothing, when the register cannot be read (the register read counts
-// as done whatever the board answered, so its status is looked at here).
+// writes nothing, when the register cannot be read.
 static bool SetLanEepromAccess(CKrxUsbControl& usb, bool enable)
 {
     unsigned char reg[4] = { 0, 0, 0, 0 };
     CBoardAccess board(usb);
     if (!board.Opened())
         return false;
-    usb.ReadNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0);
-    const bool readOk = usb.m_lastResult == 1;
+    const bool readOk = usb.ReadNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0);
     if (readOk) {
         if (enable)
             reg[1] |= 0x80;

@@ -85,12 +85,12 @@ void CUtilityDlg::OnReadTiming()
         ShowOutput(BuildTimingReport(m_pSetting->m_timing));
 }
 
-uint32_t CUtilityDlg::ReadRegister(unsigned address)
+DumpWord CUtilityDlg::ReadRegister(unsigned address)
 {
-    // Cleared first: a failed read shows zero, never the previous register's value.
+    // A register that could not be read is dumped as such, never as a value.
     unsigned char reg[4] = { 0, 0, 0, 0 };
-    m_pUsb->Read(SLAVE_FPGA, address, reg, 4, 0, 0);
-    return GetBe32(reg);
+    const bool read = m_pUsb->Read(SLAVE_FPGA, address, reg, 4, 0, 0);
+    return DumpWord{ read ? GetBe32(reg) : 0u, read };
 }
 
 void CUtilityDlg::OnReadFpgaRegister()
@@ -102,16 +102,17 @@ void CUtilityDlg::OnReadFpgaRegister()
     if (regions.empty()) {
         // 64 consecutive registers, each read in its own open and close.
         const unsigned start = RegisterBlockStart(block);
-        unsigned char buffer[256];
+        DumpWord words[64];
         for (unsigned i = 0; i < 64; ++i)
-            PutBe32(buffer + 4 * i, ReadRegister(start + 4 * i));
-        AppendDump(buffer, (int)sizeof(buffer), DumpWords, start & 0xF00);
+            words[i] = ReadRegister(start + 4 * i);
+        m_output += FormatWordDump(words, 64, start & 0xF00).c_str();
+        UpdateData(FALSE);
         return;
     }
     if (block == kWholeRegionBlock)
         m_output.Empty();
     for (const RegisterRegion& region : regions) {
-        std::vector<uint32_t> values((size_t)region.count, 0);
+        std::vector<DumpWord> values((size_t)region.count);
         for (int i = 0; i < region.count; ++i)
             values[(size_t)i] = ReadRegister(region.start + 4u * (unsigned)i);
         m_output += FormatRegion(region, values.data()).c_str();

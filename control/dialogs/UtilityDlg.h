@@ -40,7 +40,7 @@ protected:
     void OnClose();
 
     void SaveSpiRom(SpiRomDumpKind kind);
-    uint32_t ReadRegister(unsigned address);
+    DumpWord ReadRegister(unsigned address);
     void ShowOutput(const std::string& text);
 
     DECLARE_MESSAGE_MAP()

@@ -30,9 +30,11 @@ enum SimFaultKind { SimFaultNone, SimFaultStatus, SimFaultNoReply, SimFaultShort
 
 struct SimFault {
     SimFaultKind kind = SimFaultNone;
-    uint32_t value = 0;   // status byte, or the length of a short reply
-    uint32_t nth = 0;     // non-zero: only the nth matching command since the fault was set
-    bool ranged = false;  // only commands whose 24-bit address lies in [from, to]
+    uint32_t value = 0;  // status byte, or the length of a short reply
+    uint32_t nth = 0;    // non-zero: only the nth matching command since the fault was set
+    // Only commands whose address lies in [from, to]: a register command's
+    // 32-bit address, the low 24 bits of any other.
+    bool ranged = false;
     uint32_t from = 0;
     uint32_t to = 0;
     long long offset = -1;  // corrupt: the reply data's byte at this offset (else the middle one)

@@ -49,11 +49,17 @@ SimFault CBoard::ActiveFault(const uint8_t* command, size_t length)
         return SimFault();
     SimFault& fault = entry->second;
     if (fault.ranged) {
-        // Commands with an address carry its low 24 bits in bytes 2-4.
-        if (length < 5)
+        // Register commands carry a 32-bit address in bytes 2-5; the others
+        // with an address carry its low 24 bits in bytes 2-4.
+        const Command* found = FindCommand(command[0]);
+        const bool registerCommand =
+            found && (found->run == &CBoard::RegisterRead || found->run == &CBoard::RegisterWrite);
+        const size_t width = registerCommand ? 4 : 3;
+        if (length < 2 + width)
             return SimFault();
-        uint32_t address = GetBe24(command + 2);
-        if (address < (fault.from & 0xFFFFFF) || address > (fault.to & 0xFFFFFF))
+        const uint32_t mask = registerCommand ? 0xFFFFFFFFu : 0xFFFFFFu;
+        const uint32_t address = registerCommand ? GetBe32(command + 2) : GetBe24(command + 2);
+        if (address < (fault.from & mask) || address > (fault.to & mask))
             return SimFault();
     }
     ++fault.seen;

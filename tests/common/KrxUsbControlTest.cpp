@@ -107,9 +107,8 @@ TEST_F(KrxUsbControlTest, RegisterSpacesByBoard)
     };
     for (const Case& c : cases) {
         Board(c.code);
-        fakeapi::results[c.write ? "KRX05API_SPIFpgaWrite" : "KRX05API_SPIFpgaRead"] = { 0xE0000005 };
         bool ok = c.write ? usb.Write(c.slave, 0x14, data, 4, 1) : usb.Read(c.slave, 0x14, data, 4, 0, 0);
-        EXPECT_TRUE(ok) << c.code;  // counted as done whatever the library says
+        EXPECT_TRUE(ok) << c.code;
         std::vector<ApiCall> got = Calls();
         ASSERT_EQ(got.size(), 3u) << fakeapi::Describe(got);
         EXPECT_EQ(got[1].a, c.cmd) << c.code;
@@ -411,6 +410,13 @@ TEST_F(KrxUsbControlTest, Fx10VersionFromControllerRegister)
                   { "KRX05API_OpenEx", 2, 0, 0 },
                   { "KRX05API_SPIFpgaRead", 0x77, 0, 4 },
                   { "KRX05API_Close", 2, 0, 0 } });
+
+    // The controller register refused: the version query fails with it, and
+    // byte 0 keeps the version reply's.
+    Board(52, "KRD-06-UVC");
+    fakeapi::results["KRX05API_SPIFpgaRead"] = { 0xE0000002 };
+    EXPECT_FALSE(usb.GetVersionInfo(4, version));
+    EXPECT_EQ(version[0], 9);
 }
 
 #else

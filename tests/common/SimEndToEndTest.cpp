@@ -74,3 +74,51 @@ TEST_F(SimEndToEndTest, SettingBlockRoundTripThroughTheFlash)
     EXPECT_EQ(std::string(reread.m_frameRate), "29.970");
     EXPECT_EQ(memcmp(image.data(), again.data(), 1000), 0);
 }
+
+// A command of the register spaces that the board refuses (its status byte 2)
+// is a failure of the wrapper, with the library's status kept; the board
+// letters are read whatever the board answers.
+TEST_F(SimEndToEndTest, RefusedRegisterCommandsFail)
+{
+    StartHost("board a model=KRB-06(HDMI) version=0A020100 letters=UH\n");
+    g_boardType = 16;
+    CKrxUsbControl usb;
+    const unsigned kRefused = 0xE0000002;
+    struct Case {
+        const char* name;
+        const char* opcode;
+        int slave;
+        bool write;
+    } cases[] = {
+        { "FPGA read", "0x07", 8, false },
+        { "FPGA write", "0x08", 8, true },
+        { "controller read", "0x09", 0, false },
+        { "controller write", "0x0A", 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned char data[4] = { 0x11, 0x22, 0x33, 0x44 };
+        auto access = [&](bool bracketed) {
+            if (c.write)
+                return bracketed ? usb.Write(c.slave, 0x10000000, data, 4, 0)
+                                 : usb.WriteNoOpen(c.slave, 0x10000000, data, 4, 0);
+            return bracketed ? usb.Read(c.slave, 0x10000000, data, 4, 0, 0)
+                             : usb.ReadNoOpen(c.slave, 0x10000000, data, 4, 0, 0);
+        };
+        EXPECT_TRUE(access(true));
+        ASSERT_EQ("ok", m_host.Command(std::string("fault a status ") + c.opcode + " 0x02"));
+        EXPECT_FALSE(access(true));
+        ASSERT_TRUE(usb.Open());
+        EXPECT_FALSE(access(false));
+        EXPECT_EQ(kRefused, (unsigned)usb.m_lastResult);
+        usb.Close();
+        ASSERT_EQ("ok", m_host.Command("fault a clear"));
+    }
+
+    ASSERT_EQ("ok", m_host.Command("fault a status 0x07 0x02"));
+    unsigned char letters[4] = { 1, 1, 1, 1 };
+    ASSERT_TRUE(usb.Open());
+    EXPECT_TRUE(usb.ReadBoardIdChars(letters));
+    usb.Close();
+    EXPECT_EQ(0, letters[0] | letters[1] | letters[2] | letters[3]);
+}

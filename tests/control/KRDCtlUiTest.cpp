@@ -210,6 +210,83 @@ TEST_F(KRDCtlUi, BatchSettingFilesAsWireCommands)
     }
 }
 
+// A command of the register spaces that the board refuses (status 2) is a
+// failure, reported as for an I2C device: the panel shows its box and adds no
+// line, and a batch run counts the refused line in its exit status.
+TEST_F(KRDCtlUi, RefusedRegisterCommandsAreReported)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super\n");
+    ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x10000000 00 00 00 05"));
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    struct PanelCase {
+        const char* fault;
+        const char* slave;
+        const char* sub;
+        int button;
+        const char* box;
+        // clang-format off
+    } panel[] = {
+        {"status 0x09 0x02", "0", "0", 1002,
+         "KRDCtl|Read camera register failed.\nRetry or restart the application and board."},
+        {"status 0x08 0x02", "8", "10000000", 1001,
+         "KRDCtl|Set camera register failed.\n Retry or restart the application and board."},
+    };
+    // clang-format on
+    for (const PanelCase& c : panel) {
+        ASSERT_EQ("ok", m_host.Command(std::string("fault board0 ") + c.fault));
+        SetEditText(main, 1000, c.slave);
+        SetEditText(main, 1010, c.sub);
+        SetEditText(main, 1011, "100");
+        SetEditText(main, 1012, "4");
+        PostMessageA(GetDlgItem(main, c.button), BM_CLICK, 0, 0);
+        EXPECT_EQ(c.box, AnswerBox()) << c.fault;
+        m_host.Command("fault board0 clear");
+    }
+    Settle(main);
+    EXPECT_EQ("", GetItemText(main, 1009));
+    EXPECT_EQ((std::vector<unsigned char>{ 0, 0, 0, 5 }), ReadMemory("fpga", 0x10000000, 4));
+    Close(main);
+    ReleaseProcess();
+
+    const std::string file = m_dir + "\\spaces.txt";
+    WriteTextFile(file, "UNIT 16\r\nSLAVE 8\r\n10000000 00 00 01 00\r\nREAD 10000000 4\r\nSLAVE 0\r\n00 AA BB\r\n");
+    WriteIni("SlaveAddress=10\r\n");
+    struct BatchCase {
+        const char* fault;
+        const char* box;  // the READ line's box, shown in batch mode too
+        int exitCode;
+        std::vector<std::string> opcodes;  // the file's register commands that reached the board
+        // clang-format off
+    } batch[] = {
+        {"", "", 0, {"08", "07", "0A"}},
+        {"status 0x08 0x02", "", 3, {"08"}},
+        {"status 0x07 0x02 at=0x10000000-0x10000000", "I2C Read Error|Line 4: READ 10000000 4", 2, {"08", "07"}},
+        {"status 0x0A 0x02", "", 3, {"08", "07", "0A"}},
+    };
+    // clang-format on
+    for (const BatchCase& c : batch) {
+        SCOPED_TRACE(c.fault);
+        if (*c.fault) {
+            ASSERT_EQ("ok", m_host.Command(std::string("fault board0 ") + c.fault));
+        }
+        ClearLog();
+        Launch("-file " + file);
+        if (*c.box) {
+            EXPECT_EQ(c.box, AnswerBox());
+        }
+        EXPECT_EQ(c.exitCode, WaitExit());
+        ReleaseProcess();
+        m_host.Command("fault board0 clear");
+        std::vector<std::string> opcodes;
+        for (const std::string& line : OutCommands(Log()))
+            if (line.compare(3, 14, "99 10 00 00 00") == 0 || line.compare(0, 17, "0A 99 00 00 00 00") == 0)
+                opcodes.push_back(line.substr(0, 2));
+        EXPECT_EQ(c.opcodes, opcodes) << Log();
+    }
+}
+
 TEST_F(KRDCtlUi, InteractiveSettingFileRunsBehindTheWaitingDialog)
 {
     StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super i2c=0x10\n");

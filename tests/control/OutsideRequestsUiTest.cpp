@@ -86,6 +86,27 @@ TEST_F(KRDCtlUi, RequestsFromOtherProgramsWriteRegisters)
     // A line "A" for every request, a line for every record of a list.
     EXPECT_EQ("A\r\nA\r\nA\r\nA\r\nA\r\nA\r\n20, 11\r\n30, 33\r\nA\r\nA\r\n", GetItemText(main, 1009));
 
+    // A write to the FPGA or controller registers that the board refuses
+    // (status 2) fails the request as an I2C write does.
+    struct Refused {
+        const char* opcode;
+        const char* hex;
+        const char* command;
+        // clang-format off
+    } refused[] = {
+        {"0x08", "000810AABBCCDD", "08 99 00 00 00 10 00 00 04 AA BB CC DD"},
+        {"0x0A", "000000AABB", "0A 99 00 00 00 00 00 00 02 AA BB"},
+    };
+    // clang-format on
+    for (const Refused& r : refused) {
+        EXPECT_EQ("0", Send(103, r.hex)) << r.hex;
+        ASSERT_EQ("ok", m_host.Command(std::string("fault board0 status ") + r.opcode + " 0x02"));
+        ClearLog();
+        EXPECT_EQ("-1", Send(103, r.hex)) << r.hex;
+        EXPECT_EQ(std::vector<std::string>{ r.command }, OutCommands(Log())) << r.hex;
+        m_host.Command("fault board0 clear");
+    }
+
     // Another program holds the board (opened, never closed): refused without
     // reaching it, and that hold stays until the program lets go.
     const std::string probe = "\"" + SimFolder() + "krprobe.exe\" ";

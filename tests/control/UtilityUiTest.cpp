@@ -111,16 +111,20 @@ TEST_F(KRDCtlFilesUi, ImportsReportsCompareAndBootAreaDump)
     EXPECT_EQ(m_dir + "\\base.edid", ReadIni("CompareFileName"));
 
     // "Whole Region" of a board outside the named rows: five regions, 84
-    // registers. Reads that fail show zeros, never an earlier value.
+    // registers. A register the board refuses to read is marked "????????",
+    // never dumped as a value.
     ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x8000000 11 22 33 44"));
-    ASSERT_EQ(0u, m_host.Command("fault board0 status 0x07 1").find("ok"));
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x07 0x02 at=0x10000000-0x1000003C"));
     PickComboEntry(utility, 1111, 0);
     ClickAndWait(utility, 1133, 60000);
     const std::string whole = GetItemText(utility, 1112);
-    EXPECT_EQ(0u, whole.find("\r\n0x08000000-:\r\n00000000, ")) << whole;
+    EXPECT_EQ(0u, whole.find("\r\n0x08000000-:\r\n11223344, ")) << whole;
+    const std::string unread = "????????, ????????, ????????, ????????, \r\n";
+    EXPECT_NE(std::string::npos, whole.find("\r\n0x10000000-:\r\n" + unread + unread + unread + unread + "\r\n0x"))
+        << whole;
     EXPECT_EQ(5u, CountOf(whole, "-:\r\n"));
-    EXPECT_EQ(84u, RegisterValues(whole));
-    EXPECT_EQ(84u, CountOf(whole, "00000000, "));
+    EXPECT_EQ(16u, CountOf(whole, "????????, "));
+    EXPECT_EQ(68u, RegisterValues(whole));
     m_host.Command("fault board0 clear");
 
     // Boot area: internal ROM at 0, flash from 0x80000; the unfilled bytes are 0xFF.

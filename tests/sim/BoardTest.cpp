@@ -259,6 +259,18 @@ TEST(BoardTest, FaultsShapeTheReplies)
     EXPECT_EQ(3u, x.In(3).size());
     EXPECT_EQ(Bytes{ 9 }, x.In(1024));
 
+    // A ranged fault takes a register command's whole 32-bit address.
+    board.ClearFaults();
+    fault.kind = SimFaultStatus;
+    fault.value = 2;
+    fault.ranged = true;
+    fault.from = fault.to = 0x10000078;
+    board.SetFault(0x07, fault);
+    EXPECT_EQ(Bytes{ 2 }, x.Out({ 0x07, 0x99, 0x10, 0x00, 0x00, 0x78, 0x00, 0x04 }));
+    EXPECT_EQ(5u, x.Out({ 0x07, 0x99, 0x10, 0x00, 0x00, 0x74, 0x00, 0x04 }).size());
+    EXPECT_EQ(5u, x.Out({ 0x07, 0x99, 0x20, 0x00, 0x00, 0x78, 0x00, 0x04 }).size());
+    board.ClearFaults();
+
     // The wire log names both directions.
     std::string log = board.WireLog();
     EXPECT_NE(std::string::npos, log.find("OUT ep=04 timeout=0 len=4 : 01 20 00 77")) << log;

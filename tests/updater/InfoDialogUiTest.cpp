@@ -17,6 +17,18 @@ const int kReport = 1112;
 class UpdaterInfoUi : public SimProgramUi {
 protected:
     UpdaterInfoUi() : SimProgramUi("KRDUpdater", "#32770", "KRDUpdater ") {}
+
+    // The program started (its main window in *main), and its information
+    // dialog opened with "KRD Info..."; NULL when either did not show.
+    HWND LaunchAndOpenInfo(HWND* main)
+    {
+        Launch("");
+        *main = MainWindow();
+        if (!*main)
+            return NULL;
+        PostMessageA(GetDlgItem(*main, 1081), BM_CLICK, 0, 0);
+        return WaitForWindow(m_process.dwProcessId, NULL, "KRD Info", kUiWaitMs);
+    }
 };
 
 }  // namespace
@@ -29,11 +41,8 @@ TEST_F(UpdaterInfoUi, ReportOfTheBoardsRegistersRefreshedEachSecond)
            "write board0 fpga 0xB0000000 00 00 12 34", "write board0 fpga 0x10000050 00 02 44 14",
            "write board0 fpga 0x10000040 00 00 07 80 00 00 04 38", "write board0 fpga 0x18000000 00 00 00 03" })
         ASSERT_EQ("ok", m_host.Command(command)) << command;
-    Launch("");
-    HWND main = MainWindow();
-    ASSERT_TRUE(main);
-    PostMessageA(GetDlgItem(main, 1081), BM_CLICK, 0, 0);
-    HWND info = WaitForWindow(m_process.dwProcessId, NULL, "KRD Info", kUiWaitMs);
+    HWND main = NULL;
+    HWND info = LaunchAndOpenInfo(&main);
     ASSERT_TRUE(info);
     for (int id : { 1147, 1148, 1151 })
         EXPECT_FALSE(GetDlgItem(info, id)) << id;
@@ -56,6 +65,36 @@ TEST_F(UpdaterInfoUi, ReportOfTheBoardsRegistersRefreshedEachSecond)
     ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x10000044 00 00 02 D0"));
     EXPECT_NE(std::string::npos,
               WaitForItemText(info, kReport, "TCB_DEPR = 720\r\n", kUiWaitMs).find("TCB_DEPR = 720\r\n"));
+    CloseByCaption(info);
+    EXPECT_TRUE(WaitForWindowGone(info, kUiWaitMs));
+    Close(main);
+}
+
+// A KRB-03U-MIPI board whose packet-header latch register cannot be read: the
+// latch is not written from a value never read, so the register keeps its
+// header bytes; the header that could not be read shows as 0 meanwhile.
+TEST_F(UpdaterInfoUi, RefusedLatchReadLeavesTheRegisterAsItWas)
+{
+    StartBoards("board board0 model=KRB-03U-MIPI version=05020100 letters=RU speed=super flash=2M\n");
+    for (const char* command : { "write board0 fpga 0x10000070 00 AA 11 22", "write board0 fpga 0x10000074 00 BB 33 44",
+                                 "write board0 fpga 0x10000078 00 55 66 00" })
+        ASSERT_EQ("ok", m_host.Command(command)) << command;
+    const std::vector<unsigned char> latch = { 0x00, 0x55, 0x66, 0x00 };
+    HWND main = NULL;
+    HWND info = LaunchAndOpenInfo(&main);
+    ASSERT_TRUE(info);
+    const std::string good = "Long Packet Header = 0x5566BBAA\r\n";
+    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, good, kUiWaitMs).find(good));
+    EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
+
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x07 0x02 at=0x10000078-0x10000078"));
+    const std::string unread = "Long Packet Header = 0x0000BBAA\r\n";
+    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, unread, kUiWaitMs).find(unread));
+    EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
+
+    m_host.Command("fault board0 clear");
+    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, good, kUiWaitMs).find(good));
+    EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
     CloseByCaption(info);
     EXPECT_TRUE(WaitForWindowGone(info, kUiWaitMs));
     Close(main);

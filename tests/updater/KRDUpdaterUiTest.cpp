@@ -170,6 +170,31 @@ TEST_F(KRDUpdaterUi, SettingFilesRunInTheUpdatersDialect)
     EXPECT_EQ(file, ReadIni("SettingFileName"));
 }
 
+// A register write the board refuses (status 2) ends the run as a failed I2C
+// write does: the line's box, then string 10010; nothing after it is sent.
+TEST_F(KRDUpdaterUi, RefusedRegisterWriteEndsTheSettingFileRun)
+{
+    StartBoards(kKrb06);
+    const std::string file = m_dir + "\\fpga.txt";
+    WriteTextFile(file, "SLAVE 8\r\n10000000 00 00 01 00\r\nSLAVE 0\r\n00 AA BB\r\n");
+    WriteIni("SlaveAddress=10\r\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x08 0x02"));
+    ClearLog();
+    ASSERT_TRUE(ChooseFile(main, 1004, file));
+    EXPECT_EQ("Error|Line 2: 10000000 00 00 01 00", AnswerBox());
+    EXPECT_EQ("Initialize camera register failed.\nRetry or restart the application and board.", Answer(IDOK));
+    EXPECT_TRUE(WaitEnabled(main));
+    std::vector<std::string> registerCommands;
+    for (const std::string& line : OutCommands(Log()))
+        if (line.compare(2, 3, " 99") == 0 && line.compare(0, 2, "07") != 0)
+            registerCommands.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{ "08 99 10 00 00 00 00 00 04 00 00 01 00" }), registerCommands) << Log();
+    Close(main);
+}
+
 TEST_F(KRDUpdaterUi, SingleAreasLandAtTheirAddressesOrAreRefused)
 {
     StartBoards(kKrb06);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,9 @@ public:
         m_calls.push_back(line);
     }
 
+    // The occurrence (1 = the first) of a read, as m_calls names it ("F 10000078"), fails.
+    void Refuse(const std::string& call, int occurrence) { m_refused.insert(call + "#" + std::to_string(occurrence)); }
+
     std::vector<std::string> m_calls;
 
 private:
@@ -52,7 +57,8 @@ private:
         char line[32];
         std::snprintf(line, sizeof(line), "%c %X", space, reg);
         m_calls.push_back(line);
-        if (m_failing) {
+        const long occurrence = std::count(m_calls.begin(), m_calls.end(), std::string(line));
+        if (m_failing || m_refused.count(std::string(line) + "#" + std::to_string(occurrence))) {
             *value = 0xA5A5A5A5;
             return false;
         }
@@ -62,6 +68,7 @@ private:
     }
 
     std::map<std::string, unsigned> m_values;
+    std::set<std::string> m_refused;
     bool m_failing;
 };
 
@@ -360,6 +367,39 @@ TEST(BoardInfoReportUpdater, MipiBoardWholeReportWithLatchedPacketHeaders)
             latch.push_back(call);
     EXPECT_EQ((std::vector<std::string>{ "F 10000078", "W 10000078=00556601", "F 10000078", "W 10000078=00556600" }),
               latch);
+}
+
+// The latch register is written only from a read of it that succeeded: a
+// failed first read leaves it alone, a failed latched read releases it as
+// first read. What could not be read prints as 0.
+TEST(BoardInfoReportUpdater, PacketHeaderLatchIsNeverWrittenFromAFailedRead)
+{
+    struct Case {
+        std::vector<int> refused;  // failing reads of 0x10000078, 1 = the first
+        std::vector<std::string> latch;
+        const char* longHeader;
+    };
+    const Case cases[] = {
+        { {}, { "F 10000078", "W 10000078=00556601", "F 10000078", "W 10000078=00556600" }, "0x5566BBAA" },
+        { { 1 }, { "F 10000078", "F 10000078" }, "0x5566BBAA" },
+        { { 2 }, { "F 10000078", "W 10000078=00556601", "F 10000078", "W 10000078=00556600" }, "0x0000BBAA" },
+        { { 1, 2 }, { "F 10000078", "F 10000078" }, "0x0000BBAA" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.refused));
+        CFakeRegisters source(
+            { { 'F', 0x10000070, 0x00AA1122 }, { 'F', 0x10000074, 0x00BB3344 }, { 'F', 0x10000078, 0x00556600 } });
+        for (int occurrence : c.refused)
+            source.Refuse("F 10000078", occurrence);
+        const std::string report = CBoardInfoReport(source, "KRB-03U-MIPI", 1).BuildUpdater();
+        EXPECT_NE(std::string::npos, report.find(std::string("Long Packet Header = ") + c.longHeader + "\r\n"))
+            << report;
+        std::vector<std::string> latch;
+        for (const std::string& call : source.m_calls)
+            if (call.find("10000078") != std::string::npos)
+                latch.push_back(call);
+        EXPECT_EQ(c.latch, latch);
+    }
 }
 
 TEST(BoardInfoReportUpdater, SectionsByWholeModelName)

@@ -98,9 +98,26 @@ TEST(RegisterBlocks, NamesStartsAndRegions)
     EXPECT_TRUE(RegisterBlockRegions(1, 21).empty());
     EXPECT_TRUE(RegisterBlockRegions(-1, 21).empty());
 
-    const uint32_t values[6] = { 0x12345678, 1, 2, 3, 0xFFFFFFFF, 5 };
+    const DumpWord values[6] = { { 0x12345678, true }, { 1, true },          { 2, true },
+                                 { 3, true },          { 0xFFFFFFFF, true }, { 5, true } };
     EXPECT_EQ("\r\n0x70000100-:\r\n12345678, 00000001, 00000002, 00000003, \r\nFFFFFFFF, 00000005, ",
               FormatRegion(RegisterRegion{ 0x70000100, 6 }, values));
+}
+
+// A register that could not be read is marked "????????" where its value
+// would stand, in the region lists and in both halves of a block dump; a
+// register that reads 0 stays 00000000.
+TEST(RegisterBlocks, UnreadRegistersAreMarkedNotDumpedAsValues)
+{
+    const DumpWord region[5] = { { 0x11, true }, { 0, false }, { 0, true }, { 0xFFFFFFFF, false }, { 0x22, false } };
+    EXPECT_EQ("\r\n0x08000000-:\r\n00000011, ????????, 00000000, ????????, \r\n????????, ",
+              FormatRegion(RegisterRegion{ 0x08000000, 5 }, region));
+
+    const DumpWord words[4] = { { 0xFFFFFFFF, true }, { 7, false }, { 0, true }, { 0, false } };
+    EXPECT_EQ("(0x800-) FFFFFFFF, ????????, 00000000, ????????, \r\n(0x810-) "
+              "\r\n---Decimal---\r\n"
+              "(0x800-) -1, ????????, 0, ????????, \r\n(0x810-) ",
+              FormatWordDump(words, 4, 0x800));
 }
 
 TEST(SpiRomDump, LayoutByBoard)
