@@ -11,6 +11,7 @@
 #include "AviLayoutCheck.h"
 #include "FileWriterDX.h"
 #include "FilterHarness.h"
+#include "LimitedAviFile.h"
 #include "MemoryAviFile.h"
 #include "RiffWalker.h"
 
@@ -30,7 +31,7 @@ protected:
         m_unknown->NonDelegatingAddRef();
         filter = static_cast<CFileWriterDX*>(m_unknown);
         pin = filter->InputPin();
-        pin->SetFileFactory(&files);
+        pin->SetFileFactory(&limited);
         filter->JoinFilterGraph(&graph, L"writer");
     }
 
@@ -126,6 +127,7 @@ protected:
     CFileWriterDX* filter = NULL;
     CInputPin* pin = NULL;
     CMemoryAviFileFactory files;
+    CLimitedAviFileFactory limited{ &files };
     CEventRecorder graph;
     CFakeOutputPin upstream;
     CSampleSource samples;
@@ -373,13 +375,15 @@ TEST_F(FileWriterFilterTest, WriterThatCannotCreateTheFileFailsEveryReceive)
 
 TEST_F(FileWriterFilterTest, WriteFailureFoundAtStopReachesTheGraph)
 {
-    files.failAfter = 34816 + 100;  // room for the first frame only
+    // Room for the first frame (72 bytes) and its indexes (64), not the second.
+    limited.diskBytes = 34816 + 72 + 64 + 100;
     ConnectAndRun();
     EXPECT_EQ(Send(0), S_OK);
     Send(1);  // may already see the failure, or leave it for the stop
     ASSERT_EQ(filter->Stop(), S_OK);
     EXPECT_EQ(graph.Count(EC_ERRORABORT, HRESULT_FROM_WIN32(ERROR_DISK_FULL)), 1);
     EXPECT_EQ(Written(), 1);
+    EXPECT_EQ(Dropped(), 1);
 }
 
 TEST_F(FileWriterFilterTest, SegmentLimitEndsTheRecordingWithAnErrorEvent)
