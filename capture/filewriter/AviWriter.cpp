@@ -50,33 +50,30 @@ void CAviWriter::Reset()
 
 // The first failure since Open is the one reported: it is the cause, and what
 // finishing the file afterwards meets follows from it.
+bool CAviWriter::Checked(bool ok)
+{
+    if (!ok && m_lastError == 0)
+        m_lastError = m_file->LastError();
+    return ok;
+}
+
 bool CAviWriter::Write(const void* data, uint32_t bytes)
 {
     bool ok = m_file->Write(data, bytes);
     // A write that fails part way has still taken the file this far.
     if (m_file->Position() > m_fileEnd)
         m_fileEnd = m_file->Position();
-    if (!ok && m_lastError == 0)
-        m_lastError = m_file->LastError();
-    return ok;
+    return Checked(ok);
 }
 
 bool CAviWriter::Seek(int64_t position)
 {
-    if (m_file->Seek(position))
-        return true;
-    if (m_lastError == 0)
-        m_lastError = m_file->LastError();
-    return false;
+    return Checked(m_file->Seek(position));
 }
 
 bool CAviWriter::Truncate(int64_t size)
 {
-    if (m_file->Truncate(size))
-        return true;
-    if (m_lastError == 0)
-        m_lastError = m_file->LastError();
-    return false;
+    return Checked(m_file->Truncate(size));
 }
 
 uint32_t CAviWriter::TakeFramesGivenUp()

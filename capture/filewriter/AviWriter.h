@@ -103,6 +103,7 @@ private:
     bool Write(const void* data, uint32_t bytes);
     bool Seek(int64_t position);
     bool Truncate(int64_t size);
+    bool Checked(bool ok);
     void Reset();
     // Past the first segment: RIFF 'AVIX' segments without idx1.
     bool InExtension() const { return m_segments > 1; }

@@ -72,6 +72,41 @@ const uint32_t kDamageFrames = 30;
 const uint32_t kDamageFrameSize = 2048;
 const uint32_t kDamageUnits = 4096;
 
+// Points of that recording where its program ends (the file then holds the
+// frames whole before the point) or its disk is full (the writer gives up
+// the last frames until the closing indexes fit before the point).
+struct DamagePoint {
+    const char* where;
+    int64_t offset;
+    uint32_t wholeWhenEnded;
+    uint32_t keptWhenFull;
+};
+const DamagePoint kDamagePoints[] = {
+    // Not a whole frame yet; on a full disk the frame cannot be written.
+    { "inside the first frame", 34816 + 100, 0, 0 },
+    // Frames 0-2 and their indexes (40 + 24 x 3 bytes) fit before frame 3's data.
+    { "inside frame 3", 47104 + 108, 3, 3 },
+    // Frame 3 is whole, but not its index entries: on a full disk it is given up.
+    { "in the padding after frame 3", 49160 + 100, 4, 3 },
+    // The first segment's 8 frames need 232 bytes of indexes: frame 7 is given up.
+    { "inside the first segment's ix00", 65544 + 10, 8, 7 },
+    { "inside the idx1", 65640 + 10, 8, 7 },
+    // The second segment's lists cannot be written: the file ends with the first.
+    { "inside the second segment's RIFF header", 65776 + 6, 8, 8 },
+    { "inside the second segment's movi header", 67584 + 4, 8, 8 },
+    // Frame 23 and its 40-byte ix00 fit before frame 24's data.
+    { "inside frame 24, in the third segment", 137216 + 508, 24, 24 },
+    // Every frame is written; on a full disk the close finds no room for the
+    // last ix00 (88 bytes) and gives up frame 29.
+    { "inside the last ix00", 159752 + 10, 30, 29 },
+};
+
+void ExpectFramesInOrder(const std::vector<uint8_t>& bytes, const AviLayout& layout)
+{
+    for (uint32_t i = 0; i < layout.totalFrames; i++)
+        EXPECT_EQ(FrameNumberAt(bytes, layout.frameData[i]), i);
+}
+
 TEST_F(AviWriterTest, OneFrameFileHasTheExactLayout)
 {
     BITMAPINFOHEADER bih = UyvyFormat(8, 4);  // 64-byte frames
@@ -188,75 +223,29 @@ TEST_F(AviWriterTest, TheHeaderAreaIsWrittenAtOpen)
     EXPECT_EQ(closed.totalFrames, 2u);
 }
 
-// A program that ends while it records leaves the file as far as it got: the
-// header area of Open and every frame whole before the cut.
-TEST_F(AviWriterTest, FileCutShortAnywhereOpensWithItsWholeFrames)
+// At each point of the recording: a program that ends there leaves the file
+// as far as it got, the header area of Open and every frame whole before the
+// end; a disk that is full there leaves a finished file of the frames that
+// left room for the closing indexes, whose tables agree.
+TEST_F(AviWriterTest, EndedProgramOrFullDiskLeavesAFileThatOpens)
 {
-    struct Case {
-        const char* where;
-        int64_t endAt;
-        uint32_t wholeFrames;
-    } cases[] = {
-        { "inside the first frame", 34816 + 100, 0 },
-        { "inside frame 3", 47104 + 108, 3 },
-        { "in the padding after frame 3", 49160 + 100, 4 },
-        { "inside the first segment's ix00", 65544 + 10, 8 },
-        { "inside the idx1", 65640 + 10, 8 },
-        { "inside the second segment's RIFF header", 65776 + 6, 8 },
-        { "inside the second segment's movi header", 67584 + 4, 8 },
-        { "inside frame 24, in the third segment", 137216 + 508, 24 },
-        { "before the last ix00", 159752, 30 },
-    };
     BITMAPINFOHEADER bih = UyvyFormat(32, 32);
     writer.SetSegmentUnits(kDamageUnits);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        limited.endAt = c.endAt;
-        ASSERT_TRUE(writer.Open(L"cut.avi", &bih, 25));
+    for (const DamagePoint& p : kDamagePoints) {
+        SCOPED_TRACE(p.where);
+        limited.diskBytes = -1;
+        limited.endAt = p.offset;
+        ASSERT_TRUE(writer.Open(L"ended.avi", &bih, 25));
         EXPECT_EQ(Record(kDamageFrames, kDamageFrameSize), kDamageFrames);  // the writer does not know
         writer.Close();
+        EXPECT_EQ(files.bytes.size(), static_cast<uint64_t>(p.offset));
+        AviLayout ended = CheckCutAvi(files.bytes);
+        ASSERT_TRUE(ended.Ok()) << ended.error;
+        EXPECT_EQ(ended.totalFrames, p.wholeWhenEnded);
+        ExpectFramesInOrder(files.bytes, ended);
 
-        EXPECT_EQ(files.bytes.size(), static_cast<uint64_t>(c.endAt));
-        AviLayout layout = CheckCutAvi(files.bytes);
-        ASSERT_TRUE(layout.Ok()) << layout.error;
-        ASSERT_EQ(layout.totalFrames, c.wholeFrames);
-        for (uint32_t i = 0; i < c.wholeFrames; i++)
-            EXPECT_EQ(FrameNumberAt(files.bytes, layout.frameData[i]), i);
-    }
-}
-
-// A disk that fills up: the writer gives up the last frames until the
-// closing indexes fit in the bytes the file already holds, then finishes the
-// file; it opens with every frame it keeps, and its tables agree.
-TEST_F(AviWriterTest, FullDiskLeavesAFinishedFileOfTheFramesThatFit)
-{
-    struct Case {
-        const char* where;
-        int64_t diskBytes;
-        uint32_t framesKept;  // counted from the layout above
-    } cases[] = {
-        // Frames 0-2 and their indexes fit before frame 3's data.
-        { "inside frame 3", 47104 + 108, 3 },
-        // Frame 3 is whole, but its index entries (ix00 + idx1: 40 + 24 x 4
-        // bytes) do not fit after it: frame 3 is given up.
-        { "in the padding after frame 3", 49160 + 100, 3 },
-        // At the first segment's close: its 8 frames need 232 bytes of indexes.
-        { "inside the first segment's ix00", 65544 + 10, 7 },
-        { "inside the idx1", 65640 + 10, 7 },
-        // The second segment's lists cannot be written: it is given up, and
-        // the file ends with the closed first segment.
-        { "inside the second segment's RIFF header", 65776 + 6, 8 },
-        { "inside the second segment's movi header", 67584 + 4, 8 },
-        // Frame 23 and its 40-byte ix00 fit before frame 24's data.
-        { "inside frame 24, in the third segment", 137216 + 508, 24 },
-        // Every frame is written; at the close the last ix00 (88 bytes) does not fit.
-        { "inside the last ix00", 159752 + 10, 29 },
-    };
-    BITMAPINFOHEADER bih = UyvyFormat(32, 32);
-    writer.SetSegmentUnits(kDamageUnits);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.where);
-        limited.diskBytes = c.diskBytes;
+        limited.endAt = -1;
+        limited.diskBytes = p.offset;
         ASSERT_TRUE(writer.Open(L"full.avi", &bih, 25));
         uint32_t taken = Record(kDamageFrames, kDamageFrameSize);
         bool closed = writer.Close();
@@ -264,15 +253,13 @@ TEST_F(AviWriterTest, FullDiskLeavesAFinishedFileOfTheFramesThatFit)
             EXPECT_FALSE(closed);  // the failure came at the close
         }
         EXPECT_EQ(writer.LastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-
-        EXPECT_LE(files.bytes.size(), static_cast<uint64_t>(c.diskBytes));
-        AviLayout layout = CheckAviLayout(files.bytes);
-        ASSERT_TRUE(layout.Ok()) << layout.error;
-        ASSERT_EQ(layout.totalFrames, c.framesKept);
-        for (uint32_t i = 0; i < c.framesKept; i++)
-            EXPECT_EQ(FrameNumberAt(files.bytes, layout.frameData[i]), i);
+        EXPECT_LE(files.bytes.size(), static_cast<uint64_t>(p.offset));
+        AviLayout full = CheckAviLayout(files.bytes);
+        ASSERT_TRUE(full.Ok()) << full.error;
+        EXPECT_EQ(full.totalFrames, p.keptWhenFull);
+        ExpectFramesInOrder(files.bytes, full);
         // Frames taken and then given up are told once.
-        EXPECT_EQ(taken - writer.TakeFramesGivenUp(), c.framesKept);
+        EXPECT_EQ(taken - writer.TakeFramesGivenUp(), p.keptWhenFull);
         EXPECT_EQ(writer.TakeFramesGivenUp(), 0u);
     }
 }

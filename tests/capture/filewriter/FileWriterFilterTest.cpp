@@ -386,6 +386,56 @@ TEST_F(FileWriterFilterTest, WriteFailureFoundAtStopReachesTheGraph)
     EXPECT_EQ(Dropped(), 1);
 }
 
+// A disk that fills up or a device that fails while recording or at the
+// stop: every delivered frame is written or counted as dropped, the file
+// holds the written ones, and the failure reaches the graph with its error.
+TEST_F(FileWriterFilterTest, FailingDiskKeepsTheCountsAndTheFileTrue)
+{
+    // 64-byte frames: chunks of 72 bytes at 34816 + 2048 i; the first
+    // segment's indexes take 40 + 24 bytes a frame.
+    struct Case {
+        const char* where;
+        int64_t diskBytes;
+        bool failAtStop;  // the device stops working once every frame is written
+        long written;
+        DWORD error;
+        bool finished;  // the file is finished, not cut short
+    } cases[] = {
+        // Frames 0-4 and their 160 bytes of indexes fit before frame 5.
+        { "disk full inside frame 5", 34816 + 2048 * 5 + 40, false, 5, ERROR_DISK_FULL, true },
+        // All ten are written; at the stop frame 9 is given up for the indexes.
+        { "disk full inside the closing indexes", 34816 + 2048 * 9 + 72 + 100, false, 9, ERROR_DISK_FULL, true },
+        // The header area cannot be rewritten: the file keeps the one of Open.
+        { "device failing at the stop", -1, true, 10, ERROR_WRITE_FAULT, false },
+    };
+    const long delivered = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        limited.diskBytes = c.diskBytes;
+        limited.failAfter = -1;
+        const HRESULT expected = HRESULT_FROM_WIN32(c.error);
+        const int eventsBefore = graph.Count(EC_ERRORABORT, expected);
+        ConnectAndRun();
+        for (uint32_t i = 0; i < delivered; i++)
+            Send(i);
+        if (c.failAtStop) {
+            ASSERT_TRUE(WaitForWritten(delivered));
+            limited.failAfter = limited.written + 1000;  // past the indexes, not the header area
+        }
+        ASSERT_EQ(filter->Stop(), S_OK);
+
+        EXPECT_EQ(Written(), c.written);
+        EXPECT_EQ(Written() + Dropped(), delivered);
+        EXPECT_GT(graph.Count(EC_ERRORABORT, expected), eventsBefore);
+        AviLayout layout = c.finished ? CheckAviLayout(files.bytes) : CheckCutAvi(files.bytes);
+        ASSERT_TRUE(layout.Ok()) << layout.error;
+        ASSERT_EQ(layout.totalFrames, static_cast<uint32_t>(c.written));
+        for (uint32_t i = 0; i < layout.totalFrames; i++)
+            EXPECT_EQ(FrameNumber(layout, i), i);
+        EXPECT_EQ(pin->Disconnect(), S_OK);
+    }
+}
+
 TEST_F(FileWriterFilterTest, SegmentLimitEndsTheRecordingWithAnErrorEvent)
 {
     const HRESULT expected = HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE);
