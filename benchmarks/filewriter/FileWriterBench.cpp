@@ -75,7 +75,10 @@ double TimeAviWriter(const std::wstring& path, std::vector<uint8_t>& frame, uint
             return -1;
         }
     }
-    writer.Close();
+    if (!writer.Close()) {
+        fprintf(stderr, "cannot finish %ls (error %lu)\n", path.c_str(), writer.LastError());
+        return -1;
+    }
     if (!FlushToDisk(path)) {
         fprintf(stderr, "cannot flush %ls (error %lu)\n", path.c_str(), GetLastError());
         return -1;

@@ -40,6 +40,17 @@ bool CWin32AviFile::Seek(int64_t position)
     return true;
 }
 
+bool CWin32AviFile::Truncate(int64_t size)
+{
+    if (!Seek(size))
+        return false;
+    if (!SetEndOfFile(m_file)) {
+        m_lastError = GetLastError();
+        return false;
+    }
+    return true;
+}
+
 void CWin32AviFile::Close()
 {
     if (m_file != INVALID_HANDLE_VALUE) {

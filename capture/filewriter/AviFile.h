@@ -1,6 +1,7 @@
 // The file that CAviWriter writes through: sequential writes with seeks back
-// into the header area. The Win32 form writes a real file; tests put their
-// own form in its place.
+// into the header area, and a cut back to an earlier end when a recording
+// that filled its disk is finished. The Win32 form writes a real file; tests
+// put their own form in its place.
 #pragma once
 
 #include <windows.h>
@@ -12,6 +13,8 @@ public:
     // Each returns false on failure, with the system error left in LastError().
     virtual bool Write(const void* data, uint32_t bytes) = 0;
     virtual bool Seek(int64_t position) = 0;
+    // Ends the file at size (what lies after it is freed) and moves there.
+    virtual bool Truncate(int64_t size) = 0;
     virtual int64_t Position() const = 0;
     virtual void Close() = 0;
     virtual DWORD LastError() const = 0;
@@ -32,6 +35,7 @@ public:
 
     bool Write(const void* data, uint32_t bytes) override;
     bool Seek(int64_t position) override;
+    bool Truncate(int64_t size) override;
     int64_t Position() const override { return m_position; }
     void Close() override;
     DWORD LastError() const override { return m_lastError; }

@@ -16,7 +16,7 @@ const FOURCC kVideoChunkId = mmioFOURCC('0', '0', 'd', 'b');
 
 CAviWriter::CAviWriter(CAviFileFactory* pFactory)
     : m_pFactory(pFactory != NULL ? pFactory : CWin32AviFileFactory::Instance()), m_file(NULL), m_lastError(0),
-      m_full(false), m_segmentUnits(kSegmentUnits)
+      m_full(false), m_framesGivenUp(0), m_segmentUnits(kSegmentUnits)
 {
     Reset();
 }
@@ -28,6 +28,9 @@ CAviWriter::~CAviWriter()
 
 void CAviWriter::Reset()
 {
+    m_fileEnd = 0;
+    m_closedEnd = 0;
+    m_segmentOpen = false;
     m_segmentFrames = 0;
     m_fileFrames = 0;
     m_segments = 0;
@@ -45,20 +48,39 @@ void CAviWriter::Reset()
     memset(&m_format, 0, sizeof(m_format));
 }
 
+// The first failure since Open is the one reported: it is the cause, and what
+// finishing the file afterwards meets follows from it.
+bool CAviWriter::Checked(bool ok)
+{
+    if (!ok && m_lastError == 0)
+        m_lastError = m_file->LastError();
+    return ok;
+}
+
 bool CAviWriter::Write(const void* data, uint32_t bytes)
 {
-    if (m_file->Write(data, bytes))
-        return true;
-    m_lastError = m_file->LastError();
-    return false;
+    bool ok = m_file->Write(data, bytes);
+    // A write that fails part way has still taken the file this far.
+    if (m_file->Position() > m_fileEnd)
+        m_fileEnd = m_file->Position();
+    return Checked(ok);
 }
 
 bool CAviWriter::Seek(int64_t position)
 {
-    if (m_file->Seek(position))
-        return true;
-    m_lastError = m_file->LastError();
-    return false;
+    return Checked(m_file->Seek(position));
+}
+
+bool CAviWriter::Truncate(int64_t size)
+{
+    return Checked(m_file->Truncate(size));
+}
+
+uint32_t CAviWriter::TakeFramesGivenUp()
+{
+    uint32_t frames = m_framesGivenUp;
+    m_framesGivenUp = 0;
+    return frames;
 }
 
 bool CAviWriter::Open(const wchar_t* fileName, const BITMAPINFOHEADER* format, uint32_t framesPerSecond)
@@ -66,6 +88,7 @@ bool CAviWriter::Open(const wchar_t* fileName, const BITMAPINFOHEADER* format, u
     Close();
     m_full = false;
     m_lastError = 0;
+    m_framesGivenUp = 0;
     // A rate of 0 leaves no frame duration, and empty frames no stream.
     if (fileName == NULL || format == NULL || framesPerSecond == 0 || format->biSizeImage == 0) {
         m_lastError = ERROR_INVALID_PARAMETER;
@@ -81,13 +104,19 @@ bool CAviWriter::Open(const wchar_t* fileName, const BITMAPINFOHEADER* format, u
     m_framesPerSecond = framesPerSecond;
     m_frameSize = format->biSizeImage;
 
-    // The header area is written at close; the first movi list follows it.
+    // The header area goes first, with the figures of an empty recording, and
+    // the first movi list follows it; Close rewrites the header area in place.
     m_segmentPosition = 0;
     m_segmentLimit = kMaxSegments;
     m_segments = 1;
-    if (!Seek(kMoviListPosition))
+    if (!WriteHeaderArea() || !StartMoviList()) {
+        // Not even the headers fit: leave the file empty, as it was created.
+        Truncate(0);
+        CloseFile();
+        Reset();
         return false;
-    return StartMoviList();
+    }
+    return true;
 }
 
 bool CAviWriter::StartMoviList()
@@ -98,7 +127,10 @@ bool CAviWriter::StartMoviList()
     movi.Fcc("LIST");
     movi.U32(kProvisionalSegmentSize - 8 - before);
     movi.Fcc("movi");
-    return Write(movi.Data(), movi.Size());
+    if (!Write(movi.Data(), movi.Size()))
+        return false;
+    m_segmentOpen = true;
+    return true;
 }
 
 bool CAviWriter::WriteFrame(const void* data)
@@ -107,13 +139,13 @@ bool CAviWriter::WriteFrame(const void* data)
         return false;
 
     if (!PadToBoundary())
-        return false;
+        return Fail();
     uint32_t offset = static_cast<uint32_t>(m_file->Position() - m_moviPosition);
     CRiffBuffer header(8);
     header.Fcc("00db");
     header.U32(m_frameSize);
     if (!Write(header.Data(), header.Size()) || !Write(data, m_frameSize))
-        return false;
+        return Fail();
 
     m_stdIndex.push_back(StdIndexEntry{ offset + 8, m_frameSize });
     if (!InExtension())
@@ -129,13 +161,14 @@ bool CAviWriter::WriteFrame(const void* data)
     if (room >= static_cast<int64_t>(m_largestFrame))
         return true;
 
-    if (m_segments >= m_segmentLimit) {
-        // The super index is full: finish the file; later frames are refused.
-        Close();
-        m_full = true;
-        return true;
-    }
-    return StartNewSegment();
+    // The frame is stored. Closing the full segment ends the file when the
+    // super index is full, or when a write fails on the way; IsOpen() then
+    // turns false.
+    if (m_segments >= m_segmentLimit)
+        m_full = Close();
+    else if (!StartNewSegment())
+        Fail();
+    return true;
 }
 
 bool CAviWriter::CloseSegment()
@@ -157,7 +190,6 @@ bool CAviWriter::CloseSegment()
         ix.U32(e.dwSize);
     }
     ix.EndChunk(ixStart);
-    m_superIndex.push_back(SuperIndexEntry{ static_cast<uint64_t>(indexPosition), ix.Size(), m_segmentFrames });
     if (!Write(ix.Data(), ix.Size()))
         return false;
     int64_t moviEnd = m_file->Position();
@@ -175,17 +207,25 @@ bool CAviWriter::CloseSegment()
         idx1.EndChunk(idx1Start);
         if (!Write(idx1.Data(), idx1.Size()))
             return false;
-        m_firstRiffEnd = m_file->Position();
-        m_firstRiffFrames = m_segmentFrames;
     }
 
     // The first segment's RIFF size goes into the header area at close.
     int64_t end = m_file->Position();
     if (InExtension() && !PatchChunkSize(m_segmentPosition, end))
         return false;
-    if (!PatchChunkSize(m_moviPosition, moviEnd))
+    if (!PatchChunkSize(m_moviPosition, moviEnd) || !Seek(end))
         return false;
-    return Seek(end);
+
+    // The segment counts as closed only once all of it is written, so that
+    // a failure on the way leaves it open for Salvage.
+    m_superIndex.push_back(SuperIndexEntry{ static_cast<uint64_t>(indexPosition), ix.Size(), m_segmentFrames });
+    if (!InExtension()) {
+        m_firstRiffEnd = end;
+        m_firstRiffFrames = m_segmentFrames;
+    }
+    m_closedEnd = end;
+    m_segmentOpen = false;
+    return true;
 }
 
 bool CAviWriter::PatchChunkSize(int64_t start, int64_t end)
@@ -217,12 +257,19 @@ bool CAviWriter::StartNewSegment()
 
 bool CAviWriter::Finalize()
 {
-    if (!CloseSegment())
+    if (m_segmentOpen && !CloseSegment())
         return false;
+    return WriteHeaderArea();
+}
 
+// The header area at offset 0, in one write, for the segments closed so far.
+// Before the first segment is closed it is the header of an empty recording
+// whose RIFF, like its open movi list, claims the provisional 512 MiB.
+bool CAviWriter::WriteHeaderArea()
+{
     CRiffBuffer h(kMoviListPosition);
     h.Fcc("RIFF");
-    h.U32(static_cast<uint32_t>(m_firstRiffEnd - 8));
+    h.U32(m_superIndex.empty() ? kProvisionalSegmentSize - 8 : static_cast<uint32_t>(m_firstRiffEnd - 8));
     h.Fcc("AVI ");
     size_t hdrl = h.StartList("LIST", "hdrl");
     AddMainHeader(h);
@@ -234,11 +281,9 @@ bool CAviWriter::Finalize()
     h.EndChunk(dmlh);
     h.EndChunk(odml);
     h.EndChunk(hdrl);
-
-    if (!Seek(0) || !Write(h.Data(), h.Size()))
-        return false;
     // A JUNK chunk fills the rest of the header area, up to the first movi list.
-    return WriteJunk(kMoviListPosition - h.Size());
+    AddJunk(h, kMoviListPosition - h.Size());
+    return Seek(0) && Write(h.Data(), h.Size());
 }
 
 void CAviWriter::AddMainHeader(CRiffBuffer& h) const
@@ -306,12 +351,17 @@ void CAviWriter::AddStreamList(CRiffBuffer& h) const
     h.EndChunk(strl);
 }
 
+void CAviWriter::AddJunk(CRiffBuffer& b, uint32_t bytes)
+{
+    size_t start = b.StartChunk("JUNK");
+    b.Zeros(bytes - 8);
+    b.EndChunk(start);
+}
+
 bool CAviWriter::WriteJunk(uint32_t bytes)
 {
     CRiffBuffer junk(bytes);
-    size_t start = junk.StartChunk("JUNK");
-    junk.Zeros(bytes - 8);
-    junk.EndChunk(start);
+    AddJunk(junk, bytes);
     return Write(junk.Data(), junk.Size());
 }
 
@@ -324,13 +374,93 @@ bool CAviWriter::PadToBoundary()
     return WriteJunk((r >= kBoundary - 8) ? 2 * kBoundary - r : kBoundary - r);
 }
 
-void CAviWriter::Close()
+bool CAviWriter::Close()
 {
+    bool finished = true;
     if (m_file != NULL) {
-        Finalize();
-        m_file->Close();
-        delete m_file;
-        m_file = NULL;
+        if (!Finalize()) {
+            Salvage();
+            finished = false;
+        }
+        CloseFile();
     }
     Reset();
+    return finished;
+}
+
+// A write failed while recording: the recording ends here. The file is
+// finished with what it holds and closed; LastError keeps the failure.
+bool CAviWriter::Fail()
+{
+    Salvage();
+    CloseFile();
+    Reset();
+    return false;
+}
+
+void CAviWriter::CloseFile()
+{
+    m_file->Close();
+    delete m_file;
+    m_file = NULL;
+}
+
+int64_t CAviWriter::FrameEnd(uint32_t frames) const
+{
+    if (frames == 0)
+        return m_moviPosition + 12;
+    return m_moviPosition + m_stdIndex[frames - 1].dwOffset + m_frameSize;
+}
+
+uint32_t CAviWriter::ClosingBytes(uint32_t frames) const
+{
+    uint32_t ix00 = 32 + 8 * frames;
+    return InExtension() ? ix00 : ix00 + 8 + 16 * frames;
+}
+
+void CAviWriter::GiveUpFrames(uint32_t frames)
+{
+    m_segmentFrames -= frames;
+    m_fileFrames -= frames;
+    m_framesGivenUp += frames;
+    m_stdIndex.resize(m_segmentFrames);
+    if (!InExtension())
+        m_oldIndex.resize(m_segmentFrames);
+}
+
+// Finishes the file after a failed write, within the bytes the file has
+// already reached: on a full disk nothing beyond them fits. The open
+// segment's last frames are given up until its closing indexes fit after the
+// frames it keeps; an extension segment where not even an empty index fits
+// is given up whole, and a segment that was only being started is dropped.
+// The sizes are then patched and the header area rewritten, none of which
+// needs new room. When a write still fails, the file is left cut short after
+// its last whole frame, which readers open from the header area written at
+// Open. False in that case.
+bool CAviWriter::Salvage()
+{
+    const int64_t limit = m_fileEnd;
+    if (m_segmentOpen) {
+        uint32_t keep = m_segmentFrames;
+        while (keep > 0 && FrameEnd(keep) + ClosingBytes(keep) > limit)
+            keep--;
+        GiveUpFrames(m_segmentFrames - keep);
+        if (InExtension() && FrameEnd(0) + ClosingBytes(0) > limit)
+            m_segmentOpen = false;
+    }
+    if (!m_segmentOpen) {
+        // The file ends with its last closed segment.
+        if (m_superIndex.empty())
+            return false;
+        m_segments = static_cast<uint32_t>(m_superIndex.size());
+        return Truncate(m_closedEnd) && WriteHeaderArea();
+    }
+    int64_t end = FrameEnd(m_segmentFrames);
+    if (!Truncate(end))
+        return false;
+    if (end + ClosingBytes(m_segmentFrames) > limit || !CloseSegment()) {
+        Truncate(end);  // whatever a failed index left
+        return false;
+    }
+    return WriteHeaderArea();
 }

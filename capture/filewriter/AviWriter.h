@@ -1,8 +1,15 @@
 // CAviWriter: one video stream of fixed-size frames into an OpenDML (AVI 2.0)
-// file. The first RIFF 'AVI ' segment carries the header area (written at
-// close), the frames, an ix00 and an idx1; each RIFF 'AVIX' extension segment
-// carries frames and its own ix00; the super index in the header ties the
-// segments together. Every frame chunk starts on a 2048-byte boundary.
+// file. The first RIFF 'AVI ' segment carries the header area, the frames, an
+// ix00 and an idx1; each RIFF 'AVIX' extension segment carries frames and its
+// own ix00; the super index in the header ties the segments together. Every
+// frame chunk starts on a 2048-byte boundary.
+//
+// The header area is written at open with the figures of an empty recording
+// and rewritten in place at close, so that a file cut short at any point (the
+// program ended, the power went) is still an AVI that readers open and scan.
+// When a write fails (a full disk), the writer finishes the file within the
+// bytes it already holds: it gives up the last frames until the closing
+// indexes fit, so the file opens with every frame it keeps.
 #pragma once
 
 #include <windows.h>
@@ -26,15 +33,28 @@ public:
     explicit CAviWriter(CAviFileFactory* pFactory = NULL);
     ~CAviWriter();
 
+    // False when the file cannot be created or its header area written; a
+    // file too small for the header area is left empty.
     bool Open(const wchar_t* fileName, const BITMAPINFOHEADER* format, uint32_t framesPerSecond);
+    // False when no file is open or the frame could not be written; the file
+    // is then finished as far as it can be and closed. When the frame is
+    // stored but the file ends with it (IsOpen() turns false), the file is
+    // full (IsFull()) or closing the full segment failed (LastError()).
     bool WriteFrame(const void* data);
-    void Close();
+    // Finishes the file (closing indexes, header area) and closes it. False
+    // when a write failed on the way: the file then keeps the frames that
+    // left room for the indexes, or, when not even those could be written,
+    // is left cut short after its last whole frame.
+    bool Close();
 
     bool IsOpen() const { return m_file != NULL; }
     // True once the file has been finished because it holds the most segments it can.
     bool IsFull() const { return m_full; }
-    // The system error of the last failure (0 when none was reported).
+    // The system error of the first failure since Open (0 when none was reported).
     DWORD LastError() const { return m_lastError; }
+    // Frames that WriteFrame had taken and that finishing after a failed
+    // write gave up; each is counted once, then the count starts again at 0.
+    uint32_t TakeFramesGivenUp();
 
     // Lowers the segment size, so that small files get extension segments.
     void SetSegmentUnits(uint32_t units) { m_segmentUnits = units; }
@@ -65,13 +85,25 @@ private:
     bool StartNewSegment();
     bool CloseSegment();
     bool Finalize();
+    bool Salvage();
+    bool Fail();
+    void CloseFile();
+    bool WriteHeaderArea();
     void AddMainHeader(CRiffBuffer& h) const;
     void AddStreamList(CRiffBuffer& h) const;
     bool PatchChunkSize(int64_t start, int64_t end);
+    static void AddJunk(CRiffBuffer& b, uint32_t bytes);
     bool WriteJunk(uint32_t bytes);
     bool PadToBoundary();
+    // Where the current segment's data ends after its first 'frames' frames.
+    int64_t FrameEnd(uint32_t frames) const;
+    // Bytes that close the current segment when it holds 'frames' frames.
+    uint32_t ClosingBytes(uint32_t frames) const;
+    void GiveUpFrames(uint32_t frames);
     bool Write(const void* data, uint32_t bytes);
     bool Seek(int64_t position);
+    bool Truncate(int64_t size);
+    bool Checked(bool ok);
     void Reset();
     // Past the first segment: RIFF 'AVIX' segments without idx1.
     bool InExtension() const { return m_segments > 1; }
@@ -80,6 +112,10 @@ private:
     CAviFile* m_file;
     DWORD m_lastError;
     bool m_full;
+    uint32_t m_framesGivenUp;
+    int64_t m_fileEnd;    // the furthest the file has reached
+    int64_t m_closedEnd;  // the end of the last closed segment
+    bool m_segmentOpen;   // the current segment's movi list is started and not yet closed
 
     uint32_t m_segmentFrames;
     uint32_t m_fileFrames;

@@ -233,9 +233,18 @@ void CInputPin::StopWriting()
         CloseHandle(m_writerThread);
         m_writerThread = NULL;
     }
-    m_writer->Close();
+    bool finished = m_writer->Close();
+    TakeBackFramesGivenUp();
+    if (!finished && m_lastError.load() == S_OK)
+        FailWriter(m_writer->LastError());
     delete m_writer;
     m_writer = NULL;
+    // Frames that a writer thread which ended early left in the ring are
+    // never written: they count as dropped.
+    while (m_ring.Front() != NULL) {
+        m_ring.Pop();
+        m_dropped++;
+    }
 
     // A failure that no Receive has reported yet still reaches the graph.
     HRESULT lastError = m_lastError.load();
@@ -271,6 +280,15 @@ void CInputPin::FailWriter(DWORD error)
     m_lastError = HresultFromError(error);
 }
 
+// Frames the writer had taken and then gave up to finish a file whose disk
+// was full are not in the file: they move from written to dropped.
+void CInputPin::TakeBackFramesGivenUp()
+{
+    LONG frames = static_cast<LONG>(m_writer->TakeFramesGivenUp());
+    m_written -= frames;
+    m_dropped += frames;
+}
+
 DWORD CInputPin::WriterLoop()
 {
     if (!m_writer->Open(m_runFileName, &m_format, m_framesPerSecond)) {
@@ -285,15 +303,18 @@ DWORD CInputPin::WriterLoop()
         const bool stopping = m_stop;
         const BYTE* frame = m_ring.Front();
         if (frame != NULL) {
-            if (!m_writer->WriteFrame(frame)) {
-                FailWriter(m_writer->LastError());
-                return 1;
-            }
+            const bool stored = m_writer->WriteFrame(frame);
             m_ring.Pop();
-            m_written++;
-            if (m_writer->IsFull()) {
-                // The file holds all the segments it can: the recording ends here.
-                FailWriter(ERROR_FILE_TOO_LARGE);
+            if (stored)
+                m_written++;
+            else
+                m_dropped++;
+            TakeBackFramesGivenUp();
+            if (!m_writer->IsOpen()) {
+                // The recording ends here: the file holds all the segments it
+                // can, or a write failed and the writer finished the file with
+                // the frames it could keep.
+                FailWriter(m_writer->IsFull() ? ERROR_FILE_TOO_LARGE : m_writer->LastError());
                 return 1;
             }
         } else {

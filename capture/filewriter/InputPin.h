@@ -46,6 +46,7 @@ private:
     static DWORD WINAPI WriterThreadProc(LPVOID pv);
     DWORD WriterLoop();
     void FailWriter(DWORD error);
+    void TakeBackFramesGivenUp();
     HRESULT StartWriterThread();
 
     std::atomic<LONG> m_written;

@@ -20,6 +20,16 @@ public:
         return m_out;
     }
 
+    AviLayout RunCut()
+    {
+        if (ExpectFcc("RIFF", 0, "RIFF") && ExpectFcc("form", 8, "AVI ")) {
+            CheckHeader(m_w.U32(224));
+            ScanMovi();
+        }
+        m_out.totalFrames = static_cast<uint32_t>(m_out.frameData.size());
+        return m_out;
+    }
+
 private:
     template <typename T>
     bool Expect(const char* what, T actual, T expected)
@@ -176,6 +186,30 @@ private:
         (void)k;
     }
 
+    void ScanMovi()
+    {
+        uint64_t offset = kMovi;
+        while (m_out.error.empty() && offset + 8 <= m_w.Size()) {
+            RiffChunk c = m_w.ChunkAt(offset);
+            if ((c.fcc == "RIFF" && c.listType == "AVIX") || (c.fcc == "LIST" && c.listType == "movi")) {
+                offset += 12;
+                continue;
+            }
+            if (c.End() > m_w.Size())
+                break;
+            if (c.fcc == "00db") {
+                if (!Expect("frame chunk on a boundary", c.offset % 2048, static_cast<uint64_t>(0)) ||
+                    !Expect("frame chunk size", c.size, m_out.frameSize))
+                    return;
+                m_out.frameData.push_back(c.DataOffset());
+            } else if (c.fcc != "JUNK" && c.fcc != "ix00" && c.fcc != "idx1") {
+                Expect("chunk", c.fcc, std::string("00db, JUNK, ix00, idx1 or a segment's lists"));
+                return;
+            }
+            offset = c.End();
+        }
+    }
+
     CRiffWalker m_w;
     AviLayout m_out;
 };
@@ -185,4 +219,9 @@ private:
 AviLayout CheckAviLayout(const std::vector<uint8_t>& bytes)
 {
     return CChecker(bytes).Run();
+}
+
+AviLayout CheckCutAvi(const std::vector<uint8_t>& bytes)
+{
+    return CChecker(bytes).RunCut();
 }

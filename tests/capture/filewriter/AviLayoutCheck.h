@@ -20,3 +20,11 @@ struct AviLayout {
 };
 
 AviLayout CheckAviLayout(const std::vector<uint8_t>& bytes);
+
+// Checks a file that was cut short while it was written (its program ended,
+// or finishing it failed): the header area at its fixed offsets, then the
+// chunks read one after the other from the first movi list on, the way a
+// reader without an index goes, across the segments: frame chunks on their
+// boundaries, padding, indexes and the next segment's lists. A chunk that the
+// end of the file cuts off ends the walk. frameData holds the whole frames.
+AviLayout CheckCutAvi(const std::vector<uint8_t>& bytes);

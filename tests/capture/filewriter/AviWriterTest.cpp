@@ -1,11 +1,13 @@
 // CAviWriter against an in-memory file: exact offsets of the tables, the
-// padding rule, extension segments and the segment limit.
+// padding rule, extension segments, the segment limit, and what a full disk,
+// a failing device or an ended program leave in the file.
 #include <gtest/gtest.h>
 
 #include <string.h>
 
 #include "AviLayoutCheck.h"
 #include "AviWriter.h"
+#include "LimitedAviFile.h"
 #include "MemoryAviFile.h"
 #include "RiffWalker.h"
 
@@ -42,9 +44,68 @@ uint32_t FrameNumberAt(const std::vector<uint8_t>& bytes, uint64_t offset)
 
 class AviWriterTest : public ::testing::Test {
 protected:
+    // Writes numbered frames until one is refused; returns how many were taken.
+    uint32_t Record(uint32_t frames, uint32_t size)
+    {
+        uint32_t taken = 0;
+        for (; taken < frames; taken++) {
+            std::vector<uint8_t> f = Frame(size, taken);
+            if (!writer.WriteFrame(f.data()))
+                break;
+        }
+        return taken;
+    }
+
     CMemoryAviFileFactory files;
-    CAviWriter writer{ &files };
+    CLimitedAviFileFactory limited{ &files };
+    CAviWriter writer{ &limited };
 };
+
+// The recording the damage tests start from: 30 frames of 2048 bytes in
+// segments of 4096 units. From the layout (chunks of 2056 bytes padded to
+// 4096): the first segment holds frames 0-7 (chunks at 34816 + 4096 i), its
+// ix00 at 65544 and idx1 at 65640, and ends at 65776; the second (AVIX at
+// 65776, movi list at 67584) holds frames 8-22, chunks from 69632; the third
+// (AVIX at 129184, movi at 131072) frames 23-29, chunks from 133120, its
+// ix00 at 159752; the file is 159840 bytes.
+const uint32_t kDamageFrames = 30;
+const uint32_t kDamageFrameSize = 2048;
+const uint32_t kDamageUnits = 4096;
+
+// Points of that recording where its program ends (the file then holds the
+// frames whole before the point) or its disk is full (the writer gives up
+// the last frames until the closing indexes fit before the point).
+struct DamagePoint {
+    const char* where;
+    int64_t offset;
+    uint32_t wholeWhenEnded;
+    uint32_t keptWhenFull;
+};
+const DamagePoint kDamagePoints[] = {
+    // Not a whole frame yet; on a full disk the frame cannot be written.
+    { "inside the first frame", 34816 + 100, 0, 0 },
+    // Frames 0-2 and their indexes (40 + 24 x 3 bytes) fit before frame 3's data.
+    { "inside frame 3", 47104 + 108, 3, 3 },
+    // Frame 3 is whole, but not its index entries: on a full disk it is given up.
+    { "in the padding after frame 3", 49160 + 100, 4, 3 },
+    // The first segment's 8 frames need 232 bytes of indexes: frame 7 is given up.
+    { "inside the first segment's ix00", 65544 + 10, 8, 7 },
+    { "inside the idx1", 65640 + 10, 8, 7 },
+    // The second segment's lists cannot be written: the file ends with the first.
+    { "inside the second segment's RIFF header", 65776 + 6, 8, 8 },
+    { "inside the second segment's movi header", 67584 + 4, 8, 8 },
+    // Frame 23 and its 40-byte ix00 fit before frame 24's data.
+    { "inside frame 24, in the third segment", 137216 + 508, 24, 24 },
+    // Every frame is written; on a full disk the close finds no room for the
+    // last ix00 (88 bytes) and gives up frame 29.
+    { "inside the last ix00", 159752 + 10, 30, 29 },
+};
+
+void ExpectFramesInOrder(const std::vector<uint8_t>& bytes, const AviLayout& layout)
+{
+    for (uint32_t i = 0; i < layout.totalFrames; i++)
+        EXPECT_EQ(FrameNumberAt(bytes, layout.frameData[i]), i);
+}
 
 TEST_F(AviWriterTest, OneFrameFileHasTheExactLayout)
 {
@@ -130,6 +191,119 @@ TEST_F(AviWriterTest, FileClosedWithoutFramesHasAnEmptyIndex)
     EXPECT_EQ(w.U32(34816 + 36), 0u);
     AviLayout layout = CheckAviLayout(files.bytes);
     EXPECT_TRUE(layout.Ok()) << layout.error;
+}
+
+// While the file is open its header area already holds the headers of an
+// empty recording, so that the file opens wherever it is cut.
+TEST_F(AviWriterTest, TheHeaderAreaIsWrittenAtOpen)
+{
+    BITMAPINFOHEADER bih = UyvyFormat(8, 4);
+    ASSERT_TRUE(writer.Open(L"open.avi", &bih, 25));
+    ASSERT_EQ(Record(2, 64), 2u);
+
+    CRiffWalker w(files.bytes);
+    EXPECT_EQ(w.Fcc(0), "RIFF");
+    EXPECT_EQ(w.U32(4), 0x1FFFFFF8u);  // to 512 MiB, where the open movi list claims to end
+    EXPECT_EQ(w.Fcc(8), "AVI ");
+    EXPECT_EQ(w.U32(16), 492u);            // hdrl without super-index entries
+    EXPECT_EQ(w.U32(224), 0u);             // indx nEntriesInUse
+    EXPECT_EQ(w.U32(48), 0u);              // avih dwTotalFrames
+    EXPECT_EQ(w.U32(140), 0u);             // strh dwLength
+    EXPECT_EQ(w.U32(264), 0u);             // dmlh dwTotalFrames
+    EXPECT_EQ(w.U32(516), 34284u);         // the header filler
+    EXPECT_EQ(w.U32(34808), 0x1FFF7804u);  // the open movi list
+    EXPECT_EQ(memcmp(&files.bytes[172], &bih, 40), 0);
+    AviLayout open = CheckCutAvi(files.bytes);
+    ASSERT_TRUE(open.Ok()) << open.error;
+    EXPECT_EQ(open.totalFrames, 2u);
+
+    EXPECT_TRUE(writer.Close());
+    AviLayout closed = CheckAviLayout(files.bytes);
+    ASSERT_TRUE(closed.Ok()) << closed.error;
+    EXPECT_EQ(closed.totalFrames, 2u);
+}
+
+// At each point of the recording: a program that ends there leaves the file
+// as far as it got, the header area of Open and every frame whole before the
+// end; a disk that is full there leaves a finished file of the frames that
+// left room for the closing indexes, whose tables agree.
+TEST_F(AviWriterTest, EndedProgramOrFullDiskLeavesAFileThatOpens)
+{
+    BITMAPINFOHEADER bih = UyvyFormat(32, 32);
+    writer.SetSegmentUnits(kDamageUnits);
+    for (const DamagePoint& p : kDamagePoints) {
+        SCOPED_TRACE(p.where);
+        limited.diskBytes = -1;
+        limited.endAt = p.offset;
+        ASSERT_TRUE(writer.Open(L"ended.avi", &bih, 25));
+        EXPECT_EQ(Record(kDamageFrames, kDamageFrameSize), kDamageFrames);  // the writer does not know
+        writer.Close();
+        EXPECT_EQ(files.bytes.size(), static_cast<uint64_t>(p.offset));
+        AviLayout ended = CheckCutAvi(files.bytes);
+        ASSERT_TRUE(ended.Ok()) << ended.error;
+        EXPECT_EQ(ended.totalFrames, p.wholeWhenEnded);
+        ExpectFramesInOrder(files.bytes, ended);
+
+        limited.endAt = -1;
+        limited.diskBytes = p.offset;
+        ASSERT_TRUE(writer.Open(L"full.avi", &bih, 25));
+        uint32_t taken = Record(kDamageFrames, kDamageFrameSize);
+        bool closed = writer.Close();
+        if (taken == kDamageFrames) {
+            EXPECT_FALSE(closed);  // the failure came at the close
+        }
+        EXPECT_EQ(writer.LastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        EXPECT_LE(files.bytes.size(), static_cast<uint64_t>(p.offset));
+        AviLayout full = CheckAviLayout(files.bytes);
+        ASSERT_TRUE(full.Ok()) << full.error;
+        EXPECT_EQ(full.totalFrames, p.keptWhenFull);
+        ExpectFramesInOrder(files.bytes, full);
+        // Frames taken and then given up are told once.
+        EXPECT_EQ(taken - writer.TakeFramesGivenUp(), p.keptWhenFull);
+        EXPECT_EQ(writer.TakeFramesGivenUp(), 0u);
+    }
+}
+
+// When not even the finishing can be written, the file stays as the failure
+// left it, cut short after its last whole frame, and the failure is told.
+TEST_F(AviWriterTest, FailureThatLeavesNothingToFinishIsReported)
+{
+    BITMAPINFOHEADER bih = UyvyFormat(32, 32);
+
+    // A disk too small for the header area: the file stays empty.
+    limited.diskBytes = 30000;
+    EXPECT_FALSE(writer.Open(L"tiny.avi", &bih, 25));
+    EXPECT_EQ(writer.LastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_TRUE(files.bytes.empty());
+
+    // Room for the headers but not for an empty index (40 bytes).
+    limited.diskBytes = 34816 + 30;
+    ASSERT_TRUE(writer.Open(L"headers.avi", &bih, 25));
+    EXPECT_EQ(Record(kDamageFrames, kDamageFrameSize), 0u);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_EQ(writer.LastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(files.bytes.size(), 34816u);
+    AviLayout headers = CheckCutAvi(files.bytes);
+    EXPECT_TRUE(headers.Ok()) << headers.error;
+    EXPECT_EQ(headers.totalFrames, 0u);
+
+    // A device that stops working at the close, with room for the last
+    // segment's index and sizes (under 100 bytes) but not for the header
+    // area's 34804: the header area stays that of Open.
+    limited.diskBytes = -1;
+    writer.SetSegmentUnits(kDamageUnits);
+    ASSERT_TRUE(writer.Open(L"device.avi", &bih, 25));
+    EXPECT_EQ(Record(kDamageFrames, kDamageFrameSize), kDamageFrames);
+    limited.failAfter = limited.written + 1000;
+    EXPECT_FALSE(writer.Close());
+    EXPECT_EQ(writer.LastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+    EXPECT_EQ(writer.TakeFramesGivenUp(), 0u);
+    CRiffWalker w(files.bytes);
+    EXPECT_EQ(w.U32(224), 0u);
+    AviLayout device = CheckCutAvi(files.bytes);
+    ASSERT_TRUE(device.Ok()) << device.error;
+    EXPECT_EQ(device.totalFrames, kDamageFrames);
 }
 
 TEST_F(AviWriterTest, ChunkEndingCloseToABoundaryIsPaddedPastTheNextOne)
@@ -224,7 +398,7 @@ TEST_F(AviWriterTest, FailuresAreReportedWithTheSystemError)
     EXPECT_FALSE(writer.IsOpen());
 
     files.createError = 0;
-    files.failAfter = 34816 + 100;
+    limited.diskBytes = 34816 + 100;
     ASSERT_TRUE(writer.Open(L"full-disk.avi", &bih, 25));
     std::vector<uint8_t> f = Frame(64, 0);
     EXPECT_TRUE(writer.WriteFrame(f.data()));

@@ -11,6 +11,7 @@
 #include "AviLayoutCheck.h"
 #include "FileWriterDX.h"
 #include "FilterHarness.h"
+#include "LimitedAviFile.h"
 #include "MemoryAviFile.h"
 #include "RiffWalker.h"
 
@@ -30,7 +31,7 @@ protected:
         m_unknown->NonDelegatingAddRef();
         filter = static_cast<CFileWriterDX*>(m_unknown);
         pin = filter->InputPin();
-        pin->SetFileFactory(&files);
+        pin->SetFileFactory(&limited);
         filter->JoinFilterGraph(&graph, L"writer");
     }
 
@@ -126,6 +127,7 @@ protected:
     CFileWriterDX* filter = NULL;
     CInputPin* pin = NULL;
     CMemoryAviFileFactory files;
+    CLimitedAviFileFactory limited{ &files };
     CEventRecorder graph;
     CFakeOutputPin upstream;
     CSampleSource samples;
@@ -373,13 +375,65 @@ TEST_F(FileWriterFilterTest, WriterThatCannotCreateTheFileFailsEveryReceive)
 
 TEST_F(FileWriterFilterTest, WriteFailureFoundAtStopReachesTheGraph)
 {
-    files.failAfter = 34816 + 100;  // room for the first frame only
+    // Room for the first frame (72 bytes) and its indexes (64), not the second.
+    limited.diskBytes = 34816 + 72 + 64 + 100;
     ConnectAndRun();
     EXPECT_EQ(Send(0), S_OK);
     Send(1);  // may already see the failure, or leave it for the stop
     ASSERT_EQ(filter->Stop(), S_OK);
     EXPECT_EQ(graph.Count(EC_ERRORABORT, HRESULT_FROM_WIN32(ERROR_DISK_FULL)), 1);
     EXPECT_EQ(Written(), 1);
+    EXPECT_EQ(Dropped(), 1);
+}
+
+// A disk that fills up or a device that fails while recording or at the
+// stop: every delivered frame is written or counted as dropped, the file
+// holds the written ones, and the failure reaches the graph with its error.
+TEST_F(FileWriterFilterTest, FailingDiskKeepsTheCountsAndTheFileTrue)
+{
+    // 64-byte frames: chunks of 72 bytes at 34816 + 2048 i; the first
+    // segment's indexes take 40 + 24 bytes a frame.
+    struct Case {
+        const char* where;
+        int64_t diskBytes;
+        bool failAtStop;  // the device stops working once every frame is written
+        long written;
+        DWORD error;
+        bool finished;  // the file is finished, not cut short
+    } cases[] = {
+        // Frames 0-4 and their 160 bytes of indexes fit before frame 5.
+        { "disk full inside frame 5", 34816 + 2048 * 5 + 40, false, 5, ERROR_DISK_FULL, true },
+        // All ten are written; at the stop frame 9 is given up for the indexes.
+        { "disk full inside the closing indexes", 34816 + 2048 * 9 + 72 + 100, false, 9, ERROR_DISK_FULL, true },
+        // The header area cannot be rewritten: the file keeps the one of Open.
+        { "device failing at the stop", -1, true, 10, ERROR_WRITE_FAULT, false },
+    };
+    const long delivered = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        limited.diskBytes = c.diskBytes;
+        limited.failAfter = -1;
+        const HRESULT expected = HRESULT_FROM_WIN32(c.error);
+        const int eventsBefore = graph.Count(EC_ERRORABORT, expected);
+        ConnectAndRun();
+        for (uint32_t i = 0; i < delivered; i++)
+            Send(i);
+        if (c.failAtStop) {
+            ASSERT_TRUE(WaitForWritten(delivered));
+            limited.failAfter = limited.written + 1000;  // past the indexes, not the header area
+        }
+        ASSERT_EQ(filter->Stop(), S_OK);
+
+        EXPECT_EQ(Written(), c.written);
+        EXPECT_EQ(Written() + Dropped(), delivered);
+        EXPECT_GT(graph.Count(EC_ERRORABORT, expected), eventsBefore);
+        AviLayout layout = c.finished ? CheckAviLayout(files.bytes) : CheckCutAvi(files.bytes);
+        ASSERT_TRUE(layout.Ok()) << layout.error;
+        ASSERT_EQ(layout.totalFrames, static_cast<uint32_t>(c.written));
+        for (uint32_t i = 0; i < layout.totalFrames; i++)
+            EXPECT_EQ(FrameNumber(layout, i), i);
+        EXPECT_EQ(pin->Disconnect(), S_OK);
+    }
 }
 
 TEST_F(FileWriterFilterTest, SegmentLimitEndsTheRecordingWithAnErrorEvent)

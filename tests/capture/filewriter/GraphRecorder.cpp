@@ -47,9 +47,11 @@ RecordResult RecordThroughGraph(IBaseFilter* writer, const std::wstring& path, c
     STEP("add writer", graph->AddFilter(writer, L"ZelFileWriter"));
     STEP("file sink", writer->QueryInterface(IID_IFileSinkFilter, reinterpret_cast<void**>(&sink)));
     STEP("set file name", sink->SetFileName(path.c_str(), NULL));
-    // Room for the whole stream, so that no frame is dropped however the threads run.
+    // Unless told otherwise, room for the whole stream, so that no frame is
+    // dropped however the threads run.
     STEP("writer param", writer->QueryInterface(IID_IFileWriterDXParam, reinterpret_cast<void**>(&param)));
-    STEP("buffer count", param->SetBufferCount(static_cast<LONG>(options.frames) + 2));
+    STEP("buffer count",
+         param->SetBufferCount(options.bufferCount != 0 ? options.bufferCount : static_cast<LONG>(options.frames) + 2));
     STEP("find input", writer->FindPin(L"Input", &in));
     STEP("connect", graph->ConnectDirect(source->GetPin(0), in, NULL));
     STEP("media control", graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)));
@@ -75,6 +77,7 @@ RecordResult RecordThroughGraph(IBaseFilter* writer, const std::wstring& path, c
     STEP("dropped frames", writer->QueryInterface(IID_IAMDroppedFrames, reinterpret_cast<void**>(&dropped)));
     dropped->GetNumNotDropped(&result.written);
     dropped->GetNumDropped(&result.dropped);
+    result.delivered = static_cast<long>(source->Delivered());
 #undef STEP
 
 done:

@@ -11,6 +11,7 @@ struct RecordOptions {
     int height = 48;
     REFERENCE_TIME avgTimePerFrame = 400000;  // 25 frames per second
     uint32_t frames = 20;
+    LONG bufferCount = 0;  // the writer's ring; 0: room for the whole stream
     DWORD timeoutMs = 20000;
     bool lockFileBeforeRun = false;  // hold the named file open, unshared, while the graph runs
 };
@@ -22,6 +23,7 @@ struct RecordResult {
     LONG_PTR finalParam1 = 0;
     long written = -1;  // IAMDroppedFrames after the stop
     long dropped = -1;
+    long delivered = -1;  // frames the source handed to the writer
 };
 
 // Builds source -> writer, names the file, runs until the graph reports

@@ -13,10 +13,6 @@ public:
     {
         if (m_owner->hold != NULL)
             WaitForSingleObject(m_owner->hold, INFINITE);
-        if (m_owner->failAfter >= 0 && m_position + bytes > m_owner->failAfter) {
-            m_lastError = ERROR_DISK_FULL;
-            return false;
-        }
         std::vector<uint8_t>& b = m_owner->bytes;
         if (b.size() < static_cast<uint64_t>(m_position) + bytes)
             b.resize(static_cast<size_t>(m_position + bytes));
@@ -30,14 +26,19 @@ public:
         m_position = position;
         return true;
     }
+    bool Truncate(int64_t size) override
+    {
+        m_owner->bytes.resize(static_cast<size_t>(size));
+        m_position = size;
+        return true;
+    }
     int64_t Position() const override { return m_position; }
     void Close() override {}
-    DWORD LastError() const override { return m_lastError; }
+    DWORD LastError() const override { return 0; }
 
 private:
     CMemoryAviFileFactory* m_owner;
     int64_t m_position = 0;
-    DWORD m_lastError = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
-// An in-memory file for CAviWriter, with switches to make it fail or hold
-// the writer until the test lets it go.
+// An in-memory file for CAviWriter, with switches to refuse its creation or
+// hold the writer until the test lets it go. CLimitedAviFileFactory puts a
+// full disk or an ended program in front of it.
 #pragma once
 
 #include <windows.h>
@@ -17,7 +18,6 @@ public:
 
     std::vector<uint8_t> bytes;  // the last file's contents
     DWORD createError = 0;       // non-zero: Create fails with it
-    int64_t failAfter = -1;      // a write that would pass this many bytes fails with ERROR_DISK_FULL
     HANDLE hold = NULL;          // when set, every write waits for this event
     int filesCreated = 0;
 

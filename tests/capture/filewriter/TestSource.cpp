@@ -32,6 +32,12 @@ CTestSource* CTestSource::Create(int width, int height, REFERENCE_TIME avgTimePe
     return pSource;
 }
 
+uint32_t CTestSource::Delivered()
+{
+    CTestStream* pStream = static_cast<CTestStream*>(GetPin(0));
+    return pStream != NULL ? pStream->m_next : 0;
+}
+
 CTestStream::CTestStream(HRESULT* phr, CTestSource* pParent, int width, int height, REFERENCE_TIME avgTimePerFrame,
                          uint32_t frames)
     : CSourceStream(TEXT("Test stream"), phr, pParent, L"Output"), m_width(width), m_height(height),

@@ -11,6 +11,8 @@ class CTestSource : public CSource {
 public:
     // A source with one reference held by the caller.
     static CTestSource* Create(int width, int height, REFERENCE_TIME avgTimePerFrame, uint32_t frames);
+    // Frames handed downstream so far.
+    uint32_t Delivered();
 
 private:
     CTestSource(HRESULT* phr);
@@ -28,6 +30,8 @@ protected:
     HRESULT OnThreadStartPlay() override;
 
 private:
+    friend class CTestSource;
+
     int m_width;
     int m_height;
     REFERENCE_TIME m_avgTimePerFrame;
