@@ -24,6 +24,7 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+. "$(dirname "$0")/../avi_stream.sh"
 
 # Wine sees the Linux file system as drive Z:.
 win_path() {
@@ -87,15 +88,7 @@ whole() {
     SEGMENTS=$(grep -a -o 'AVIX' "$AVI" | wc -l)
     [ "$SEGMENTS" -ge 4 ] || fail "expected several AVIX segments, found $SEGMENTS"
 
-    STREAM=$(ffprobe -v error -count_frames -select_streams v:0 \
-        -show_entries stream=codec_tag_string,width,height,r_frame_rate,nb_read_frames \
-        -of default=noprint_wrappers=1 "$AVI") || fail "ffprobe could not read the file"
-    echo "$STREAM"
-    echo "$STREAM" | grep -qx "codec_tag_string=UYVY" || fail "codec tag"
-    echo "$STREAM" | grep -qx "width=$WIDTH" || fail "width"
-    echo "$STREAM" | grep -qx "height=$HEIGHT" || fail "height"
-    echo "$STREAM" | grep -qx "r_frame_rate=25/1" || fail "frame rate"
-    echo "$STREAM" | grep -qx "nb_read_frames=$FRAMES" || fail "frame count across the segments"
+    check_uyvy_stream "$AVI" $WIDTH $HEIGHT $FRAMES
 
     # Every packet a whole frame, decoded, and each the frame recorded there.
     check_frames "$AVI" $FRAMES $FRAME_BYTES finished consecutive

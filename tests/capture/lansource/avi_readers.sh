@@ -19,6 +19,7 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
+. "$(dirname "$0")/../avi_stream.sh"
 
 command -v ffprobe >/dev/null 2>&1 || fail "ffprobe is not installed"
 command -v ffmpeg >/dev/null 2>&1 || fail "ffmpeg is not installed"
@@ -32,15 +33,7 @@ WIN_AVI="Z:$(printf '%s' "$AVI" | tr '/' '\\')"
 "$WINE_RUN" "$RECORD" "$WIN_AVI" $SENT || fail "recording failed"
 [ -s "$AVI" ] || fail "no file was written"
 
-STREAM=$(ffprobe -v error -count_frames -select_streams v:0 \
-    -show_entries stream=codec_tag_string,width,height,r_frame_rate,nb_read_frames \
-    -of default=noprint_wrappers=1 "$AVI") || fail "ffprobe could not read the file"
-echo "$STREAM"
-echo "$STREAM" | grep -qx "codec_tag_string=UYVY" || fail "codec tag"
-echo "$STREAM" | grep -qx "width=$WIDTH" || fail "width"
-echo "$STREAM" | grep -qx "height=$HEIGHT" || fail "height"
-echo "$STREAM" | grep -qx "r_frame_rate=25/1" || fail "frame rate"
-echo "$STREAM" | grep -qx "nb_read_frames=$FRAMES" || fail "frame count"
+check_uyvy_stream "$AVI" $WIDTH $HEIGHT $FRAMES
 
 ffmpeg -v error -i "$AVI" -c:v copy -f rawvideo "$RAW" || fail "ffmpeg could not read every frame"
 [ "$(wc -c <"$RAW")" -eq $((FRAMES * FRAME_BYTES)) ] || fail "raw size $(wc -c <"$RAW")"
