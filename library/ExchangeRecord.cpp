@@ -3,7 +3,6 @@
 #include "ExchangeRecord.h"
 
 #include <stdio.h>
-#include <string.h>
 
 BOOL CExchangeRecord::Open(const char* name)
 {
