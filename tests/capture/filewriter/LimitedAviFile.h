@@ -1,6 +1,7 @@
 // Files that run out, in front of another factory's files (in memory or on
-// disk): a disk that fills up, a device that stops taking writes, or a
-// program that ends while it writes.
+// disk): a disk that fills up (and may be shared with another file that
+// takes whatever room is freed), a device that stops taking writes, or a
+// program that ends while it writes or between two writes.
 #pragma once
 
 #include <windows.h>
