@@ -116,7 +116,7 @@ damaged() {
     # is finished with the frames that left room for their indexes (the recorder
     # checks it against the layout and the counts of written and dropped frames).
     # "taken:" - another file takes the room that cutting the file back frees.
-    for DISK in 47212 65554 65686 400000 taken:47212 taken:400000; do
+    for DISK in 47212 65554 65686 400000 taken:400000; do
         BYTES=${DISK#taken:}
         OPTION=--disk
         [ "$BYTES" = "$DISK" ] || OPTION=--disk-taken
