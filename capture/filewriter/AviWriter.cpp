@@ -104,29 +104,43 @@ bool CAviWriter::Open(const wchar_t* fileName, const BITMAPINFOHEADER* format, u
     m_framesPerSecond = framesPerSecond;
     m_frameSize = format->biSizeImage;
 
-    // The header area goes first, with the figures of an empty recording, and
-    // the first movi list follows it; Close rewrites the header area in place.
+    // The header area, with the figures of an empty recording, and the first
+    // movi list go in one write: readers refuse a header area without a movi
+    // list, so the file is never left with one but not the other. Close
+    // rewrites the header area in place.
     m_segmentPosition = 0;
     m_segmentLimit = kMaxSegments;
     m_segments = 1;
-    if (!WriteHeaderArea() || !StartMoviList()) {
+    m_moviPosition = kMoviListPosition;
+    CRiffBuffer start(kMoviListPosition + 12);
+    AddHeaderArea(start);
+    AddMoviListHeader(start);
+    if (!Write(start.Data(), start.Size())) {
         // Not even the headers fit: leave the file empty, as it was created.
         Truncate(0);
         CloseFile();
         Reset();
         return false;
     }
+    m_segmentOpen = true;
     return true;
+}
+
+// The header of the movi list at m_moviPosition, whose size claims the rest
+// of the provisional segment until the segment is closed.
+void CAviWriter::AddMoviListHeader(CRiffBuffer& b) const
+{
+    uint32_t before = static_cast<uint32_t>(m_moviPosition - m_segmentPosition);
+    b.Fcc("LIST");
+    b.U32(kProvisionalSegmentSize - 8 - before);
+    b.Fcc("movi");
 }
 
 bool CAviWriter::StartMoviList()
 {
     m_moviPosition = m_file->Position();
-    uint32_t before = static_cast<uint32_t>(m_moviPosition - m_segmentPosition);
     CRiffBuffer movi(12);
-    movi.Fcc("LIST");
-    movi.U32(kProvisionalSegmentSize - 8 - before);
-    movi.Fcc("movi");
+    AddMoviListHeader(movi);
     if (!Write(movi.Data(), movi.Size()))
         return false;
     m_segmentOpen = true;
@@ -262,12 +276,20 @@ bool CAviWriter::Finalize()
     return WriteHeaderArea();
 }
 
-// The header area at offset 0, in one write, for the segments closed so far.
-// Before the first segment is closed it is the header of an empty recording
-// whose RIFF, like its open movi list, claims the provisional 512 MiB.
+// The header area at offset 0, in one write.
 bool CAviWriter::WriteHeaderArea()
 {
     CRiffBuffer h(kMoviListPosition);
+    AddHeaderArea(h);
+    return Seek(0) && Write(h.Data(), h.Size());
+}
+
+// The header area for the segments closed so far. Before the first segment is
+// closed it is the header of an empty recording whose RIFF, like its open
+// movi list, claims the provisional 512 MiB.
+void CAviWriter::AddHeaderArea(CRiffBuffer& h) const
+{
+    const uint32_t start = h.Size();
     h.Fcc("RIFF");
     h.U32(m_superIndex.empty() ? kProvisionalSegmentSize - 8 : static_cast<uint32_t>(m_firstRiffEnd - 8));
     h.Fcc("AVI ");
@@ -282,8 +304,7 @@ bool CAviWriter::WriteHeaderArea()
     h.EndChunk(odml);
     h.EndChunk(hdrl);
     // A JUNK chunk fills the rest of the header area, up to the first movi list.
-    AddJunk(h, kMoviListPosition - h.Size());
-    return Seek(0) && Write(h.Data(), h.Size());
+    AddJunk(h, kMoviListPosition - (h.Size() - start));
 }
 
 void CAviWriter::AddMainHeader(CRiffBuffer& h) const
@@ -433,10 +454,12 @@ void CAviWriter::GiveUpFrames(uint32_t frames)
 // segment's last frames are given up until its closing indexes fit after the
 // frames it keeps; an extension segment where not even an empty index fits
 // is given up whole, and a segment that was only being started is dropped.
-// The sizes are then patched and the header area rewritten, none of which
-// needs new room. When a write still fails, the file is left cut short after
-// its last whole frame, which readers open from the header area written at
-// Open. False in that case.
+// The indexes go over the given-up bytes, the sizes are patched and the
+// header area rewritten, none of which needs new room; only then is the file
+// cut to its end. Cutting first would free room that another file on the
+// disk may take before the indexes are written. When a write still fails,
+// the file is left cut short after its last whole frame, which readers open
+// from the header area written at Open. False in that case.
 bool CAviWriter::Salvage()
 {
     const int64_t limit = m_fileEnd;
@@ -448,19 +471,17 @@ bool CAviWriter::Salvage()
         if (InExtension() && FrameEnd(0) + ClosingBytes(0) > limit)
             m_segmentOpen = false;
     }
-    if (!m_segmentOpen) {
-        // The file ends with its last closed segment.
-        if (m_superIndex.empty())
+    if (m_segmentOpen) {
+        int64_t end = FrameEnd(m_segmentFrames);
+        if (end + ClosingBytes(m_segmentFrames) > limit || !Seek(end) || !CloseSegment()) {
+            Truncate(end);  // the given-up frames, and whatever a failed index left
             return false;
-        m_segments = static_cast<uint32_t>(m_superIndex.size());
-        return Truncate(m_closedEnd) && WriteHeaderArea();
+        }
     }
-    int64_t end = FrameEnd(m_segmentFrames);
-    if (!Truncate(end))
+    // The file ends with its last closed segment.
+    if (m_superIndex.empty())
         return false;
-    if (end + ClosingBytes(m_segmentFrames) > limit || !CloseSegment()) {
-        Truncate(end);  // whatever a failed index left
-        return false;
-    }
-    return WriteHeaderArea();
+    m_segments = static_cast<uint32_t>(m_superIndex.size());
+    bool finished = WriteHeaderArea();
+    return Truncate(m_closedEnd) && finished;
 }

@@ -89,6 +89,8 @@ private:
     bool Fail();
     void CloseFile();
     bool WriteHeaderArea();
+    void AddHeaderArea(CRiffBuffer& h) const;
+    void AddMoviListHeader(CRiffBuffer& b) const;
     void AddMainHeader(CRiffBuffer& h) const;
     void AddStreamList(CRiffBuffer& h) const;
     bool PatchChunkSize(int64_t start, int64_t end);

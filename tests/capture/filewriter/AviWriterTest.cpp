@@ -226,7 +226,9 @@ TEST_F(AviWriterTest, TheHeaderAreaIsWrittenAtOpen)
 // At each point of the recording: a program that ends there leaves the file
 // as far as it got, the header area of Open and every frame whole before the
 // end; a disk that is full there leaves a finished file of the frames that
-// left room for the closing indexes, whose tables agree.
+// left room for the closing indexes, whose tables agree. The finish needs no
+// room beyond what the file holds: when another file on the disk takes the
+// room that cutting the file back frees, the file is the same.
 TEST_F(AviWriterTest, EndedProgramOrFullDiskLeavesAFileThatOpens)
 {
     BITMAPINFOHEADER bih = UyvyFormat(32, 32);
@@ -245,23 +247,71 @@ TEST_F(AviWriterTest, EndedProgramOrFullDiskLeavesAFileThatOpens)
         ExpectFramesInOrder(files.bytes, ended);
 
         limited.endAt = -1;
-        limited.diskBytes = p.offset;
-        ASSERT_TRUE(writer.Open(L"full.avi", &bih, 25));
-        uint32_t taken = Record(kDamageFrames, kDamageFrameSize);
-        bool closed = writer.Close();
-        if (taken == kDamageFrames) {
-            EXPECT_FALSE(closed);  // the failure came at the close
+        std::vector<uint8_t> roomKept;
+        for (bool roomTaken : { false, true }) {
+            SCOPED_TRACE(roomTaken ? "the freed room taken by another file" : "the freed room kept");
+            limited.diskBytes = p.offset;
+            limited.othersTakeFreedRoom = roomTaken;
+            ASSERT_TRUE(writer.Open(L"full.avi", &bih, 25));
+            uint32_t taken = Record(kDamageFrames, kDamageFrameSize);
+            bool closed = writer.Close();
+            if (taken == kDamageFrames) {
+                EXPECT_FALSE(closed);  // the failure came at the close
+            }
+            EXPECT_EQ(writer.LastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+            EXPECT_LE(files.bytes.size(), static_cast<uint64_t>(p.offset));
+            AviLayout full = CheckAviLayout(files.bytes);
+            ASSERT_TRUE(full.Ok()) << full.error;
+            EXPECT_EQ(full.totalFrames, p.keptWhenFull);
+            ExpectFramesInOrder(files.bytes, full);
+            // Frames taken and then given up are told once.
+            EXPECT_EQ(taken - writer.TakeFramesGivenUp(), p.keptWhenFull);
+            EXPECT_EQ(writer.TakeFramesGivenUp(), 0u);
+            if (roomTaken) {
+                EXPECT_TRUE(files.bytes == roomKept);
+            } else {
+                roomKept = files.bytes;
+            }
         }
-        EXPECT_EQ(writer.LastError(), static_cast<DWORD>(ERROR_DISK_FULL));
-        EXPECT_LE(files.bytes.size(), static_cast<uint64_t>(p.offset));
-        AviLayout full = CheckAviLayout(files.bytes);
-        ASSERT_TRUE(full.Ok()) << full.error;
-        EXPECT_EQ(full.totalFrames, p.keptWhenFull);
-        ExpectFramesInOrder(files.bytes, full);
-        // Frames taken and then given up are told once.
-        EXPECT_EQ(taken - writer.TakeFramesGivenUp(), p.keptWhenFull);
-        EXPECT_EQ(writer.TakeFramesGivenUp(), 0u);
+        limited.othersTakeFreedRoom = false;
     }
+}
+
+// A program that ends between any two of the writer's writes leaves a file
+// that readers open, with every frame whole before the end in order. Before
+// the first write the file is as it was created, empty; the first write is
+// the whole of Open, the header area with the first movi list.
+TEST_F(AviWriterTest, ProgramEndingBetweenAnyTwoWritesLeavesAFileThatOpens)
+{
+    BITMAPINFOHEADER bih = UyvyFormat(32, 32);
+    writer.SetSegmentUnits(kDamageUnits);
+    ASSERT_TRUE(writer.Open(L"whole.avi", &bih, 25));
+    ASSERT_EQ(Record(kDamageFrames, kDamageFrameSize), kDamageFrames);
+    ASSERT_TRUE(writer.Close());
+    const int64_t writes = limited.writes;
+
+    uint32_t before = 0;
+    for (int64_t n = 0; n <= writes; n++) {
+        SCOPED_TRACE(testing::Message() << "the program ends after " << n << " of " << writes << " writes");
+        limited.endAfterWrites = n;
+        ASSERT_TRUE(writer.Open(L"ended.avi", &bih, 25));
+        EXPECT_EQ(Record(kDamageFrames, kDamageFrameSize), kDamageFrames);  // the writer does not know
+        writer.Close();
+        if (n == 0) {
+            EXPECT_TRUE(files.bytes.empty());
+            continue;
+        }
+        if (n == 1) {
+            EXPECT_EQ(files.bytes.size(), 34816u);
+        }
+        AviLayout ended = n == writes ? CheckAviLayout(files.bytes) : CheckCutAvi(files.bytes);
+        ASSERT_TRUE(ended.Ok()) << ended.error;
+        ExpectFramesInOrder(files.bytes, ended);
+        EXPECT_GE(ended.totalFrames, before);
+        before = ended.totalFrames;
+    }
+    EXPECT_EQ(before, kDamageFrames);
+    limited.endAfterWrites = -1;
 }
 
 // When not even the finishing can be written, the file stays as the failure

@@ -9,15 +9,19 @@ public:
     CLimitedAviFile(CAviFile* inner, CLimitedAviFileFactory& limits) : m_inner(inner), m_limits(limits)
     {
         m_limits.written = 0;
+        m_limits.writes = 0;
     }
     ~CLimitedAviFile() override { delete m_inner; }
 
     bool Write(const void* data, uint32_t bytes) override
     {
+        if (!m_ended && m_limits.endAfterWrites >= 0 && m_limits.writes >= m_limits.endAfterWrites)
+            m_ended = true;
         if (m_ended) {
             m_position += bytes;
             return true;
         }
+        m_limits.writes++;
         if (m_limits.failAfter >= 0 && (m_failing || m_limits.written + bytes > m_limits.failAfter)) {
             m_failing = true;
             m_lastError = ERROR_WRITE_FAULT;
@@ -32,6 +36,8 @@ public:
             return false;
         }
         m_limits.written += part;
+        if (m_position + part > m_length)
+            m_length = m_position + part;
         if (part == bytes) {
             m_position += bytes;
             return true;
@@ -54,7 +60,14 @@ public:
     bool Truncate(int64_t size) override
     {
         m_position = size;
-        return m_ended || Passed(m_inner->Truncate(size));
+        if (m_ended)
+            return true;
+        if (!Passed(m_inner->Truncate(size)))
+            return false;
+        if (m_limits.othersTakeFreedRoom && m_limits.diskBytes >= 0 && size < m_length)
+            m_limits.diskBytes -= m_length - size;
+        m_length = size;
+        return true;
     }
     int64_t Position() const override { return m_position; }
     void Close() override { m_inner->Close(); }
@@ -71,6 +84,7 @@ private:
     CAviFile* m_inner;
     CLimitedAviFileFactory& m_limits;
     int64_t m_position = 0;
+    int64_t m_length = 0;  // how far the file reaches
     bool m_failing = false;
     bool m_ended = false;
     DWORD m_lastError = 0;

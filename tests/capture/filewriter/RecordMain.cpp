@@ -1,11 +1,15 @@
 // filewriter_record: records a numbered test stream through the file writer
 // in the system's filter graph, for the outside readers to check.
 //   filewriter_record <file> <frames> <segment units> [width height avgTimePerFrame]
-//                     [--disk <bytes> | --end-at <bytes>] [--ring <frames>]
+//                     [--disk <bytes> | --disk-taken <bytes> | --end-at <bytes> | --end-after-writes <n>]
+//                     [--ring <frames>]
 // --disk: the file is on a disk that holds that many bytes; the recording
 //   must fail with a full disk and leave a finished file of the frames it kept.
+// --disk-taken: the same, and another file takes at once whatever room
+//   cutting the file back frees.
 // --end-at: the program ends (unknown to the writer) when the file reaches
 //   that many bytes; the file must hold whole frames up to there.
+// --end-after-writes: the program ends after the writer's first n writes.
 // --ring: the writer's ring (by default room for the whole stream).
 // Prints what the file holds; "frames=" is the number of whole frames.
 #include <stdio.h>
@@ -45,7 +49,8 @@ int wmain(int argc, wchar_t** argv)
     }
     if ((positional != 4 && positional != 7) || (argc - positional) % 2 != 0) {
         fprintf(stderr, "usage: filewriter_record <file> <frames> <segment units> [width height avgTimePerFrame]"
-                        " [--disk <bytes> | --end-at <bytes>] [--ring <frames>]\n");
+                        " [--disk <bytes> | --disk-taken <bytes> | --end-at <bytes> | --end-after-writes <n>]"
+                        " [--ring <frames>]\n");
         return 2;
     }
     RecordOptions options;
@@ -58,10 +63,13 @@ int wmain(int argc, wchar_t** argv)
     }
     CLimitedAviFileFactory limited(CWin32AviFileFactory::Instance());
     for (int i = positional; i < argc; i += 2) {
-        if (wcscmp(argv[i], L"--disk") == 0) {
+        if (wcscmp(argv[i], L"--disk") == 0 || wcscmp(argv[i], L"--disk-taken") == 0) {
             limited.diskBytes = _wtoi64(argv[i + 1]);
+            limited.othersTakeFreedRoom = wcscmp(argv[i], L"--disk-taken") == 0;
         } else if (wcscmp(argv[i], L"--end-at") == 0) {
             limited.endAt = _wtoi64(argv[i + 1]);
+        } else if (wcscmp(argv[i], L"--end-after-writes") == 0) {
+            limited.endAfterWrites = _wtoi64(argv[i + 1]);
         } else if (wcscmp(argv[i], L"--ring") == 0) {
             options.bufferCount = _wtoi(argv[i + 1]);
         } else {
@@ -81,7 +89,10 @@ int wmain(int argc, wchar_t** argv)
     CFileWriterDX* writer = static_cast<CFileWriterDX*>(unknown);
     if (units != 0)
         writer->InputPin()->SetSegmentUnits(units);
-    if (limited.diskBytes >= 0 || limited.endAt >= 0)
+    // Taking freed room lowers what the disk holds for the file.
+    const int64_t diskBytes = limited.diskBytes;
+    const bool cut = limited.endAt >= 0 || limited.endAfterWrites >= 0;
+    if (diskBytes >= 0 || cut)
         writer->InputPin()->SetFileFactory(&limited);
     RecordResult r = RecordThroughGraph(writer, argv[1], options);
     unknown->NonDelegatingRelease();
@@ -92,7 +103,6 @@ int wmain(int argc, wchar_t** argv)
         return 1;
     }
     std::vector<uint8_t> bytes = ReadWholeFile(argv[1]);
-    const bool cut = limited.endAt >= 0;
     AviLayout layout = cut ? CheckCutAvi(bytes) : CheckAviLayout(bytes);
     printf("event=0x%lX param=0x%08lX written=%ld dropped=%ld delivered=%ld bytes=%u segments=%u frames=%u layout=%s\n",
            r.finalEvent, static_cast<unsigned long>(r.finalParam1), r.written, r.dropped, r.delivered,
@@ -100,15 +110,16 @@ int wmain(int argc, wchar_t** argv)
            layout.Ok() ? "ok" : layout.error.c_str());
 
     bool ok = layout.Ok() && NumberedInOrder(bytes, layout);
-    if (limited.diskBytes >= 0) {
+    if (diskBytes >= 0) {
         // A full disk ends the recording; the frames it kept are the written ones.
         ok = ok && r.finalEvent == EC_ERRORABORT && r.finalParam1 == HRESULT_FROM_WIN32(ERROR_DISK_FULL) &&
              r.written + r.dropped == r.delivered && layout.totalFrames == static_cast<uint32_t>(r.written) &&
-             static_cast<int64_t>(bytes.size()) <= limited.diskBytes;
+             static_cast<int64_t>(bytes.size()) <= diskBytes;
     } else {
         // Whether or not the program "ended", the writer recorded the whole stream.
         ok = ok && r.finalEvent == EC_COMPLETE && r.written == static_cast<long>(options.frames) && r.dropped == 0 &&
-             (cut ? static_cast<int64_t>(bytes.size()) == limited.endAt : layout.totalFrames == options.frames);
+             (limited.endAt >= 0 ? static_cast<int64_t>(bytes.size()) == limited.endAt
+                                 : cut || layout.totalFrames == options.frames);
     }
     return ok ? 0 : 1;
 }

@@ -3,10 +3,11 @@
 # ffprobe and ffmpeg read them back.
 #  whole:   a whole recording with several AVIX segments: every frame across
 #           all segments, its size, codec tag and rate, and seeking by time;
-#  damaged: recordings on a disk that fills up (the finished file of the
-#           frames kept) and recordings whose program ends while they write,
-#           at a given file size and once with TerminateProcess (the file
-#           opens and its whole frames decode).
+#  damaged: recordings on a disk that fills up, also where another file takes
+#           the room that finishing frees (the finished file of the frames
+#           kept), and recordings whose program ends while they write, at a
+#           given file size, after a given number of writes, and once with
+#           TerminateProcess (the file opens and its whole frames decode).
 #   avi_readers.sh whole|damaged <wine-run> <filewriter_record.exe> <filewriter_endrecord.exe> <work folder>
 set -u
 PART="$1"
@@ -114,24 +115,33 @@ damaged() {
     # On a disk of that size the recording fails with a full disk, and the file
     # is finished with the frames that left room for their indexes (the recorder
     # checks it against the layout and the counts of written and dropped frames).
-    for DISK in 47212 65554 65686 400000; do
-        FILE="$WORK/disk-$DISK.avi"
-        OUT=$("$WINE_RUN" "$RECORD" "$(win_path "$FILE")" $FRAMES 4096 $WIDTH $HEIGHT 400000 --disk $DISK) ||
+    # "taken:" - another file takes the room that cutting the file back frees.
+    for DISK in 47212 65554 65686 400000 taken:400000; do
+        BYTES=${DISK#taken:}
+        OPTION=--disk
+        [ "$BYTES" = "$DISK" ] || OPTION=--disk-taken
+        FILE="$WORK/disk-$(printf '%s' "$DISK" | tr ':' '-').avi"
+        OUT=$("$WINE_RUN" "$RECORD" "$(win_path "$FILE")" $FRAMES 4096 $WIDTH $HEIGHT 400000 $OPTION $BYTES) ||
             fail "a disk of $DISK bytes: $OUT"
         KEPT=$(field "$OUT" frames)
         check_frames "$FILE" "$KEPT" $FRAME_BYTES finished consecutive
         echo "a disk of $DISK bytes: ffprobe and ffmpeg read the $KEPT frames kept"
     done
 
-    # A program that ends when the file reaches that size leaves the header area
-    # of an empty recording and the frames up to there.
-    for END in 34916 65686 400000; do
-        FILE="$WORK/end-$END.avi"
-        OUT=$("$WINE_RUN" "$RECORD" "$(win_path "$FILE")" $FRAMES 4096 $WIDTH $HEIGHT 400000 --end-at $END) ||
-            fail "a program ending at $END bytes: $OUT"
+    # A program that ends when the file reaches that size, or ("writes:") after
+    # that many writes, leaves the header area of an empty recording and the
+    # frames up to there. The open is one write: ended after it, the file holds
+    # the header area and the first movi list, and no frame.
+    for END in writes:1 34916 65686 400000; do
+        AT=${END#writes:}
+        OPTION=--end-at
+        [ "$AT" = "$END" ] || OPTION=--end-after-writes
+        FILE="$WORK/end-$(printf '%s' "$END" | tr ':' '-').avi"
+        OUT=$("$WINE_RUN" "$RECORD" "$(win_path "$FILE")" $FRAMES 4096 $WIDTH $HEIGHT 400000 $OPTION $AT) ||
+            fail "a program ending at $END: $OUT"
         WHOLE=$(field "$OUT" frames)
         check_frames "$FILE" "$WHOLE" $FRAME_BYTES cut consecutive
-        echo "a program ending at $END bytes: ffprobe and ffmpeg read the $WHOLE whole frames"
+        echo "a program ending at $END: ffprobe and ffmpeg read the $WHOLE whole frames"
     done
 
     # A recorder ended with TerminateProcess while it writes an endless 16 x 8
