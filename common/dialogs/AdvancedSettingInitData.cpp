@@ -122,11 +122,12 @@ void CAdvancedSetting::OnSetInitData()
         MessageBox("Write Initialization Data Succeeded.", "Info", MB_OK);
     else
         MessageBox("Error: Write Initialization Data Failed.", "Error", MB_OK | MB_ICONERROR);
-    // The text shows what the board gave back; after a failed read nobody
-    // knows what it holds, and the text stays as it was.
-    if (read) {
-        m_initText =
-            readBack[0] == INIT_DATA_PRESENT ? InitDataText(readBack.data(), readBack.size()).c_str() : kNoInitData;
+    // The text shows the data the board gave back. After a failed read nobody
+    // knows what it holds, and the text stays as it was; so it does when the
+    // read-back holds no data (the block just written always does), since the
+    // library does not tell a refused flash read from one that found none.
+    if (read && readBack[0] == INIT_DATA_PRESENT) {
+        m_initText = InitDataText(readBack.data(), readBack.size()).c_str();
         UpdateData(FALSE);
     }
 }
