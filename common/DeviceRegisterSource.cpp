@@ -46,6 +46,8 @@ void CDeviceRegisterSource::WriteFpgaRegister(unsigned reg, unsigned value)
     PutBe32(bytes, value);
     if (!m_usb.Open())
         return;
-    m_usb.WriteNoOpen(SLAVE_FPGA, reg, bytes, sizeof(bytes), 0);
+    // The report's latch writes: their registers are read and shown after
+    // them either way, and a refusal writes nothing on the board.
+    (void)m_usb.WriteNoOpen(SLAVE_FPGA, reg, bytes, sizeof(bytes), 0);
     m_usb.Close();
 }

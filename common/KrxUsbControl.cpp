@@ -149,14 +149,13 @@ bool CKrxUsbControl::RestartBoard()
 }
 
 // Done whatever the reads give: a board without these registers must still be
-// listed and named, so a letter that cannot be read stays 0.
+// listed and named, so a letter that cannot be read is 0.
 bool CKrxUsbControl::ReadBoardIdChars(unsigned char out[4])
 {
     static const unsigned kIdRegisters[4] = { 0x80000D0, 0x80000D4, 0x80000D8, 0x80000DC };
     for (int i = 0; i < 4; ++i) {
         unsigned char value[4] = { 0, 0, 0, 0 };
-        ReadNoOpen(SLAVE_FPGA, kIdRegisters[i], value, sizeof(value), 0, 0);
-        out[i] = value[3];
+        out[i] = ReadNoOpen(SLAVE_FPGA, kIdRegisters[i], value, sizeof(value), 0, 0) ? value[3] : 0;
     }
     return true;
 }
@@ -254,8 +253,7 @@ bool CKrxUsbControl::WriteFpgaRegister32(unsigned reg, unsigned value)
 {
     unsigned char bytes[4] = { (unsigned char)(value >> 24), (unsigned char)(value >> 16), (unsigned char)(value >> 8),
                                (unsigned char)value };
-    WriteNoOpen(SLAVE_FPGA, reg, bytes, 4, 1);
-    return true;
+    return WriteNoOpen(SLAVE_FPGA, reg, bytes, 4, 1);
 }
 
 bool CKrxUsbControl::PrepareBootMemoryWrite()
@@ -266,6 +264,15 @@ bool CKrxUsbControl::PrepareBootMemoryWrite()
 bool CKrxUsbControl::FlashControl(unsigned value)
 {
     return WriteFpgaRegister32(REG_FLASH_CONTROL, value);
+}
+
+// The flash access is over: whether the board took the closing write says
+// nothing about the data just moved, so its status is not kept.
+void CKrxUsbControl::CloseFlash()
+{
+    const int dataStatus = m_lastResult;
+    (void)FlashControl(0);
+    m_lastResult = dataStatus;
 }
 
 bool CKrxUsbControl::I2CBlockRead(int slave, unsigned reg, unsigned len, unsigned char* data, int regWidth)
@@ -384,10 +391,11 @@ bool CKrxUsbControl::WriteSettingArea(int len, const unsigned char* data, int ar
         return Succeeded();
     }
     if (IsInBoardSet(LARGE_FLASH_BOARDS, g_boardType)) {
-        FlashControl(1);
+        if (!FlashControl(1))
+            return false;
         unsigned status = KRX05API_SPIWrite(CMD_FLASH_WRITE, DEV_FLASH, kLargeSettingArea, (unsigned)len, data);
-        FlashControl(0);
-        m_lastResult = (int)status;  // the data write decides, not the flash-control writes
+        CloseFlash();
+        m_lastResult = (int)status;  // the data write decides, not the closing write
         return IsOk(status);
     }
     if (IsInBoardSet(KRB03U_BOARDS, g_boardType)) {
@@ -448,9 +456,10 @@ bool CKrxUsbControl::ReadInitData(int len, unsigned char* buf)
             m_lastResult = (int)KRXUSB20_RET_ERROR_PARAM;
             return false;
         }
-        FlashControl(1);
+        if (!FlashControl(1))
+            return false;
         unsigned status = KRX05API_KRBSPIBootMemRead(1, kLargeInitArea, kLargeInitLength, buf);
-        FlashControl(0);
+        CloseFlash();
         m_lastResult = (int)status;
         return IsOk(status);
     }
@@ -478,9 +487,10 @@ bool CKrxUsbControl::WriteInitData(int len, const unsigned char* data)
         return Succeeded();
     }
     if (IsInBoardSet(LARGE_FLASH_FX3_BOARDS, g_boardType)) {
-        FlashControl(1);
+        if (!FlashControl(1))
+            return false;
         unsigned status = KRX05API_KRBSPIBootMemUpdate(1, kLargeInitArea, (unsigned)len, data);
-        FlashControl(0);
+        CloseFlash();
         m_lastResult = (int)status;
         return IsOk(status);
     }
@@ -601,7 +611,8 @@ bool CKrxUsbControl::UpdateFpgaImage(int len, const unsigned char* data, int are
     CBoardAccess board(*this, CBoardAccess::LeaveHold);
     if (!board.Opened())
         return false;
-    PrepareBootMemoryWrite();
+    if (!PrepareBootMemoryWrite())
+        return false;
     return IsOk(ImageTransfer(kFpgaImage, true, 1, area, len, data, NULL));
 }
 
@@ -632,7 +643,8 @@ bool CKrxUsbControl::UpdateFirmwareImage(int selector, int len, const unsigned c
     CBoardAccess board(*this, CBoardAccess::LeaveHold);
     if (!board.Opened())
         return false;
-    PrepareBootMemoryWrite();
+    if (!PrepareBootMemoryWrite())
+        return false;
     return IsOk(ImageTransfer(kFirmwareImage, true, selector, area, len, data, NULL));
 }
 
@@ -657,6 +669,7 @@ bool CKrxUsbControl::UpdateFpgaBootMemory(int len, const unsigned char* data)
     CBoardAccess board(*this);
     if (!board.Opened())
         return false;
-    PrepareBootMemoryWrite();
+    if (!PrepareBootMemoryWrite())
+        return false;
     return IsOk(KRX05API_KRBFPGAUpdate((unsigned)len, data));
 }

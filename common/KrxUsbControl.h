@@ -42,13 +42,14 @@ public:
     bool ReadBoardIdChars(unsigned char out[4]);
 
     // Register spaces (slave 8 FPGA, 0 USB controller, else I2C).
-    bool Read(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart);
-    bool ReadNoOpen(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart);
-    bool Write(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
-    bool WriteNoOpen(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
-    bool ReadFpgaRegister32(unsigned reg, unsigned* value);
-    bool WriteFpgaRegister32(unsigned reg, unsigned value);
-    bool PrepareBootMemoryWrite();
+    [[nodiscard]] bool Read(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth, int restart);
+    [[nodiscard]] bool ReadNoOpen(int slave, unsigned reg, unsigned char* data, unsigned len, int regWidth,
+                                  int restart);
+    [[nodiscard]] bool Write(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
+    [[nodiscard]] bool WriteNoOpen(int slave, unsigned reg, const unsigned char* data, unsigned len, int regWidth);
+    [[nodiscard]] bool ReadFpgaRegister32(unsigned reg, unsigned* value);
+    [[nodiscard]] bool WriteFpgaRegister32(unsigned reg, unsigned value);
+    [[nodiscard]] bool PrepareBootMemoryWrite();
     bool I2CBlockRead(int slave, unsigned reg, unsigned len, unsigned char* data, int regWidth);
     bool I2CBlockWrite(int slave, unsigned reg, unsigned len, const unsigned char* data, int regWidth);
     bool I2COneBlockRead(int slave, unsigned char* data, unsigned len);
@@ -108,6 +109,7 @@ private:
     bool BoardLetterAllowsWrite();
     bool RefuseImage(unsigned long long len, unsigned long long limit);
     bool FlashControl(unsigned value);
+    void CloseFlash();
     void ShowError(LPCSTR text);
 };
 

@@ -98,7 +98,8 @@ bool CKrxUsbControl::WriteMultiImage(int len, const unsigned char* image, unsign
     CBoardAccess board(*this);
     if (!board.Opened())
         return false;
-    PrepareBootMemoryWrite();
+    if (!PrepareBootMemoryWrite())
+        return false;
     if (listener)
         listener->Opened();
     bool ok = true;

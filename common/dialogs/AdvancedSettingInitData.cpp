@@ -17,6 +17,8 @@
 namespace {
 
 const char* const kNoInitData = "(No init data)";
+// The board would not give its data: nothing is known of them.
+const char* const kInitDataNotRead = "(Can't read init data)";
 // The area as read at start: the largest block of any board.
 const int kReadLength = 0x3FFFF;
 
@@ -26,15 +28,19 @@ const size_t kOlderBlockLength = 0x10000;
 const unsigned kFlashPage = 0x100;
 
 // The older form's read: flash pages straight from the library, within the
-// open the library keeps; a page that fails leaves zero bytes.
-std::string ReadOlderInitDataText()
+// open the library keeps. False when a page fails.
+bool ReadOlderInitDataText(std::string* text)
 {
     std::vector<unsigned char> block(kOlderBlockLength, 0);
     const unsigned area = CKrxUsbControl::DefaultInitDataArea();
-    for (unsigned offset = 0; offset < kOlderBlockLength; offset += kFlashPage)
-        KRX05API_SPIRead(CMD_FLASH_READ, DEV_FLASH, area + offset, kFlashPage, block.data() + offset);
+    for (unsigned offset = 0; offset < kOlderBlockLength; offset += kFlashPage) {
+        if (KRX05API_SPIRead(CMD_FLASH_READ, DEV_FLASH, area + offset, kFlashPage, block.data() + offset) !=
+            KRXUSB20_RET_OK)
+            return false;
+    }
     block[kOlderBlockLength - 1] = 0;
-    return InitDataText(block.data(), block.size());
+    *text = InitDataText(block.data(), block.size());
+    return true;
 }
 
 }  // namespace
@@ -44,15 +50,20 @@ void CAdvancedSetting::ReadStoredInitData()
     if (!m_pUsb)
         return;
     if (!m_pUsb->ReadInitDataHeader()) {
-        m_initText = kNoInitData;
+        // A header read that went through without 'U' means no data.
+        m_initText = m_pUsb->Succeeded() ? kNoInitData : kInitDataNotRead;
         return;
     }
+    std::string text;
     if (AppVariant::kOlderAdvancedSetting) {
-        m_initText = ReadOlderInitDataText().c_str();
+        m_initText = ReadOlderInitDataText(&text) ? text.c_str() : kInitDataNotRead;
         return;
     }
     std::vector<unsigned char> block(kReadLength, 0);
-    m_pUsb->ReadInitData(kReadLength, block.data());
+    if (!m_pUsb->ReadInitData(kReadLength, block.data())) {
+        m_initText = kInitDataNotRead;
+        return;
+    }
     m_initText = InitDataText(block.data(), block.size()).c_str();
 }
 
@@ -111,11 +122,12 @@ void CAdvancedSetting::OnSetInitData()
         MessageBox("Write Initialization Data Succeeded.", "Info", MB_OK);
     else
         MessageBox("Error: Write Initialization Data Failed.", "Error", MB_OK | MB_ICONERROR);
-    // The text shows what the board gave back; after a failed read nobody
-    // knows what it holds, and the text stays as it was.
-    if (read) {
-        m_initText =
-            readBack[0] == INIT_DATA_PRESENT ? InitDataText(readBack.data(), readBack.size()).c_str() : kNoInitData;
+    // The text shows the data the board gave back. After a failed read nobody
+    // knows what it holds, and the text stays as it was; so it does when the
+    // read-back holds no data (the block just written always does), since the
+    // library does not tell a refused flash read from one that found none.
+    if (read && readBack[0] == INIT_DATA_PRESENT) {
+        m_initText = InitDataText(readBack.data(), readBack.size()).c_str();
         UpdateData(FALSE);
     }
 }

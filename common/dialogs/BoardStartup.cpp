@@ -64,7 +64,7 @@ CString BoardNameWithId(CKrxUsbControl& usb, char* modelName)
         // The sub-flag register, read as the library's identification reads
         // it; its value is not needed here.
         unsigned char subFlag[4] = { 0, 0, 0, 0 };
-        usb.Read(SLAVE_FPGA, REG_SUB_FLAG, subFlag, sizeof(subFlag), 0, 0);
+        (void)usb.Read(SLAVE_FPGA, REG_SUB_FLAG, subFlag, sizeof(subFlag), 0, 0);  // value unused
     }
     if (number < 1 || number > 99)
         return CString(name);
@@ -79,8 +79,9 @@ void ReadFirstBoardLetters(CKrxUsbControl& usb, const unsigned char* version)
     if (version[1] < 2 && version[2] == 0)
         return;
     unsigned char letter[4] = { 0, 0, 0, 0 };
-    usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
-    usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
+    // Nothing is shown or kept from these reads: a refusal misleads no one.
+    (void)usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS, letter, sizeof(letter), 0, 0);
+    (void)usb.Read(SLAVE_FPGA, REG_BOARD_LETTERS + 4, letter, sizeof(letter), 0, 0);
 }
 
 void ChooseBoard(CKrxUsbControl& usb, const std::vector<int>& entries, const std::vector<CString>& texts, bool offer)

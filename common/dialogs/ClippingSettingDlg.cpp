@@ -36,7 +36,7 @@ void FieldsToClipRect(ClipRect* rect, int enabled, int x0, int width, int y0, in
 
 CClippingSettingDlg::CClippingSettingDlg(CWnd* parent)
     : CDialog(IDD_CLIPPING_DIALOG, parent), m_pRect(NULL), m_enabled(0), m_x0(0), m_width(0), m_y0(0), m_height(0),
-      m_detectedWidth(-1), m_detectedHeight(-1)
+      m_detectedWidth(DETECTED_SIZE_UNKNOWN), m_detectedHeight(DETECTED_SIZE_UNKNOWN)
 {}
 
 void CClippingSettingDlg::DoDataExchange(CDataExchange* pDX)

@@ -58,7 +58,8 @@ BOOL CKRBInfoDlg::OnInitDialog()
     return TRUE;
 }
 
-// The register's state when the dialog opens; a failed read checks neither button.
+// The register's state (when the dialog opens, and after a refused switch); a
+// failed read checks neither button.
 void CKRBInfoDlg::ShowAutoRecoveryState()
 {
     unsigned value = 0;
@@ -70,7 +71,10 @@ void CKRBInfoDlg::ShowAutoRecoveryState()
     switch (AutoRecoveryStateOf(readOk, value)) {
     case AUTO_RECOVERY_ON: CheckRadioButton(IDC_AUTO_RECOVERY_ON, IDC_AUTO_RECOVERY_OFF, IDC_AUTO_RECOVERY_ON); break;
     case AUTO_RECOVERY_OFF: CheckRadioButton(IDC_AUTO_RECOVERY_ON, IDC_AUTO_RECOVERY_OFF, IDC_AUTO_RECOVERY_OFF); break;
-    default: break;
+    default:
+        CheckDlgButton(IDC_AUTO_RECOVERY_ON, BST_UNCHECKED);
+        CheckDlgButton(IDC_AUTO_RECOVERY_OFF, BST_UNCHECKED);
+        break;
     }
 }
 
@@ -86,16 +90,23 @@ void CKRBInfoDlg::OnTimer(UINT_PTR)
 
 void CKRBInfoDlg::OnChangeText() {}
 
-// The switch is written without a bracket of its own: the library keeps the
-// device handle between brackets.
 void CKRBInfoDlg::OnAutoRecoveryOn()
 {
-    if (m_pUsb)
-        m_pUsb->WriteFpgaRegister32(REG_AUTO_RECOVERY, AUTO_RECOVERY_ON_VALUE);
+    WriteAutoRecovery(AUTO_RECOVERY_ON_VALUE);
 }
 
 void CKRBInfoDlg::OnAutoRecoveryOff()
 {
-    if (m_pUsb)
-        m_pUsb->WriteFpgaRegister32(REG_AUTO_RECOVERY, 0);
+    WriteAutoRecovery(0);
+}
+
+// The switch is written without a bracket of its own: the library keeps the
+// device handle between brackets. A write the board refuses leaves the
+// buttons showing the register as read again, and says so.
+void CKRBInfoDlg::WriteAutoRecovery(unsigned value)
+{
+    if (!m_pUsb || m_pUsb->WriteFpgaRegister32(REG_AUTO_RECOVERY, value))
+        return;
+    ShowAutoRecoveryState();
+    MessageBox("Error: Auto Recovery setting failed.", "Error", MB_OK | MB_ICONERROR);
 }

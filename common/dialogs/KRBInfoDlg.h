@@ -25,6 +25,7 @@ protected:
     void OnAutoRecoveryOff();
 
     void ShowAutoRecoveryState();
+    void WriteAutoRecovery(unsigned value);
 
     UINT_PTR m_timerId;
     CString m_text;  // the report, shown in edit 1112

@@ -273,17 +273,21 @@ void KRBSettingDlg::UpdateVersionTexts()
     memset(version, 0, sizeof(version));
     if (m_pParent && usb && usb->GetVersionInfo(10, version)) {
         const int code = g_boardType;
+        // A register the board refuses shows "??" (FPGA sub-version) or
+        // leaves "??????" (FX10 firmware).
         if (IsInBoardSet(SERIES06_BOARDS, code) || IsInBoardSet(FX10_BOARDS, code)) {
             unsigned char reg[4] = { 0, 0, 0, 0 };
-            usb->Read(SLAVE_FPGA, 0x80000E0, reg, 4, 0, 0);
-            fpga.Format("%01X.%02X / %02X", version[2], version[1], reg[3]);
+            if (usb->Read(SLAVE_FPGA, 0x80000E0, reg, 4, 0, 0))
+                fpga.Format("%01X.%02X / %02X", version[2], version[1], reg[3]);
+            else
+                fpga.Format("%01X.%02X / ??", version[2], version[1]);
         } else {
             fpga.Format("%01X.%02X", version[2], version[1]);
         }
         if (IsInBoardSet(FX10_BOARDS, code)) {
             unsigned char b[4] = { 0, 0, 0, 0 };
-            usb->Read(0, 0, b, 4, 0, 0);
-            controller.Format("%X.%01X.%1X", b[0] * 256 + b[1], b[2], b[3]);
+            if (usb->Read(SLAVE_CONTROLLER, 0, b, 4, 0, 0))
+                controller.Format("%X.%01X.%1X", b[0] * 256 + b[1], b[2], b[3]);
         } else {
             controller.Format("%d", version[0]);
         }

@@ -12,12 +12,12 @@ namespace {
 
 const unsigned REG_KRB03U_STATUS = 0x8000000;
 
-// Byte 3 of a 4-byte FPGA register, read with its own bracket.
+// Byte 3 of a 4-byte FPGA register, read with its own bracket; 0 (no letter)
+// when the board refuses the read.
 unsigned char RegisterByte3(CKrxUsbControl& usb, unsigned reg)
 {
     unsigned char value[4] = { 0, 0, 0, 0 };
-    usb.Read(SLAVE_FPGA, reg, value, sizeof(value), 0, 0);
-    return value[3];
+    return usb.Read(SLAVE_FPGA, reg, value, sizeof(value), 0, 0) ? value[3] : 0;
 }
 
 // The KRB-03U with board letters K and M, its status bit 6 set, reports a
@@ -69,4 +69,9 @@ UINT RunPanelWrite(CKrxUsbControl& usb, const CPanelWrite& write)
     return usb.Write(write.slave, write.reg, write.data.data(), (unsigned)write.data.size(), write.width)
                ? 0
                : IDS_ERR_WRITE_FAILED;
+}
+
+void RestoreRefusedSwitch(CWnd& dialog, int id)
+{
+    dialog.CheckDlgButton(id, dialog.IsDlgButtonChecked(id) == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
 }

@@ -13,3 +13,7 @@ UINT RunPanelRead(CKrxUsbControl& usb, const CPanelRead& read, int addressWidth,
 // Writes what the panel asks for (nothing when write.send is false). Returns
 // 0 or the string id of the error to report.
 UINT RunPanelWrite(CKrxUsbControl& usb, const CPanelWrite& write);
+
+// A switch of the main dialog whose write the board refused: check box id
+// goes back to the state it showed before the click.
+void RestoreRefusedSwitch(CWnd& dialog, int id);

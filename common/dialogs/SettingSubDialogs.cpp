@@ -12,11 +12,28 @@
 
 namespace {
 
-unsigned ReadBigEndian32(CKrxUsbControl* usb, unsigned reg)
+bool ReadBigEndian32(CKrxUsbControl* usb, unsigned reg, unsigned* value)
 {
     unsigned char bytes[4] = { 0, 0, 0, 0 };
-    usb->Read(SLAVE_FPGA, reg, bytes, 4, 0, 0);
-    return ((unsigned)bytes[0] << 24) | ((unsigned)bytes[1] << 16) | ((unsigned)bytes[2] << 8) | bytes[3];
+    if (!usb->Read(SLAVE_FPGA, reg, bytes, 4, 0, 0))
+        return false;
+    *value = ((unsigned)bytes[0] << 24) | ((unsigned)bytes[1] << 16) | ((unsigned)bytes[2] << 8) | bytes[3];
+    return true;
+}
+
+// The detected input size, the width scaled by the board's factor; false when
+// the board refuses any of the three reads (the size is then not known).
+bool ReadDetectedSize(CKrxUsbControl* usb, int* width, int* height)
+{
+    const unsigned factorRegister =
+        AppVariant::kOlderSettingsDialog ? REG_PIXEL_FORMAT : ClipFactorRegister(g_boardType);
+    unsigned rawWidth = 0, rawHeight = 0, factorValue = 0;
+    if (!ReadBigEndian32(usb, REG_DETECTED_WIDTH, &rawWidth) ||
+        !ReadBigEndian32(usb, REG_DETECTED_HEIGHT, &rawHeight) || !ReadBigEndian32(usb, factorRegister, &factorValue))
+        return false;
+    *width = ScaledWidth(rawWidth, ClipWidthFactor(factorRegister, factorValue & 0xFF));
+    *height = (int)rawHeight;
+    return true;
 }
 
 }  // namespace
@@ -38,16 +55,14 @@ void RunClippingDialog(CWnd* owner, CKRBSetting* setting, CKrxUsbControl* usb)
 {
     if (!setting)
         return;
+    // Without a device wrapper the dialogs keep their "not read" size; a size
+    // the board refused is "(Error)" in both, and centring does nothing.
     bool detected = false;
     int width = 0, height = 0;
     if (usb) {
-        const unsigned rawWidth = ReadBigEndian32(usb, REG_DETECTED_WIDTH);
-        height = (int)ReadBigEndian32(usb, REG_DETECTED_HEIGHT);
-        const unsigned factorRegister =
-            AppVariant::kOlderSettingsDialog ? REG_PIXEL_FORMAT : ClipFactorRegister(g_boardType);
-        const int factor = ClipWidthFactor(factorRegister, ReadBigEndian32(usb, factorRegister) & 0xFF);
-        width = ScaledWidth(rawWidth, factor);
         detected = true;
+        if (!ReadDetectedSize(usb, &width, &height))
+            width = height = DETECTED_SIZE_UNKNOWN;
     }
     if (IsInBoardSet(TWO_RECTANGLE_BOARDS, g_boardType)) {
         CClippingSettingDlg2 dialog(owner);

@@ -19,6 +19,9 @@ int ClipWidthFactor(unsigned factorRegister, unsigned lowByte);
 // Raw width x factor / 16, kept within the int range.
 int ScaledWidth(unsigned rawWidth, int factor);
 
+// The detected size of an input the board would not report: "(Error)".
+const int DETECTED_SIZE_UNKNOWN = -1;
+
 // "(Error)" when either size is negative, "%d x %d" when either is non-zero,
 // otherwise "(No Input)".
 std::string DetectedSizeText(int width, int height);

@@ -74,28 +74,39 @@ void CKRXctlDlg::OnCameraPower()
     if (RefuseWhileSettingRun())
         return;
     UpdateData(TRUE);
-    WriteCameraPower(m_usb, m_cameraPower != 0);
+    if (!WriteCameraPower(m_usb, m_cameraPower != 0)) {
+        RestoreRefusedSwitch(*this, IDC_CAMERA_POWER);
+        m_cameraPower = !m_cameraPower;
+        ReportError(IDS_ERR_WRITE_FAILED);
+    }
 }
 
 void CKRXctlDlg::OnCameraReset()
 {
     if (RefuseWhileSettingRun())
         return;
-    WriteCameraReset(m_usb, IsDlgButtonChecked(IDC_CAMERA_RESET) == BST_CHECKED);
+    if (!WriteCameraReset(m_usb, IsDlgButtonChecked(IDC_CAMERA_RESET) == BST_CHECKED)) {
+        RestoreRefusedSwitch(*this, IDC_CAMERA_RESET);
+        ReportError(IDS_ERR_WRITE_FAILED);
+    }
 }
 
 void CKRXctlDlg::OnDisableCalibration()
 {
     if (RefuseWhileSettingRun())
         return;
-    WriteDisableCalibration(m_usb, IsDlgButtonChecked(IDC_DISABLE_CALIB) == BST_CHECKED);
+    if (!WriteDisableCalibration(m_usb, IsDlgButtonChecked(IDC_DISABLE_CALIB) == BST_CHECKED)) {
+        RestoreRefusedSwitch(*this, IDC_DISABLE_CALIB);
+        ReportError(IDS_ERR_WRITE_FAILED);
+    }
 }
 
 void CKRXctlDlg::OnAdv()
 {
     if (RefuseWhileSettingRun())
         return;
-    RunAdvSequence(m_usb);
+    if (!RunAdvSequence(m_usb))
+        ReportError(IDS_ERR_WRITE_FAILED);
 }
 
 void CKRXctlDlg::OnRestartBoard()
@@ -166,11 +177,12 @@ void CKRXctlDlg::OnReadAllRegisters()
     }
     CString text;
     text.Format("Current Value of 0x%02X\r\n", slave);
-    unsigned char value = 0;
     for (int r = 0; r < 256; ++r) {
-        m_usb.Read(slave, (unsigned int)r, &value, 1, 0, 0);
-        CString item;
-        item.Format("%02X,", value);
+        // A register that cannot be read shows "??".
+        unsigned char value = 0;
+        CString item = "??,";
+        if (m_usb.Read(slave, (unsigned int)r, &value, 1, 0, 0))
+            item.Format("%02X,", value);
         text += item;
         if (r % 16 == 15)
             text += "\r\n";
@@ -194,5 +206,6 @@ void CKRXctlDlg::OnTest2()
     for (int i = 0; i < length; ++i)
         m_data[i] = (BYTE)(rand() & 0xFF);
     const int width = IsDlgButtonChecked(IDC_WORD_ADDRESS) == BST_CHECKED ? 1 : 0;
-    m_usb.Write(0x57, 0, m_data.GetData(), length, width);
+    if (!m_usb.Write(0x57, 0, m_data.GetData(), length, width))
+        ReportError(IDS_ERR_WRITE_FAILED);
 }

@@ -17,22 +17,21 @@ const int LAN_EEPROM_SLAVE = 0x51;
 }  // namespace
 
 // Sets or clears bit 7 of byte 1 of the EEPROM access register. Fails, and
-// writes nothing, when the register cannot be read.
+// writes nothing, when the register cannot be read; fails when the board
+// refuses the write.
 static bool SetLanEepromAccess(CKrxUsbControl& usb, bool enable)
 {
     unsigned char reg[4] = { 0, 0, 0, 0 };
     CBoardAccess board(usb);
     if (!board.Opened())
         return false;
-    const bool readOk = usb.ReadNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0);
-    if (readOk) {
-        if (enable)
-            reg[1] |= 0x80;
-        else
-            reg[1] &= 0x7F;
-        usb.WriteNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
-    }
-    return readOk;
+    if (!usb.ReadNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0, 0))
+        return false;
+    if (enable)
+        reg[1] |= 0x80;
+    else
+        reg[1] &= 0x7F;
+    return usb.WriteNoOpen(SLAVE_FPGA, REG_LAN_EEPROM_ACCESS, reg, 4, 0);
 }
 
 BOOL CKRXctlDlg::ReadBoardSetting()
@@ -57,7 +56,8 @@ BOOL CKRXctlDlg::ReadBoardSetting()
                 ok = m_usb.Read(LAN_EEPROM_SLAVE, 0x10 * (i + 1), eeprom + 16 * i, 16, 1, 0);
             if (ok)
                 m_setting.SetLanBlock(eeprom, sizeof(eeprom));
-            SetLanEepromAccess(m_usb, false);
+            // Closing the access changes nothing of what was read.
+            (void)SetLanEepromAccess(m_usb, false);
         }
     }
     return TRUE;
@@ -85,11 +85,15 @@ BOOL CKRXctlDlg::WriteBoardSetting()
         if (ok) {
             m_setting.GetLanBlock(area, sizeof(area));
             if (area[0] == 0x55 && area[1] == 0x55) {
-                for (int i = 0; i < 16; ++i) {
-                    m_usb.Write(LAN_EEPROM_SLAVE, 0x10 + 8 * i, area + 8 * i, 8, 1);
+                for (int i = 0; i < 16 && ok; ++i) {
+                    ok = m_usb.Write(LAN_EEPROM_SLAVE, 0x10 + 8 * i, area + 8 * i, 8, 1);
                     ::Sleep(10);
                 }
             }
+        }
+        if (!ok) {
+            ReportError(IDS_ERR_SETTING_WRITE);
+            return FALSE;
         }
     }
     return TRUE;

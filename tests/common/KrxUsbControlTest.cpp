@@ -136,7 +136,7 @@ TEST_F(KrxUsbControlTest, I2cReadForms)
     EXPECT_EQ(fakeapi::calls[1].data, (std::vector<unsigned char>{ 0x12, 0x34 }));
 
     Board(16);
-    usb.Read(0x50, 0x01020304, data.data(), 4, 2, 0);
+    EXPECT_TRUE(usb.Read(0x50, 0x01020304, data.data(), 4, 2, 0));
     EXPECT_EQ(Calls()[1].size, AppVariant::kUpdater ? 2u : 4u);
 
     Board(16);

@@ -126,6 +126,16 @@ TEST_F(KRDCtlUi, InformationDialogAutoRecoverySwitch)
     EXPECT_TRUE(Contains(OutCommands(Log()), "08 99 10 00 00 70 00 00 04 00 80 00 00")) << Log();
     EXPECT_EQ("ok\n00 80 00 00\n", m_host.Command("read board0 fpga 0x10000070 4"));
     EXPECT_EQ(BST_UNCHECKED, Checked(info, kSwitchOff));
+
+    // OFF refused: the box says so and the buttons show the register, still ON.
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x08 0x02 at=0x10000070-0x10000070"));
+    PostMessageA(GetDlgItem(info, kSwitchOff), BM_CLICK, 0, 0);
+    EXPECT_EQ("Error|Error: Auto Recovery setting failed.", AnswerBox());
+    Settle(info);
+    m_host.Command("fault board0 clear");
+    EXPECT_EQ("ok\n00 80 00 00\n", m_host.Command("read board0 fpga 0x10000070 4"));
+    EXPECT_EQ(BST_CHECKED, Checked(info, kSwitchOn));
+    EXPECT_EQ(BST_UNCHECKED, Checked(info, kSwitchOff));
     CloseInfo(info);
     Close(main);
 }

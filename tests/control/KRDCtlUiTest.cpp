@@ -520,6 +520,17 @@ TEST_F(KRDCtlUi, Fx10BoardShowsItsLinkSpeedAndKeepsDwordAddress)
     EXPECT_EQ("1.02 / 2A", GetItemText(settings, 1090));
     Click(settings, 1077);
     ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
+
+    // Without controller register 0 the version query fails: no version is shown.
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x77 0x02 at=0x0-0x0"));
+    PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+    settings = WaitForWindow(m_process.dwProcessId, NULL, "KRD Setting [KRD-03-UVC] ", kUiWaitMs);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ("??????", GetItemText(settings, 1089));
+    EXPECT_EQ("??????", GetItemText(settings, 1090));
+    m_host.Command("fault board0 clear");
+    Click(settings, 1077);
+    ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
     Close(main);
 }
 
@@ -559,6 +570,17 @@ TEST_F(KRDCtlUi, CameraResetAndRestartCommands)
     EXPECT_EQ((std::vector<std::string>{ "08 99 10 00 00 00 00 00 04 00 00 00 00",
                                          "08 99 10 00 00 00 00 00 04 00 00 01 00" }),
               OutCommands(Log()));
+    // A switch the board refuses says so and goes back to what it showed.
+    const std::string refused = "KRDCtl|Set camera register failed.\n Retry or restart the application and board.";
+    for (int id : { 1125, 1127 }) {
+        const LRESULT before = SendMessageA(GetDlgItem(main, id), BM_GETCHECK, 0, 0);
+        ASSERT_EQ("ok", m_host.Command("fault board0 status 0x08 0x02 at=0x10000000-0x10000000"));
+        PostMessageA(GetDlgItem(main, id), BM_CLICK, 0, 0);
+        EXPECT_EQ(refused, AnswerBox()) << id;
+        Settle(main);
+        m_host.Command("fault board0 clear");
+        EXPECT_EQ(before, SendMessageA(GetDlgItem(main, id), BM_GETCHECK, 0, 0)) << id;
+    }
     SetEditText(main, 1000, "8");
     PostMessageA(GetDlgItem(main, 1003), BM_CLICK, 0, 0);
     EXPECT_EQ(0, WaitExit());

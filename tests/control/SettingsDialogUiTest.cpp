@@ -391,6 +391,14 @@ TEST_F(SettingsDialogUi, InitDataFailuresAreReported)
     ASSERT_TRUE(advanced);
     const std::string writeFailed = "Error|Error: Write Initialization Data Failed.";
 
+    // The board holds "10 00 01"; each case tries to store another text. A
+    // refused write shows what the read-back finds, still the old text; a
+    // read-back that gives nothing leaves the text as it was.
+    ChooseFile(advanced, 1162, text);
+    EXPECT_EQ("Info|Write Initialization Data Succeeded.", AnswerBox());
+    Settle(advanced);
+    const std::string newText = m_dir + "\\new.txt";
+    WriteTextFile(newText, "NEWDATA 1");
     struct Case {
         const char* name;
         const char* fault;
@@ -400,25 +408,43 @@ TEST_F(SettingsDialogUi, InitDataFailuresAreReported)
         {"read-back refused", "status 0x06 0x02"},
         {"read-back delivers nothing", "short 0x06 0"},
         {"read-back one byte short", "short 0x06 65535"},
+        {"read-back's flash access refused", "status 0x08 0x02 at=0x48000FFC-0x48000FFC nth=3"},
         {"read-back differs", "corrupt 0x06 offset=1"},
     };
     // clang-format on
     for (const Case& c : cases) {
         ASSERT_EQ("ok", m_host.Command(std::string("fault board0 ") + c.fault)) << c.name;
-        ChooseFile(advanced, 1162, text);
+        ChooseFile(advanced, 1162, newText);
         EXPECT_EQ(writeFailed, AnswerBox()) << c.name;
         Settle(advanced);
         m_host.Command("fault board0 clear");
         // Only a read-back that holds data shows it.
         if (std::string(c.fault).compare(0, 7, "corrupt") != 0) {
-            EXPECT_EQ("(No init data)", GetItemText(advanced, 1115)) << c.name;
+            EXPECT_EQ("10 00 01\r\n", GetItemText(advanced, 1115)) << c.name;
         }
+        // Put the old text back for the next case.
+        ChooseFile(advanced, 1162, text);
+        EXPECT_EQ("Info|Write Initialization Data Succeeded.", AnswerBox()) << c.name;
+        Settle(advanced);
     }
+    Click(advanced, IDCANCEL);
+    ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
+
+    // Opening with a data read the board cuts short, or a header read it
+    // refuses: the text says that the data could not be read.
+    for (const char* fault : { "short 0x06 100", "status 0x03 0x02 at=0xFE0000-0xFE0000" }) {
+        ASSERT_EQ("ok", m_host.Command(std::string("fault board0 ") + fault));
+        advanced = OpenDialog(settings, 1134, "Advanced Setting");
+        ASSERT_TRUE(advanced);
+        m_host.Command("fault board0 clear");
+        EXPECT_EQ("(Can't read init data)", GetItemText(advanced, 1115)) << fault;
+        Click(advanced, IDCANCEL);
+        ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
+    }
+    advanced = OpenDialog(settings, 1134, "Advanced Setting");
+    ASSERT_TRUE(advanced);
 
     // Stored, then a Clear the board refuses: the failure box, the text stays.
-    ChooseFile(advanced, 1162, text);
-    EXPECT_EQ("Info|Write Initialization Data Succeeded.", AnswerBox());
-    Settle(advanced);
     EXPECT_EQ("10 00 01\r\n", GetItemText(advanced, 1115));
     ASSERT_EQ("ok", m_host.Command("fault board0 status 0x05 0x02"));
     PostMessageA(GetDlgItem(advanced, 1163), BM_CLICK, 0, 0);
@@ -431,6 +457,66 @@ TEST_F(SettingsDialogUi, InitDataFailuresAreReported)
     ASSERT_TRUE(WaitForWindowGone(advanced, kUiWaitMs));
     Click(settings, 1077);
     ASSERT_TRUE(WaitForWindowGone(settings, kUiWaitMs));
+    Close(main);
+}
+
+// A register the board refuses is never shown as read, and nothing computed
+// from it reaches the board: the clipping dialog's detected size (raw width
+// 1920 with the width factor of register 0x1000005C = 0x24, i.e. 16/16, and
+// 1080 lines) and the FPGA sub-version of the version label.
+TEST_F(SettingsDialogUi, RefusedReadsAreNeitherShownNorUsed)
+{
+    StartBoards("board board0 model=KRB-06(HDMI) version=0A020100 letters=UH speed=super flash=16M\n");
+    for (const char* command :
+         { "write board0 fpga 0x10000040 00 00 07 80", "write board0 fpga 0x10000044 00 00 04 38",
+           "write board0 fpga 0x1000005C 00 00 00 24", "write board0 fpga 0x80000E0 00 00 00 2A" })
+        ASSERT_EQ("ok", m_host.Command(command)) << command;
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+
+    struct Case {
+        const char* name;
+        const char* fault;  // a refused FPGA register read
+        const char* fpgaVersion;
+        const char* detected;
+        const char* stored;  // the rectangle in the flash after Centering of 1280 x 720 at 16, 8
+        // clang-format off
+    } cases[] = {
+        {"everything read", "", "1.02 / 2A", "1920 x 1080", "55 55 40 01 B4 00 00 05 D0 02"},
+        {"width factor refused", "at=0x1000005C-0x1000005C", "1.02 / 2A", "(Error)", "55 55 10 00 08 00 00 05 D0 02"},
+        {"width refused", "at=0x10000040-0x10000040", "1.02 / 2A", "(Error)", "55 55 10 00 08 00 00 05 D0 02"},
+        {"height refused", "at=0x10000044-0x10000044", "1.02 / 2A", "(Error)", "55 55 10 00 08 00 00 05 D0 02"},
+        {"FPGA sub-version refused", "at=0x80000E0-0x80000E0", "1.02 / ??", "1920 x 1080",
+         "55 55 40 01 B4 00 00 05 D0 02"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.fault) {
+            ASSERT_EQ("ok", m_host.Command(std::string("fault board0 status 0x07 0x02 ") + c.fault));
+        }
+        HWND settings = OpenDialog(main, 1080, "KRD Setting [KRB-06(HDMI)] ");
+        ASSERT_TRUE(settings);
+        EXPECT_EQ("10", GetItemText(settings, 1089));
+        EXPECT_EQ(c.fpgaVersion, GetItemText(settings, 1090));
+        HWND clip = OpenDialog(settings, 1130, "Clipping Setting");
+        ASSERT_TRUE(clip);
+        m_host.Command("fault board0 clear");
+        EXPECT_EQ(c.detected, GetItemText(clip, 1112));
+        if (SendMessageA(GetDlgItem(clip, 1131), BM_GETCHECK, 0, 0) != BST_CHECKED)
+            ClickAndWait(clip, 1131);
+        SetEditText(clip, 1113, "16");
+        SetEditText(clip, 1115, "8");
+        SetEditText(clip, 1114, "1280");
+        SetEditText(clip, 1116, "720");
+        ClickAndWait(clip, 1128);  // Centering
+        Click(clip, IDOK);
+        ASSERT_TRUE(WaitForWindowGone(clip, kUiWaitMs));
+        Settle(settings);
+        SetAndWait(settings, main);
+        EXPECT_EQ(c.stored, Flash(0xFF00A0, 10));
+    }
     Close(main);
 }
 

@@ -172,8 +172,10 @@ void CCLUpdateDlg::RefreshAreaStatus()
             m_pUsb->ReadSettingArea((int)sizeof(bytes), bytes, (int)CrossLinkAreaAddress(g_boardType, number));
         *states[number - 1] = CrossLinkAreaState(number, read ? bytes : NULL, sizeof(bytes)).c_str();
     }
+    // The bridge set-up shows nothing: the area states above were read before
+    // it, so a write the board refuses cannot make them wrong.
     for (const CrossLinkRegisterWrite& write : g_crossLinkBridgeSetup)
-        m_pUsb->WriteFpgaRegister32(write.reg, write.value);
+        (void)m_pUsb->WriteFpgaRegister32(write.reg, write.value);
     ::Sleep(10);
     UpdateData(FALSE);
 }

@@ -62,22 +62,33 @@ void CKRXctlDlg::OnTimer(UINT_PTR id)
 void CKRXctlDlg::OnCameraPower()
 {
     UpdateData(TRUE);
-    WriteCameraPower(m_usb, m_cameraPower != 0);
+    if (!WriteCameraPower(m_usb, m_cameraPower != 0)) {
+        RestoreRefusedSwitch(*this, IDC_CAMERA_POWER);
+        m_cameraPower = !m_cameraPower;
+        ReportError(IDS_ERR_WRITE_FAILED);
+    }
 }
 
 void CKRXctlDlg::OnCameraReset()
 {
-    WriteCameraReset(m_usb, IsDlgButtonChecked(IDC_CAMERA_RESET) == BST_CHECKED);
+    if (!WriteCameraReset(m_usb, IsDlgButtonChecked(IDC_CAMERA_RESET) == BST_CHECKED)) {
+        RestoreRefusedSwitch(*this, IDC_CAMERA_RESET);
+        ReportError(IDS_ERR_WRITE_FAILED);
+    }
 }
 
 void CKRXctlDlg::OnDisableCalibration()
 {
-    WriteDisableCalibration(m_usb, IsDlgButtonChecked(IDC_DISABLE_CALIB) == BST_CHECKED);
+    if (!WriteDisableCalibration(m_usb, IsDlgButtonChecked(IDC_DISABLE_CALIB) == BST_CHECKED)) {
+        RestoreRefusedSwitch(*this, IDC_DISABLE_CALIB);
+        ReportError(IDS_ERR_WRITE_FAILED);
+    }
 }
 
 void CKRXctlDlg::OnAdv()
 {
-    RunAdvSequence(m_usb);
+    if (!RunAdvSequence(m_usb))
+        ReportError(IDS_ERR_WRITE_FAILED);
 }
 
 void CKRXctlDlg::OnRestartBoard()
