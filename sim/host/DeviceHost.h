@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct CBoardSlot {
@@ -57,7 +58,11 @@ private:
     CBoardSlot* AddBoard(const BoardProfile& profile, std::string* error);
     bool Attach(CBoardSlot* slot, std::string* message);
     void Detach(CBoardSlot* slot);
+    // Detaches the board and attaches it again, on a thread of its own (joined at shutdown).
     void Restart(CBoardSlot* slot);
+    void RunRestart(CBoardSlot* slot);
+    // Waits that long; true (at once) when the host is shutting down.
+    bool WaitForShutdown(unsigned milliseconds);
     std::string Describe(CBoardSlot* slot, int index);
     int IndexOf(CBoardSlot* slot);
     CUsbTree UsbTree();
@@ -70,6 +75,8 @@ private:
     std::vector<CBoardSlot*> m_order;
     unsigned m_nextInstance = 1;
     bool m_stopping = false;
+    std::condition_variable_any m_stoppingChanged;
+    std::vector<std::thread> m_restarts;
 };
 
 // Runs the named-pipe server until "quit" (or until the watched process ends,
