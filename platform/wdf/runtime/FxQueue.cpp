@@ -403,7 +403,7 @@ BOOLEAN WdfRequestSend(WDFREQUEST handle, WDFIOTARGET targetHandle, PWDF_REQUEST
         return FALSE;
     }
     FxDevice* device = request->m_queue != nullptr ? request->m_queue->m_device : nullptr;
-    if (device == nullptr || device->m_usb == nullptr || device->m_removed) {
+    if (device == nullptr || device->m_usb == nullptr) {
         request->m_status = STATUS_NO_SUCH_DEVICE;
         return FALSE;
     }
@@ -417,8 +417,8 @@ BOOLEAN WdfRequestSend(WDFREQUEST handle, WDFIOTARGET targetHandle, PWDF_REQUEST
     {
         // The queue lock orders this against a file close that cancels the request.
         std::lock_guard<std::mutex> lock(queue->m_mutex);
-        if (request->m_cancelled) {
-            request->m_status = STATUS_CANCELLED;
+        if (request->m_cancelled || device->m_removed) {
+            request->m_status = request->m_cancelled ? STATUS_CANCELLED : STATUS_NO_SUCH_DEVICE;
             return FALSE;
         }
         request->m_sent = true;

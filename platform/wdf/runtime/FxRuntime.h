@@ -185,12 +185,12 @@ struct FxDevice : FxObject {
     WDF_OBJECT_ATTRIBUTES m_requestAttributes = {};
     WDF_DEVICE_PNP_CAPABILITIES m_pnpCaps = {};
     std::vector<GUID> m_interfaces;
-    bool m_interfacesEnabled = false;
+    std::atomic<bool> m_interfacesEnabled{ false };  // read by the host's client threads
     FxQueue* m_defaultQueue = nullptr;
     FxUsbDevice* m_usbDevice = nullptr;
     std::recursive_mutex m_powerMutex;
     WdfHostPowerPolicy m_policy = {};
-    bool m_removed = false;
+    bool m_removed = false;  // under the default queue's lock when there is one
     ULONG_PTR m_nextFile = 1;
 };
 
