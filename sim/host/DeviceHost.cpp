@@ -258,6 +258,20 @@ bool CDeviceHost::FindDevice(const std::string& path, WdfHostDevice* device, DWO
     return false;
 }
 
+void CDeviceHost::HandleOpened(WdfHostDevice device)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ++m_handles[device];
+}
+
+void CDeviceHost::HandleClosed(WdfHostDevice device)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_handles.find(device);
+    if (it != m_handles.end() && --it->second == 0)
+        m_handles.erase(it);
+}
+
 std::string CDeviceHost::Describe(CBoardSlot* slot, int index)
 {
     const BoardProfile& profile = slot->board->Profile();

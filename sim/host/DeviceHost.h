@@ -8,6 +8,7 @@
 #include "board/Board.h"
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,6 +39,10 @@ public:
     std::vector<std::pair<std::string, std::string>> InterfacePaths(const GUID& guid);
     // Finds an attached device by path; false (with a Win32 error) when there is none.
     bool FindDevice(const std::string& path, WdfHostDevice* device, DWORD* error);
+    // A client's handle on the device: it counts from its open until its
+    // close has ended its requests.
+    void HandleOpened(WdfHostDevice device);
+    void HandleClosed(WdfHostDevice device);
 
     // The USB tree node a path opens (host controller or hub); false for other paths.
     bool FindUsbNode(const std::string& path, std::string* node);
@@ -73,6 +78,7 @@ private:
     std::string m_folder;
     std::vector<std::unique_ptr<CBoardSlot>> m_slots;
     std::vector<CBoardSlot*> m_order;
+    std::map<WdfHostDevice, unsigned> m_handles;  // open handles by device
     unsigned m_nextInstance = 1;
     bool m_stopping = false;
     std::condition_variable_any m_stoppingChanged;

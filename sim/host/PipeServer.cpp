@@ -218,8 +218,12 @@ void CConnections::ServeConnection(CDeviceHost* host, CSimPipe* pipe, HANDLE qui
                 if (usbNode) {
                     ServeUsbNode(host, pipe, node);
                 } else {
-                    CDeviceConnection connection(pipe, host->Framework(), device);
-                    connection.Run();
+                    host->HandleOpened(device);
+                    {
+                        CDeviceConnection connection(pipe, host->Framework(), device);
+                        connection.Run();
+                    }
+                    host->HandleClosed(device);
                 }
             }
         } else if (type == SIM_MSG_CONTROL) {
