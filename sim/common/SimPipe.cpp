@@ -157,7 +157,7 @@ bool CSimPipe::Write(uint8_t type, const void* payload, size_t length)
     if (length > 0)
         frame.insert(frame.end(), (const uint8_t*)payload, (const uint8_t*)payload + length);
     EnterCriticalSection(&m_writeLock);
-    bool ok = m_pipe != INVALID_HANDLE_VALUE;
+    bool ok = m_pipe != INVALID_HANDLE_VALUE && WaitForSingleObject(m_stop, 0) != WAIT_OBJECT_0;
     HANDLE event = m_writeEvent;
     size_t done = 0;
     while (ok && done < frame.size()) {
@@ -167,7 +167,19 @@ bool CSimPipe::Write(uint8_t type, const void* payload, size_t length)
         DWORD chunk = (DWORD)((frame.size() - done) > 0x100000 ? 0x100000 : (frame.size() - done));
         DWORD written = 0;
         if (!WriteFile(m_pipe, frame.data() + done, chunk, &written, &overlapped)) {
-            if (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(m_pipe, &overlapped, &written, TRUE)) {
+            if (GetLastError() != ERROR_IO_PENDING) {
+                ok = false;
+                break;
+            }
+            // A reader that takes nothing holds the write until Stop.
+            HANDLE waits[2] = { event, m_stop };
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIo(m_pipe);
+                GetOverlappedResult(m_pipe, &overlapped, &written, TRUE);
+                ok = false;
+                break;
+            }
+            if (!GetOverlappedResult(m_pipe, &overlapped, &written, TRUE)) {
                 ok = false;
                 break;
             }

@@ -39,9 +39,9 @@ public:
     HANDLE Handle() const { return m_pipe; }
     // Reads one frame; false when the pipe broke or Stop was called.
     bool Read(uint8_t* type, std::vector<uint8_t>* payload);
-    // Writes one frame; safe from several threads.
+    // Writes one frame; safe from several threads; false when the pipe broke or Stop was called.
     bool Write(uint8_t type, const void* payload, size_t length);
-    // Ends a blocked Read from another thread.
+    // Ends a blocked Read or Write from another thread, and every later one.
     void Stop();
     void Close();
 

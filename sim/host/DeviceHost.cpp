@@ -169,20 +169,30 @@ void CDeviceHost::Detach(CBoardSlot* slot)
 void CDeviceHost::Restart(CBoardSlot* slot)
 {
     // Runs on the framework's request thread: the bus work happens elsewhere.
-    std::thread([this, slot] {
-        for (int i = 0; i < 100 && slot->board->HasReply(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            if (m_stopping)
-                return;
-        }
-        Detach(slot);
-        std::this_thread::sleep_for(std::chrono::milliseconds(slot->board->Profile().restartDelayMs));
-        std::string message;
-        Attach(slot, &message);
-    }).detach();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stopping)
+        m_restarts.emplace_back([this, slot] { RunRestart(slot); });
+}
+
+void CDeviceHost::RunRestart(CBoardSlot* slot)
+{
+    for (int i = 0; i < 100 && slot->board->HasReply(); ++i) {
+        if (WaitForShutdown(10))
+            return;
+    }
+    if (WaitForShutdown(20))
+        return;
+    Detach(slot);
+    if (WaitForShutdown(slot->board->Profile().restartDelayMs))
+        return;
+    std::string message;
+    Attach(slot, &message);
+}
+
+bool CDeviceHost::WaitForShutdown(unsigned milliseconds)
+{
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
+    return m_stoppingChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_stopping; });
 }
 
 std::vector<std::pair<std::string, std::string>> CDeviceHost::InterfacePaths(const GUID& guid)
@@ -248,6 +258,20 @@ bool CDeviceHost::FindDevice(const std::string& path, WdfHostDevice* device, DWO
     return false;
 }
 
+void CDeviceHost::HandleOpened(WdfHostDevice device)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ++m_handles[device];
+}
+
+void CDeviceHost::HandleClosed(WdfHostDevice device)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    auto it = m_handles.find(device);
+    if (it != m_handles.end() && --it->second == 0)
+        m_handles.erase(it);
+}
+
 std::string CDeviceHost::Describe(CBoardSlot* slot, int index)
 {
     const BoardProfile& profile = slot->board->Profile();
@@ -259,10 +283,19 @@ std::string CDeviceHost::Describe(CBoardSlot* slot, int index)
 
 void CDeviceHost::Shutdown()
 {
+    std::vector<std::thread> restarts;
+    std::vector<CBoardSlot*> slots;
     {
+        // No board attaches once this is set.
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_stopping = true;
+        restarts.swap(m_restarts);
+        for (auto& slot : m_slots)
+            slots.push_back(slot.get());
     }
-    for (auto& slot : m_slots)
-        Detach(slot.get());
+    m_stoppingChanged.notify_all();
+    for (std::thread& restart : restarts)
+        restart.join();
+    for (CBoardSlot* slot : slots)
+        Detach(slot);
 }

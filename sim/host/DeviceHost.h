@@ -8,9 +8,11 @@
 #include "board/Board.h"
 
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct CBoardSlot {
@@ -37,6 +39,10 @@ public:
     std::vector<std::pair<std::string, std::string>> InterfacePaths(const GUID& guid);
     // Finds an attached device by path; false (with a Win32 error) when there is none.
     bool FindDevice(const std::string& path, WdfHostDevice* device, DWORD* error);
+    // A client's handle on the device: it counts from its open until its
+    // close has ended its requests.
+    void HandleOpened(WdfHostDevice device);
+    void HandleClosed(WdfHostDevice device);
 
     // The USB tree node a path opens (host controller or hub); false for other paths.
     bool FindUsbNode(const std::string& path, std::string* node);
@@ -57,7 +63,11 @@ private:
     CBoardSlot* AddBoard(const BoardProfile& profile, std::string* error);
     bool Attach(CBoardSlot* slot, std::string* message);
     void Detach(CBoardSlot* slot);
+    // Detaches the board and attaches it again, on a thread of its own (joined at shutdown).
     void Restart(CBoardSlot* slot);
+    void RunRestart(CBoardSlot* slot);
+    // Waits that long; true (at once) when the host is shutting down.
+    bool WaitForShutdown(unsigned milliseconds);
     std::string Describe(CBoardSlot* slot, int index);
     int IndexOf(CBoardSlot* slot);
     CUsbTree UsbTree();
@@ -68,8 +78,11 @@ private:
     std::string m_folder;
     std::vector<std::unique_ptr<CBoardSlot>> m_slots;
     std::vector<CBoardSlot*> m_order;
+    std::map<WdfHostDevice, unsigned> m_handles;  // open handles by device
     unsigned m_nextInstance = 1;
     bool m_stopping = false;
+    std::condition_variable_any m_stoppingChanged;
+    std::vector<std::thread> m_restarts;
 };
 
 // Runs the named-pipe server until "quit" (or until the watched process ends,

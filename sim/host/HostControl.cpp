@@ -86,7 +86,7 @@ const char* Usage()
            "  fault NAME corrupt OPCODE | fault NAME novendor|noep84|nowake on|off | fault NAME clear | fault NAME "
            "list |\n"
            "  (after OPCODE: nth=N, at=FROM-TO, and for corrupt offset=N) |\n"
-           "  hold NAME [OPCODE [after-first]] | release NAME [OPCODE] | waiting NAME |\n"
+           "  hold NAME [OPCODE [after-first]] | release NAME [OPCODE] | waiting NAME | handles NAME |\n"
            "  read NAME SPACE ADDRESS COUNT | write NAME SPACE ADDRESS HEX | fill NAME SPACE ADDRESS COUNT BYTE |\n"
            "  log NAME [clear] | bench NAME COUNT HEX | policy NAME | trace LEVEL FLAGS | quit\n"
            "spaces: flash rom fpga ctrl fx10 eeprom i2c:ADDRESS; OPCODE: 0x01.. or all";
@@ -126,6 +126,7 @@ private:
     static std::string Hold(CDeviceHost* host, const Request& request);
     static std::string Release(CDeviceHost* host, const Request& request);
     static std::string Waiting(CDeviceHost* host, const Request& request);
+    static std::string Handles(CDeviceHost* host, const Request& request);
     static std::string UsbShapeFault(CBoardSlot* slot, const std::string& kind, bool on);
     static bool ParseAddress(const Request& request, uint32_t* address);
     static std::string Read(CDeviceHost* host, const Request& request);
@@ -151,6 +152,7 @@ const CHostControl::Command* CHostControl::Find(const std::string& verb)
         { "hold",    KnownBoard,     Hold },
         { "release", KnownBoard,     Release },
         { "waiting", KnownBoard,     Waiting },
+        { "handles", KnownBoard,     Handles },
         { "read",   KnownBoard,      Read },
         { "write",  KnownBoard,      Write },
         { "fill",   KnownBoard,      Fill },
@@ -298,6 +300,17 @@ std::string CHostControl::Waiting(CDeviceHost*, const Request& request)
         return Error("waiting NAME");
     size_t count = request.slot->usb ? request.slot->usb->WaitingReads() : 0;
     return "ok " + std::to_string(count);
+}
+
+// handles NAME: how many clients' handles are open on the board's device;
+// a closed handle counts until its requests have ended.
+std::string CHostControl::Handles(CDeviceHost* host, const Request& request)
+{
+    if (request.words.size() != 2)
+        return Error("handles NAME");
+    std::lock_guard<std::recursive_mutex> lock(host->m_mutex);
+    auto it = host->m_handles.find(request.slot->device);
+    return "ok " + std::to_string(it != host->m_handles.end() ? it->second : 0u);
 }
 
 std::string CHostControl::Fault(CDeviceHost*, const Request& request)

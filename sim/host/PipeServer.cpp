@@ -5,16 +5,16 @@
 #include "common/SimPipe.h"
 #include "ByteOrder.h"
 
+#include <list>
 #include <set>
 #include <stdio.h>
 #include <thread>
 
 namespace {
 
-std::mutex g_connectionsMutex;
-std::condition_variable g_connectionsDone;
-std::set<CSimPipe*> g_connections;
-HANDLE g_quit = NULL;
+// How many pipe instances wait for clients at once: a client finds one free
+// even while the server is busy handing the last one to its thread.
+const int kListeners = 4;
 
 // The head of one I/O control request as a client sends it:
 // id, code, input length, output length, then the input bytes.
@@ -114,17 +114,82 @@ void ServeUsbNode(CDeviceHost* host, CSimPipe* pipe, const std::string& node)
     }
 }
 
-void ServeConnection(CDeviceHost* host, HANDLE handle)
-{
-    CSimPipe pipe;
-    pipe.Attach(handle);
+// The threads that serve connected clients. Each is joined: those that have
+// finished whenever a new client comes, the others at quit, once their
+// pipes are stopped; no thread outlives the server.
+class CConnections {
+public:
+    CConnections(CDeviceHost* host, HANDLE quit) : m_host(host), m_quit(quit) {}
+
+    void Start(HANDLE pipe)
     {
-        std::lock_guard<std::mutex> lock(g_connectionsMutex);
-        g_connections.insert(&pipe);
+        std::list<std::thread> finished;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto it = m_threads.begin(); it != m_threads.end();) {
+                if (m_finished.erase(it->get_id()) > 0) {
+                    finished.splice(finished.end(), m_threads, it++);
+                } else {
+                    ++it;
+                }
+            }
+            m_threads.emplace_back([this, pipe] { Serve(pipe); });
+        }
+        for (std::thread& thread : finished)
+            thread.join();
     }
+
+    // Ends every connection's reads and writes and waits for its thread.
+    void StopAll()
+    {
+        std::list<std::thread> threads;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+            for (CSimPipe* pipe : m_pipes)
+                pipe->Stop();
+            threads.swap(m_threads);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+private:
+    void Serve(HANDLE handle)
+    {
+        {
+            CSimPipe pipe;
+            pipe.Attach(handle);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_pipes.insert(&pipe);
+                if (m_stopping)
+                    pipe.Stop();
+            }
+            ServeConnection(m_host, &pipe, m_quit);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_pipes.erase(&pipe);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished.insert(std::this_thread::get_id());
+    }
+
+    static void ServeConnection(CDeviceHost* host, CSimPipe* pipe, HANDLE quitEvent);
+
+    CDeviceHost* m_host;
+    HANDLE m_quit;
+    std::mutex m_mutex;
+    std::list<std::thread> m_threads;
+    std::set<std::thread::id> m_finished;
+    std::set<CSimPipe*> m_pipes;
+    bool m_stopping = false;
+};
+
+void CConnections::ServeConnection(CDeviceHost* host, CSimPipe* pipe, HANDLE quitEvent)
+{
     uint8_t type = 0;
     std::vector<uint8_t> payload;
-    if (pipe.Read(&type, &payload)) {
+    if (pipe->Read(&type, &payload)) {
         if (type == SIM_MSG_ENUM && payload.size() == sizeof(GUID)) {
             GUID guid;
             memcpy(&guid, payload.data(), sizeof(guid));
@@ -137,9 +202,9 @@ void ServeConnection(CDeviceHost* host, HANDLE handle)
                     reply.insert(reply.end(), text->begin(), text->end());
                 }
             }
-            pipe.Write(SIM_MSG_ENUM_REPLY, reply.data(), reply.size());
+            pipe->Write(SIM_MSG_ENUM_REPLY, reply.data(), reply.size());
             // The client closes once it has the answer.
-            pipe.Read(&type, &payload);
+            pipe->Read(&type, &payload);
         } else if (type == SIM_MSG_OPEN) {
             std::string path(payload.begin(), payload.end());
             std::string node;
@@ -149,34 +214,81 @@ void ServeConnection(CDeviceHost* host, HANDLE handle)
             bool found = usbNode || host->FindDevice(path, &device, &error);
             std::vector<uint8_t> reply;
             AppendLe32(reply, found ? 0 : error);
-            if (pipe.Write(SIM_MSG_OPEN_REPLY, reply.data(), reply.size()) && found) {
+            if (pipe->Write(SIM_MSG_OPEN_REPLY, reply.data(), reply.size()) && found) {
                 if (usbNode) {
-                    ServeUsbNode(host, &pipe, node);
+                    ServeUsbNode(host, pipe, node);
                 } else {
-                    CDeviceConnection connection(&pipe, host->Framework(), device);
-                    connection.Run();
+                    host->HandleOpened(device);
+                    {
+                        CDeviceConnection connection(pipe, host->Framework(), device);
+                        connection.Run();
+                    }
+                    host->HandleClosed(device);
                 }
             }
         } else if (type == SIM_MSG_CONTROL) {
             for (;;) {
                 bool quit = false;
                 std::string answer = host->Control(std::string(payload.begin(), payload.end()), &quit);
-                pipe.Write(SIM_MSG_CONTROL_REPLY, answer.data(), answer.size());
+                pipe->Write(SIM_MSG_CONTROL_REPLY, answer.data(), answer.size());
                 if (quit) {
-                    FlushFileBuffers(pipe.Handle());
-                    SetEvent(g_quit);
+                    FlushFileBuffers(pipe->Handle());
+                    SetEvent(quitEvent);
                     break;
                 }
-                if (!pipe.Read(&type, &payload) || type != SIM_MSG_CONTROL)
+                if (!pipe->Read(&type, &payload) || type != SIM_MSG_CONTROL)
                     break;
             }
         }
     }
-    {
-        std::lock_guard<std::mutex> lock(g_connectionsMutex);
-        g_connections.erase(&pipe);
-        g_connectionsDone.notify_all();
+}
+
+// One pipe instance waiting for a client.
+struct CListener {
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    HANDLE event = NULL;  // set when a client came or the wait failed
+    OVERLAPPED overlapped;
+    enum { Waiting, Connected, Failed } state = Failed;
+};
+
+// Creates an instance and starts waiting on it for a client; false when the
+// instance cannot be created.
+bool Listen(const std::string& path, bool first, CListener* listener)
+{
+    DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
+    listener->pipe = CreateNamedPipeA(path.c_str(), openMode, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                                      PIPE_UNLIMITED_INSTANCES, 1 << 16, 1 << 16, 0, NULL);
+    if (listener->pipe == INVALID_HANDLE_VALUE)
+        return false;
+    memset(&listener->overlapped, 0, sizeof(listener->overlapped));
+    ResetEvent(listener->event);
+    listener->overlapped.hEvent = listener->event;
+    listener->state = CListener::Connected;
+    if (!ConnectNamedPipe(listener->pipe, &listener->overlapped)) {
+        DWORD error = GetLastError();
+        if (error == ERROR_IO_PENDING) {
+            listener->state = CListener::Waiting;
+            return true;
+        }
+        if (error != ERROR_PIPE_CONNECTED)
+            listener->state = CListener::Failed;
     }
+    SetEvent(listener->event);
+    return true;
+}
+
+// Ends the instance's wait (the wait is over before its record goes) and closes it.
+void StopListening(CListener* listener)
+{
+    if (listener->pipe == INVALID_HANDLE_VALUE)
+        return;
+    if (listener->state == CListener::Waiting) {
+        CancelIo(listener->pipe);
+        DWORD unused = 0;
+        GetOverlappedResult(listener->pipe, &listener->overlapped, &unused, TRUE);
+    }
+    CloseHandle(listener->pipe);
+    listener->pipe = INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
@@ -184,64 +296,57 @@ void ServeConnection(CDeviceHost* host, HANDLE handle)
 int RunPipeServer(CDeviceHost* host, const std::string& pipeName, HANDLE watchedProcess)
 {
     std::string path = SimPipePath(pipeName);
-    g_quit = CreateEventA(NULL, TRUE, FALSE, NULL);
-    HANDLE connected = CreateEventA(NULL, TRUE, FALSE, NULL);
-    bool first = true;
+    HANDLE quit = CreateEventA(NULL, TRUE, FALSE, NULL);
+    CConnections connections(host, quit);
+    CListener listeners[kListeners];
+    HANDLE waits[kListeners + 2];
     int exitCode = 0;
-    for (;;) {
-        DWORD openMode = PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | (first ? FILE_FLAG_FIRST_PIPE_INSTANCE : 0);
-        HANDLE pipe = CreateNamedPipeA(path.c_str(), openMode, PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
-                                       PIPE_UNLIMITED_INSTANCES, 1 << 16, 1 << 16, 0, NULL);
-        if (pipe == INVALID_HANDLE_VALUE) {
+    for (int i = 0; i < kListeners; ++i) {
+        listeners[i].event = CreateEventA(NULL, TRUE, FALSE, NULL);
+        waits[i] = listeners[i].event;
+        if (exitCode == 0 && !Listen(path, i == 0, &listeners[i])) {
             fprintf(stderr, "krxdevhost: cannot create %s (error %lu)%s\n", path.c_str(), GetLastError(),
-                    first ? ": is another host running on this pipe name?" : "");
+                    i == 0 ? ": is another host running on this pipe name?" : "");
             exitCode = 1;
-            break;
         }
-        if (first) {
-            printf("krxdevhost: ready on %s with %u board(s) listed\n", path.c_str(), (unsigned)host->BoardCount());
-            fflush(stdout);
-            first = false;
+    }
+    waits[kListeners] = quit;
+    waits[kListeners + 1] = watchedProcess;
+    if (exitCode == 0) {
+        printf("krxdevhost: ready on %s with %u board(s) listed\n", path.c_str(), (unsigned)host->BoardCount());
+        fflush(stdout);
+    }
+    while (exitCode == 0) {
+        DWORD count = watchedProcess != NULL ? kListeners + 2 : kListeners + 1;
+        DWORD which = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
+        if (which >= WAIT_OBJECT_0 + kListeners)
+            break;  // quit, the watched process ended, or the wait failed
+        CListener& listener = listeners[which - WAIT_OBJECT_0];
+        DWORD unused = 0;
+        bool connected = listener.state == CListener::Connected ||
+                         (listener.state == CListener::Waiting &&
+                          GetOverlappedResult(listener.pipe, &listener.overlapped, &unused, TRUE));
+        if (connected)
+            connections.Start(listener.pipe);
+        else
+            CloseHandle(listener.pipe);
+        listener.pipe = INVALID_HANDLE_VALUE;
+        if (!Listen(path, false, &listener)) {
+            fprintf(stderr, "krxdevhost: cannot create %s (error %lu)\n", path.c_str(), GetLastError());
+            exitCode = 1;
         }
-        OVERLAPPED overlapped;
-        memset(&overlapped, 0, sizeof(overlapped));
-        ResetEvent(connected);
-        overlapped.hEvent = connected;
-        bool ok = ConnectNamedPipe(pipe, &overlapped) != FALSE;
-        if (!ok) {
-            DWORD error = GetLastError();
-            if (error == ERROR_PIPE_CONNECTED) {
-                ok = true;
-            } else if (error == ERROR_IO_PENDING) {
-                HANDLE waits[3] = { connected, g_quit, watchedProcess };
-                DWORD which = WaitForMultipleObjects(watchedProcess != NULL ? 3 : 2, waits, FALSE, INFINITE);
-                if (which != WAIT_OBJECT_0) {
-                    CancelIo(pipe);
-                    CloseHandle(pipe);
-                    break;
-                }
-                DWORD unused = 0;
-                ok = GetOverlappedResult(pipe, &overlapped, &unused, TRUE) != FALSE;
-            }
-        }
-        if (!ok) {
-            CloseHandle(pipe);
-            continue;
-        }
-        std::thread(ServeConnection, host, pipe).detach();
+    }
+    for (CListener& listener : listeners) {
+        StopListening(&listener);
+        CloseHandle(listener.event);
     }
 
-    // Quit: boards off the bus, clients' handles ended, then the driver unloads.
+    // Quit: boards off the bus, clients' handles ended and their threads
+    // gone, then the driver unloads.
     host->Shutdown();
-    bool allGone = false;
-    {
-        std::unique_lock<std::mutex> lock(g_connectionsMutex);
-        for (CSimPipe* connection : g_connections)
-            connection->Stop();
-        allGone = g_connectionsDone.wait_for(lock, std::chrono::seconds(3), [] { return g_connections.empty(); });
-    }
-    // The driver unloads only when no client thread can still reach a device.
-    if (allGone && host->Framework() != nullptr)
+    connections.StopAll();
+    if (host->Framework() != nullptr)
         host->Framework()->Unload();
+    CloseHandle(quit);
     return exitCode;
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string.h>
 
 namespace {
@@ -302,6 +304,81 @@ TEST_F(DriverTest, SurpriseRemovalEndsTheRequestInProgress)
     m_file = 3;
     EXPECT_EQ(STATUS_NO_SUCH_DEVICE, Request(IOCTL_GET_PIPE_INFO, {}, 1024).status);
     m_device = nullptr;
+}
+
+// A handle closed just as its read is handed to the USB stack: the close
+// still cancels the read (a read without time-out would hold the queue for
+// good), and the next handle's request runs.
+TEST_F(DriverTest, AHandleClosedWhileItsReadIsBeingSubmittedCancelsTheRead)
+{
+    m_usb.SetInterface(0xFF, { 0x04, 0x84 });
+    m_usb.m_answerIn = false;
+    ASSERT_EQ(STATUS_SUCCESS, Start());
+    bool closing = true;
+    m_usb.m_onSubmit = [&](WdfUsbTransfer*) {
+        if (closing) {
+            closing = false;
+            Framework()->CloseFile(m_device, 1);
+        }
+    };
+    int read = Submit(IOCTL_BULK_READ, Header(0xFF, 0), 16);
+    FakeCompletion completion;
+    EXPECT_TRUE(m_sink.Wait(read, 5000, &completion)) << "the closed handle's read stayed at the stack";
+    EXPECT_EQ(STATUS_CANCELLED, completion.status);
+    m_file = 2;
+    int info = Submit(IOCTL_GET_PIPE_INFO, {}, 1024);
+    EXPECT_TRUE(m_sink.Wait(info, 5000, &completion)) << "the queue is held";
+    m_usb.m_onSubmit = nullptr;
+    m_usb.FailPending(STATUS_NO_SUCH_DEVICE);  // what a failed run leaves, so that the device can go
+}
+
+// A read whose time-out comes just as the board answers it, and another
+// handle's read that follows: the time-out's cancel (on its way to the stack
+// while this happens) finds nothing to end. It must not end the later read,
+// whose request may take the memory of the answered one.
+TEST_F(DriverTest, ATimeOutThatComesAsTheReadIsAnsweredEndsNoLaterRead)
+{
+    m_usb.SetInterface(0xFF, { 0x04, 0x84 });
+    m_usb.m_answerIn = false;
+    m_usb.m_inData = { 0x00, 0x5A };
+    ASSERT_EQ(STATUS_SUCCESS, Start());
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool cancelling = false;
+    bool proceed = false;
+    m_usb.m_onCancel = [&](WdfUsbTransfer*) {
+        std::unique_lock<std::mutex> lock(mutex);
+        cancelling = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return proceed; });
+    };
+    auto proceedWithCancel = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        proceed = true;
+        changed.notify_all();
+    };
+    int timed = Submit(IOCTL_BULK_READ, Header(0xFF, 1), 16);
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(60), [&] { return cancelling; }))
+            << "the one-second time-out never cancelled";
+    }
+    // The board answers the timed read; then the other handle's read goes to the stack.
+    EXPECT_TRUE(m_usb.AnswerPending());
+    FakeCompletion completion;
+    EXPECT_TRUE(m_sink.Wait(timed, 5000, &completion));
+    EXPECT_EQ(STATUS_SUCCESS, completion.status);
+    EXPECT_EQ(2u, completion.information);
+    m_file = 2;
+    int later = Submit(IOCTL_BULK_READ, Header(0xFF, 0), 16);
+    proceedWithCancel();
+    EXPECT_TRUE(m_usb.WaitCancels(1, 5000));
+    EXPECT_FALSE(m_sink.Done(later)) << "the time-out of the answered read ended a later one";
+    EXPECT_EQ(1u, m_usb.PendingCount());
+    EXPECT_TRUE(m_usb.AnswerPending());
+    ASSERT_TRUE(m_sink.Wait(later, 5000, &completion));
+    EXPECT_EQ(STATUS_SUCCESS, completion.status);
+    m_usb.m_onCancel = nullptr;
 }
 
 }  // namespace

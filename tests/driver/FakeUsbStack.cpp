@@ -43,6 +43,8 @@ BOOL CFakeUsbStack::GetInterface(ULONG index, WdfUsbInterfaceInfo* info)
 
 void CFakeUsbStack::Submit(WdfUsbTransfer* transfer)
 {
+    if (m_onSubmit)
+        m_onSubmit(transfer);
     FakeTransfer record;
     record.endpoint = transfer->endpoint;
     record.length = transfer->length;
@@ -58,8 +60,13 @@ void CFakeUsbStack::Submit(WdfUsbTransfer* transfer)
             return;
         }
     }
+    Answer(transfer);
+}
+
+void CFakeUsbStack::Answer(WdfUsbTransfer* transfer)
+{
     ULONG given = transfer->length;
-    if (isIn) {
+    if ((transfer->endpoint & 0x80) != 0) {
         given = m_inData.size() < transfer->length ? (ULONG)m_inData.size() : transfer->length;
         if (given > 0)
             memcpy(transfer->buffer, m_inData.data(), given);
@@ -67,17 +74,45 @@ void CFakeUsbStack::Submit(WdfUsbTransfer* transfer)
     transfer->sink->TransferCompleted(transfer, STATUS_SUCCESS, USBD_STATUS_SUCCESS, given);
 }
 
+bool CFakeUsbStack::AnswerPending()
+{
+    WdfUsbTransfer* transfer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_pending.empty())
+            return false;
+        transfer = m_pending.front();
+        m_pending.erase(m_pending.begin());
+    }
+    Answer(transfer);
+    return true;
+}
+
 void CFakeUsbStack::Cancel(WdfUsbTransfer* transfer)
 {
+    if (m_onCancel)
+        m_onCancel(transfer);
+    bool found = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_pending.begin();
         for (; it != m_pending.end() && *it != transfer; ++it) {}
-        if (it == m_pending.end())
-            return;
-        m_pending.erase(it);
+        if (it != m_pending.end()) {
+            m_pending.erase(it);
+            found = true;
+        }
     }
-    transfer->sink->TransferCompleted(transfer, STATUS_CANCELLED, USBD_STATUS_CANCELED, 0);
+    if (found)
+        transfer->sink->TransferCompleted(transfer, STATUS_CANCELLED, USBD_STATUS_CANCELED, 0);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_cancels;
+    m_cancelled.notify_all();
+}
+
+bool CFakeUsbStack::WaitCancels(size_t count, DWORD timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_cancelled.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_cancels >= count; });
 }
 
 std::vector<FakeTransfer> CFakeUsbStack::Submitted()

@@ -5,6 +5,7 @@
 #include "WdfHost.h"
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -30,16 +31,28 @@ public:
     size_t PendingCount();
     // Ends every waiting transfer with the status (a device that went away).
     void FailPending(NTSTATUS status);
+    // Answers the oldest waiting transfer with m_inData; false when none waits.
+    bool AnswerPending();
+    // Waits up to timeoutMs until Cancel has returned that many times.
+    bool WaitCancels(size_t count, DWORD timeoutMs);
 
     ULONG m_traits = WDF_USB_DEVICE_TRAIT_REMOTE_WAKE_CAPABLE;
     bool m_answerIn = true;  // IN transfers complete at once with m_inData
     std::vector<UCHAR> m_inData = { 0x00 };
     std::vector<WdfUsbInterfaceInfo> m_interfaces;
+    // Called as Submit and Cancel begin, before the transfer is looked at:
+    // what happens on other threads just then.
+    std::function<void(WdfUsbTransfer*)> m_onSubmit;
+    std::function<void(WdfUsbTransfer*)> m_onCancel;
 
 private:
+    void Answer(WdfUsbTransfer* transfer);
+
     std::mutex m_mutex;
     std::vector<FakeTransfer> m_submitted;
     std::vector<WdfUsbTransfer*> m_pending;
+    size_t m_cancels = 0;
+    std::condition_variable m_cancelled;
 };
 
 struct FakeCompletion {

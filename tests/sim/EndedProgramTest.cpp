@@ -75,6 +75,9 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
             ASSERT_TRUE(ended.Started());
             ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
             ended.End();
+            // As on Windows, its handle is closed (its read cancelled) before
+            // anything else happens; the host learns of it from the pipe.
+            ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
 
             std::string out;
             if (whileWaiting) {

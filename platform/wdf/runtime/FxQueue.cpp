@@ -87,7 +87,7 @@ void FxQueue::RequestDone(FxRequest* request)
 void FxQueue::CancelFile(ULONG_PTR file)
 {
     std::vector<FxRequest*> cancelled;
-    WdfUsbTransfer* inFlight = nullptr;
+    FxRequest* inFlight = nullptr;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (auto it = m_pending.begin(); it != m_pending.end();) {
@@ -100,14 +100,57 @@ void FxQueue::CancelFile(ULONG_PTR file)
         }
         if (m_current != nullptr && m_current->m_file == file) {
             m_current->m_cancelled = true;
-            if (m_current->m_sent)
-                inFlight = &m_current->m_transfer;
+            // Until Submit has returned, the sender cancels it (see Submitted).
+            if (m_current->m_submitted) {
+                inFlight = m_current;
+                FxReferenceRequest(inFlight);
+            }
         }
     }
     for (FxRequest* request : cancelled)
         FxCompleteRequest(request, STATUS_CANCELLED, 0);
-    if (inFlight != nullptr && m_device->m_usb != nullptr)
-        m_device->m_usb->Cancel(inFlight);
+    if (inFlight != nullptr)
+        CancelSent(inFlight);
+}
+
+bool FxQueue::Submitted(FxRequest* request, LONGLONG timeout)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!request->m_sent)
+        return false;  // completed within Submit
+    request->m_submitted = true;
+    if (request->m_cancelled)
+        return true;
+    // A time-out of 0 never expires; either sign counts as relative here.
+    if (timeout != 0) {
+        ULONGLONG units = timeout < 0 ? (ULONGLONG)(-timeout) : (ULONGLONG)timeout;
+        request->m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(units / 10000);
+        m_timed.push_back(request);
+        m_changed.notify_all();
+    }
+    return false;
+}
+
+void FxQueue::TransferEnded(FxRequest* request, bool* timedOut)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    request->m_sent = false;
+    request->m_submitted = false;
+    for (auto it = m_timed.begin(); it != m_timed.end(); ++it) {
+        if (*it == request) {
+            m_timed.erase(it);
+            break;
+        }
+    }
+    *timedOut = request->m_timedOut;
+}
+
+void FxQueue::CancelSent(FxRequest* request)
+{
+    // The stack ignores a transfer it has completed meanwhile; the reference
+    // keeps that transfer from being another request's.
+    m_device->m_usb->Cancel(&request->m_transfer);
+    FxReleaseRequest(request);
 }
 
 void FxQueue::Purge(NTSTATUS status)
@@ -137,6 +180,28 @@ void FxQueue::DispatchLoop()
             m_current = request;
             lock.unlock();
             Dispatch(request);
+            lock.lock();
+            continue;
+        }
+        // A sent request whose time-out has come is cancelled; it then
+        // completes with STATUS_IO_TIMEOUT.
+        if (!m_timed.empty()) {
+            auto earliest = m_timed.begin();
+            for (auto it = m_timed.begin(); it != m_timed.end(); ++it) {
+                if ((*it)->m_deadline < (*earliest)->m_deadline)
+                    earliest = it;
+            }
+            const std::chrono::steady_clock::time_point deadline = (*earliest)->m_deadline;
+            if (std::chrono::steady_clock::now() < deadline) {
+                m_changed.wait_until(lock, deadline);
+                continue;
+            }
+            FxRequest* expired = *earliest;
+            m_timed.erase(earliest);
+            expired->m_timedOut = true;
+            FxReferenceRequest(expired);
+            lock.unlock();
+            CancelSent(expired);
             lock.lock();
             continue;
         }
@@ -211,7 +276,18 @@ void FxCompleteRequest(FxRequest* request, NTSTATUS status, ULONG_PTR informatio
     request->RunCleanup();
     if (queue != nullptr)
         queue->RequestDone(request);
-    delete request;
+    FxReleaseRequest(request);
+}
+
+void FxReferenceRequest(FxRequest* request)
+{
+    request->m_references.fetch_add(1);
+}
+
+void FxReleaseRequest(FxRequest* request)
+{
+    if (request->m_references.fetch_sub(1) == 1)
+        delete request;
 }
 
 PVOID WdfMemoryGetBuffer(WDFMEMORY handle, size_t* size)
@@ -316,20 +392,6 @@ VOID WdfRequestSetCompletionRoutine(WDFREQUEST handle, PFN_WDF_REQUEST_COMPLETIO
     request->m_completionContext = context;
 }
 
-static void RunSendTimer(std::shared_ptr<FxSendTimer> timer, IWdfUsbStack* usb, WdfUsbTransfer* transfer,
-                         LONGLONG timeout)
-{
-    ULONGLONG units = timeout < 0 ? (ULONGLONG)(-timeout) : (ULONGLONG)timeout;
-    std::chrono::milliseconds delay((long long)(units / 10000));
-    std::unique_lock<std::mutex> lock(timer->m_mutex);
-    if (timer->m_done.wait_for(lock, delay, [&timer] { return timer->m_finished; }))
-        return;
-    timer->m_fired = true;
-    lock.unlock();
-    // The stack ignores the transfer when it has completed meanwhile.
-    usb->Cancel(transfer);
-}
-
 BOOLEAN WdfRequestSend(WDFREQUEST handle, WDFIOTARGET targetHandle, PWDF_REQUEST_SEND_OPTIONS options)
 {
     FxRequest* request = FxCast<FxRequest>(handle, FxTypeRequest);
@@ -341,7 +403,7 @@ BOOLEAN WdfRequestSend(WDFREQUEST handle, WDFIOTARGET targetHandle, PWDF_REQUEST
         return FALSE;
     }
     FxDevice* device = request->m_queue != nullptr ? request->m_queue->m_device : nullptr;
-    if (device == nullptr || device->m_usb == nullptr || device->m_removed) {
+    if (device == nullptr || device->m_usb == nullptr) {
         request->m_status = STATUS_NO_SUCH_DEVICE;
         return FALSE;
     }
@@ -351,38 +413,35 @@ BOOLEAN WdfRequestSend(WDFREQUEST handle, WDFIOTARGET targetHandle, PWDF_REQUEST
     request->m_transfer.timeout = timeout;
     request->m_transfer.sink = request;
     request->m_status = STATUS_PENDING;
+    FxQueue* queue = request->m_queue;
     {
         // The queue lock orders this against a file close that cancels the request.
-        std::lock_guard<std::mutex> lock(request->m_queue->m_mutex);
-        if (request->m_cancelled) {
-            request->m_status = STATUS_CANCELLED;
+        std::lock_guard<std::mutex> lock(queue->m_mutex);
+        if (request->m_cancelled || device->m_removed) {
+            request->m_status = request->m_cancelled ? STATUS_CANCELLED : STATUS_NO_SUCH_DEVICE;
             return FALSE;
         }
         request->m_sent = true;
+        request->m_submitted = false;
+        request->m_timedOut = false;
     }
-    // A time-out of 0 never expires.
-    if (timeout != 0) {
-        request->m_timer = std::make_shared<FxSendTimer>();
-        std::thread(RunSendTimer, request->m_timer, device->m_usb, &request->m_transfer, timeout).detach();
-    }
-    // The request may be completed and gone before Submit returns.
+    // The request may be completed before Submit returns: the reference keeps
+    // it for the checks after it.
+    FxReferenceRequest(request);
     device->m_usb->Submit(&request->m_transfer);
+    if (queue->Submitted(request, timeout))
+        queue->CancelSent(request);
+    else
+        FxReleaseRequest(request);
     return TRUE;
 }
 
 void FxRequest::TransferCompleted(WdfUsbTransfer*, NTSTATUS status, USBD_STATUS usbdStatus, ULONG transferred)
 {
-    if (m_timer) {
-        std::lock_guard<std::mutex> lock(m_timer->m_mutex);
-        m_timer->m_finished = true;
-        if (m_timer->m_fired && status == STATUS_CANCELLED)
-            status = STATUS_IO_TIMEOUT;
-        m_timer->m_done.notify_all();
-    }
-    if (m_queue != nullptr) {
-        std::lock_guard<std::mutex> lock(m_queue->m_mutex);
-        m_sent = false;
-    }
+    bool timedOut = false;
+    m_queue->TransferEnded(this, &timedOut);
+    if (timedOut && status == STATUS_CANCELLED)
+        status = STATUS_IO_TIMEOUT;
     memset(&m_usbParams, 0, sizeof(m_usbParams));
     m_usbParams.UsbdStatus = usbdStatus;
     m_usbParams.Type = m_usbType;

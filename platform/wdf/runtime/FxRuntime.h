@@ -3,9 +3,10 @@
 
 #include "WdfHost.h"
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -85,13 +86,6 @@ struct FxUsbDevice : FxObject {
     std::vector<FxUsbInterface*> m_interfaces;
 };
 
-struct FxSendTimer {
-    std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
-    bool m_fired = false;
-};
-
 struct FxRequest : FxObject, IWdfUsbTransferSink {
     FxRequest() : FxObject(FxTypeRequest) {}
     void TransferCompleted(WdfUsbTransfer* transfer, NTSTATUS status, USBD_STATUS usbdStatus,
@@ -119,8 +113,16 @@ struct FxRequest : FxObject, IWdfUsbTransferSink {
     FxMemory* m_usbMemory = nullptr;
     size_t m_usbOffset = 0;
     WdfUsbTransfer m_transfer = {};
+    // Under the queue lock: handed to the USB stack and not completed by it
+    // yet; Submit has returned; its time-out has ended it.
     bool m_sent = false;
-    std::shared_ptr<FxSendTimer> m_timer;
+    bool m_submitted = false;
+    bool m_timedOut = false;
+    std::chrono::steady_clock::time_point m_deadline;
+    // Completion gives up the framework's reference; whoever calls the USB
+    // stack about the transfer from outside its completion holds one more, so
+    // the transfer it names stays allocated (and unique) until that call returns.
+    std::atomic<long> m_references{ 1 };
     WDF_REQUEST_COMPLETION_PARAMS m_params = {};
     WDF_USB_REQUEST_COMPLETION_PARAMS m_usbParams = {};
 };
@@ -139,6 +141,13 @@ struct FxQueue : FxObject {
     void Purge(NTSTATUS status);
     void WaitIdle();
     void DispatchLoop();
+    // After Submit of a sent request returned: true when it must be cancelled
+    // now (its file closed meanwhile); else its time-out (0: none) starts.
+    bool Submitted(FxRequest* request, LONGLONG timeout);
+    // The USB stack completed the request's transfer: its time-out ends.
+    void TransferEnded(FxRequest* request, bool* timedOut);
+    // Cancels the transfer of a request the caller holds a reference on, and drops that reference.
+    void CancelSent(FxRequest* request);
 
     FxDevice* m_device = nullptr;
     WDF_IO_QUEUE_CONFIG m_config = {};
@@ -146,6 +155,7 @@ struct FxQueue : FxObject {
     std::condition_variable m_changed;
     std::deque<FxRequest*> m_pending;
     FxRequest* m_current = nullptr;
+    std::vector<FxRequest*> m_timed;  // at the USB stack with a time-out, ended by this queue's thread
     bool m_running = false;
     bool m_stopping = false;
     std::thread m_thread;
@@ -175,12 +185,12 @@ struct FxDevice : FxObject {
     WDF_OBJECT_ATTRIBUTES m_requestAttributes = {};
     WDF_DEVICE_PNP_CAPABILITIES m_pnpCaps = {};
     std::vector<GUID> m_interfaces;
-    bool m_interfacesEnabled = false;
+    std::atomic<bool> m_interfacesEnabled{ false };  // read by the host's client threads
     FxQueue* m_defaultQueue = nullptr;
     FxUsbDevice* m_usbDevice = nullptr;
     std::recursive_mutex m_powerMutex;
     WdfHostPowerPolicy m_policy = {};
-    bool m_removed = false;
+    bool m_removed = false;  // under the default queue's lock when there is one
     ULONG_PTR m_nextFile = 1;
 };
 
@@ -197,4 +207,7 @@ T* FxCast(void* handle, FxObjectType type)
 FxDriver* FxTheDriver();
 // Completes a request: status, information, hand-back to the host and the queue.
 void FxCompleteRequest(FxRequest* request, NTSTATUS status, ULONG_PTR information);
+void FxReferenceRequest(FxRequest* request);
+// Drops a reference; the last one frees the request.
+void FxReleaseRequest(FxRequest* request);
 void FxTraceLine(unsigned level, const char* text);
