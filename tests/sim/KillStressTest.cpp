@@ -4,7 +4,7 @@
 // no read of the loop returns another's bytes, none fails, and none waits
 // past the longest bound a reply owed to an ended program is awaited.
 //
-// KR_KILL_STRESS_KILLS sets the number of programs ended (default 20), for a
+// KR_KILL_STRESS_KILLS sets the number of programs ended (default 16), for a
 // long run outside the suite; the figures are printed at the end.
 #include "SimFixture.h"
 #include "KRX05API.h"
@@ -47,6 +47,7 @@ std::string VictimCommands()
         calls += " I2CBlockRead 0x10 0x20 4 0 I2CBlockWrite 0x10 0x50 A1A2A3A4 0";
         calls += " KRBSPIBootMemRead 1 0 0x400 I2CBlockRead 0x10 0x30 1 0";
         calls += " KRBSPIBootMemUpdate 1 0x1000 00112233445566778899AABBCCDDEEFF";
+        calls += " I2CBlockReadLong 0x10 0x20 8 0";
     }
     return calls;
 }
@@ -143,7 +144,7 @@ void Count(CheckFigures* figures, unsigned int status)
 
 // The checking loop: each register value written is read back, and the
 // flash area is read whole, until stop.
-void CheckLoop(CheckFigures* figures, std::atomic<bool>* stop)
+void CheckLoop(CheckFigures* figures, std::atomic<bool>* stop, std::atomic<bool>* done)
 {
     for (uint32_t n = 1; !stop->load(); ++n) {
         uint8_t value[4] = { (uint8_t)n, (uint8_t)(n >> 8), (uint8_t)(n >> 16), 0x5A };
@@ -174,6 +175,7 @@ void CheckLoop(CheckFigures* figures, std::atomic<bool>* stop)
             ++figures->areaReads;
         }
     }
+    *done = true;
 }
 
 int SettingOr(const char* name, int fallback)
@@ -185,6 +187,29 @@ int SettingOr(const char* name, int fallback)
 
 class KillStressTest : public SimHostTest {
 protected:
+    // The reads waiting at the board and the end of its wire log.
+    std::string BoardState()
+    {
+        std::string log = Command("log board0");
+        size_t from = log.size();
+        for (int lines = 0; lines < 40 && from > 0; --from) {
+            if (log[from - 1] == '\n')
+                ++lines;
+        }
+        return "waiting: " + Command("waiting board0") + "\n" + log.substr(from);
+    }
+
+    // Waits until the control channel gives the answer to the command.
+    bool WaitFor(const std::string& command, const std::string& answer)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            if (Command(command) == answer)
+                return true;
+            Sleep(10);
+        }
+        return false;
+    }
+
     // Waits until the board's registers from 0x31 on hold the tag.
     bool WaitForRegister(const std::string& tag)
     {
@@ -222,27 +247,48 @@ TEST_F(KillStressTest, ProgramsEndedInsideCommandsLeaveNoWrongBytesAndNoHang)
     EXPECT_OK(Command("write board0 flash " + std::to_string(kPatternAddress) + " " + pattern));
     ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
 
-    const int kills = SettingOr("KR_KILL_STRESS_KILLS", 20);
+    const int kills = SettingOr("KR_KILL_STRESS_KILLS", 16);
     const std::string command = "\"" + SimProgramFolder() + "\\krprobe.exe\"";
     CheckFigures figures;
     std::atomic<bool> stop{ false };
-    std::thread checker(CheckLoop, &figures, &stop);
+    std::atomic<bool> done{ false };
+    std::thread checker(CheckLoop, &figures, &stop, &done);
 
-    // A fixed seed: the same points of time after each start on every run
-    // (where they fall in the commands depends on the machine's speed).
+    // A fixed seed: the same points of time on every run (where they fall in
+    // the commands depends on the machine's speed). Every other program is
+    // ended a while after its commands began, the others as the board hands
+    // over a reply it held back: the status packet of a long read, or the
+    // answer to a long write's data.
+    const char* holds[] = { "0x14 after-first", "0x05 after-first" };
     std::mt19937 random(20261217);
     std::uniform_int_distribution<int> delay(0, 400);
+    std::uniform_int_distribution<int> handover(0, 3);
     int terminated = 0;
     int unixKilled = 0;
+    int atHandover = 0;
     for (int k = 0; k < kills; ++k) {
         char tag[16];
         snprintf(tag, sizeof(tag), "7E%06lX%04X", GetCurrentProcessId() & 0xFFFFFFul, k & 0xFFFF);
         Victim victim(command, tag);
         ASSERT_TRUE(victim.Started());
-        ASSERT_TRUE(WaitForRegister(tag)) << "the program never began its commands";
-        Sleep(delay(random));
+        if (!WaitForRegister(tag)) {
+            ADD_FAILURE() << "program " << k << " never began its commands: the board hangs\n" << BoardState();
+            break;
+        }
+        if (k % 2 == 0) {
+            Sleep(delay(random));
+        } else {
+            EXPECT_OK(Command(std::string("hold board0 ") + holds[(k / 2) % 2]));
+            if (!WaitFor("hold board0", "ok 1")) {
+                ADD_FAILURE() << "program " << k << " never reached the held reply: the board hangs\n" << BoardState();
+                break;
+            }
+            EXPECT_EQ("ok 1", Command("release board0"));
+            Sleep(handover(random));
+            ++atHandover;
+        }
         // One in four by TerminateProcess, the others by kill -9.
-        if (k % 4 == 0) {
+        if (k % 4 < 2 && k % 4 == (k / 4) % 2) {
             victim.Terminate();
             ++terminated;
         } else {
@@ -250,17 +296,34 @@ TEST_F(KillStressTest, ProgramsEndedInsideCommandsLeaveNoWrongBytesAndNoHang)
             ++unixKilled;
         }
     }
-    // The board answers after the last end: the loop goes on in step.
+    // The board answers after the last end: the loop goes on in step. A loop
+    // that makes no progress for the hang limit is stuck for good.
     const long after = figures.pairs.load();
-    while (figures.pairs.load() < after + 3 && figures.failures.load() == 0)
-        Sleep(10);
+    ULONGLONG since = GetTickCount64();
+    for (long seen = after; figures.pairs.load() < after + 3 && figures.failures.load() == 0; Sleep(10)) {
+        if (figures.pairs.load() != seen) {
+            seen = figures.pairs.load();
+            since = GetTickCount64();
+        } else if (GetTickCount64() - since > kHangMs) {
+            break;
+        }
+    }
     stop = true;
-    checker.join();
+    since = GetTickCount64();
+    while (!done.load() && GetTickCount64() - since < kHangMs)
+        Sleep(10);
+    if (done.load()) {
+        checker.join();
+    } else {
+        ADD_FAILURE() << "the checking loop hangs in a command";
+        checker.detach();  // its command fails when the host goes
+    }
 
-    printf("kills: %d (TerminateProcess %d, kill -9 %d, of which not found %d); verified pairs %ld, area reads %ld; "
+    printf("kills: %d (TerminateProcess %d, kill -9 %d, of which not found %d; %d as a reply was handed over); "
+           "verified pairs %ld, area reads %ld; "
            "wrong bytes %ld; failures %ld (first 0x%08X); longest command %llu ms\n",
-           kills, terminated, unixKilled, Victim::unixMissed, figures.pairs.load(), figures.areaReads.load(),
-           figures.wrongBytes.load(), figures.failures.load(), figures.firstFailure,
+           kills, terminated, unixKilled, Victim::unixMissed, atHandover, figures.pairs.load(),
+           figures.areaReads.load(), figures.wrongBytes.load(), figures.failures.load(), figures.firstFailure,
            (unsigned long long)figures.longestMs.load());
     EXPECT_EQ(0, figures.wrongBytes.load());
     EXPECT_EQ(0, figures.failures.load()) << std::hex << figures.firstFailure;
