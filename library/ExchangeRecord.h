@@ -32,7 +32,7 @@
 // How long a reply owed to a command whose holder ended is awaited before it
 // is taken as gone, by what it answers (seconds, as the driver takes them):
 // a register command's reply or a status packet;
-#define KRX_BOUND_SHORT_SECONDS 2u
+#define KRX_BOUND_SHORT_SECONDS 5u
 // a long read's data, which the board sends as it reads them: the short bound
 // and one second a MiB;
 inline uint8_t KrxDataReplyBound(uint32_t length)

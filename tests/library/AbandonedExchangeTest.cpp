@@ -144,11 +144,11 @@ TEST_F(AbandonedExchangeTest, RepliesOwedToAnEndedCommandAreReadAwayFirst)
         std::vector<int> owedSeconds;   // and the time-out each is read away with
         // clang-format off
     } cases[] = {
-        { "short read", ReadRegister, 0, { "00 11 22 33 44" }, { 5 }, { 2 } },
-        { "write", WriteRegister, 0, { "00" }, { 1 }, { 2 } },
-        { "long read after its data", ReadBootMemory, 1, { "00" }, { 1024 }, { 2 } },
+        { "short read", ReadRegister, 0, { "00 11 22 33 44" }, { 5 }, { 5 } },
+        { "write", WriteRegister, 0, { "00" }, { 1 }, { 5 } },
+        { "long read after its data", ReadBootMemory, 1, { "00" }, { 1024 }, { 5 } },
         { "long read before its data", ReadBootMemory, 0,
-          { "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "00" }, { 16, 1024 }, { 2, 2 } },
+          { "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "00" }, { 16, 1024 }, { 5, 5 } },
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -322,7 +322,7 @@ TEST_F(AbandonedExchangeTest, ALostOrDamagedRecordDrainsTheBoardBeforeTheNextCom
             if (io.log[i].code == IOCTL_BULK_READ)
                 seconds.push_back(io.log[i].input.size() >= 4 ? io.log[i].input[1] : -1);
         }
-        EXPECT_EQ(std::vector<int>({ 2, 2, 0, 0 }), seconds);
+        EXPECT_EQ(std::vector<int>({ 5, 5, 0, 0 }), seconds);
         if (g_blocker != INVALID_HANDLE_VALUE) {
             CloseHandle(g_blocker);
             g_blocker = INVALID_HANDLE_VALUE;

@@ -104,7 +104,7 @@ TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBound)
 {
     // The board never answers one command; the program waiting for it is
     // ended, and the board answers again. The next program waits for the
-    // lost reply its bound (a register command's: 2 seconds), takes it as
+    // lost reply its bound (a register command's: 5 seconds), takes it as
     // gone and runs its own commands in step.
     StartHost(kBoard);
     EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));

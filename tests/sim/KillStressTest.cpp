@@ -33,8 +33,8 @@ uint8_t PatternByte(unsigned i)
 }
 
 // The longest wait of one checking command past which it counts as a hang:
-// the longest bound of a reply an ended program leaves owed here (2 s), a
-// drain's (2 s), and room for a loaded machine. A hang without the bound
+// the longest bound of a reply an ended program leaves owed here (5 s), a
+// drain's (5 s), and room for a loaded machine. A hang without the bound
 // lasts until the board is detached.
 const ULONGLONG kHangMs = 20000;
 
