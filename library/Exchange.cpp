@@ -67,7 +67,9 @@ unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int c
         return lock.Status();
     }
     uint8_t statusPacket[1024];
-    const KrxOwedReplies owed = { 2, { asked, (uint32_t)sizeof(statusPacket) } };
+    const KrxOwedReplies owed = { 2,
+                                  { asked, (uint32_t)sizeof(statusPacket) },
+                                  { KrxDataReplyBound(asked), KRX_BOUND_SHORT_SECONDS } };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { area, asked, 0 };
     unsigned int dataStatus = KrxExchangeOwing(&out, &in, owed);
@@ -90,7 +92,9 @@ unsigned int KrxLongWrite(const uint8_t header[8], const uint8_t* data, size_t d
     // From the header on, the board owes its answer to the header and, once
     // the data have come, its answer to them.
     uint8_t ignored[1] = { 0 };
-    const KrxOwedReplies owed = { 2, { (uint32_t)sizeof(ignored), 1 } };
+    const KrxOwedReplies owed = { 2,
+                                  { (uint32_t)sizeof(ignored), 1 },
+                                  { KRX_BOUND_SHORT_SECONDS, KrxAnswerBound(dataLength) } };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { ignored, sizeof(ignored), 0 };
     KrxExchangeOwing(&out, &in, owed);  // the board's answer to the header is not examined

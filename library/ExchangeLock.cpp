@@ -24,27 +24,78 @@ static HANDLE ExchangeMutex()
 #endif
 }
 
-// Reads away, into scratch, the replies that the board's record says are
-// still owed to a command whose holder ended inside it. The board answers
-// them in order before anything else; a read that fails ends the replies
-// owed with it (the board was reset or taken away).
+// A reply owed to a holder that ended, or a drained piece, not answered
+// within its bound.
+static bool TimedOut(unsigned int status)
+{
+    return status == KrxWin32Status(ERROR_SEM_TIMEOUT);
+}
+
+// Reads one reply away into scratch, waiting for it at most seconds.
+static unsigned int ReadAway(uint32_t length, uint8_t seconds, uint32_t* delivered)
+{
+    uint8_t* scratch = new (std::nothrow) uint8_t[length > 0 ? length : 1];
+    if (scratch == NULL)
+        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
+    TransferBuffer in = { scratch, length, 0, 0, seconds };
+    unsigned int status = KrxTransfer(NULL, &in);
+    delete[] scratch;
+    *delivered = in.actual;
+    return status;
+}
+
+// The board's state is unknown (its record was lost, emptied or damaged, or
+// is this process's own and a holder of another ended inside its command):
+// whatever the board still sends is read away, piece by piece, until it has
+// sent nothing for the short bound or sent more than any command makes it
+// owe. The older driver's reads take no time-out, so that build cannot
+// drain: it takes the board as owing nothing.
+static unsigned int DrainBoard(CExchangeRecord* record)
+{
+#ifndef KRX_LEGACY_DRIVER
+    const uint32_t piece = 0x100000;
+    const uint64_t most = (uint64_t)KRX_OWED_LENGTH_MAX + 2 * piece;
+    uint64_t drained = 0;
+    unsigned int status = KRXUSB20_RET_OK;
+    while (drained < most) {
+        uint32_t delivered = 0;
+        status = ReadAway(piece, KRX_BOUND_SHORT_SECONDS, &delivered);
+        if (status != KRXUSB20_RET_OK || delivered == 0)
+            break;
+        drained += delivered;
+    }
+    if (status != KRXUSB20_RET_OK && !TimedOut(status))
+        return status;  // the board was detached: still unknown for the next holder
+#endif
+    record->Clear();
+    return KRXUSB20_RET_OK;
+}
+
+// Reads away the replies that the board's record says are still owed to a
+// command whose holder ended inside it. The board answers them in order
+// before anything else. A reply not answered within its bound is taken as
+// gone (the ended holder read it before the record could say so, or the
+// board lost it): the record ends what was owed and the command goes on. A
+// read that fails otherwise ends the replies owed with it (the board was
+// reset or taken away) and fails the command.
 static unsigned int SettleOwedReplies(CExchangeRecord* record)
 {
     uint32_t length = 0;
-    while (record->NextOwed(&length)) {
-        uint8_t* scratch = new (std::nothrow) uint8_t[length > 0 ? length : 1];
-        if (scratch == NULL)
-            return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
-        TransferBuffer in = { scratch, length, 0 };
-        unsigned int status = KrxTransfer(NULL, &in);
-        delete[] scratch;
+    uint8_t seconds = 0;
+    for (;;) {
+        KrxOwedState state = record->NextOwed(&length, &seconds);
+        if (state == KrxOwedNothing)
+            return KRXUSB20_RET_OK;
+        if (state == KrxOwedUnknown)
+            return DrainBoard(record);
+        uint32_t delivered = 0;
+        unsigned int status = ReadAway(length, seconds, &delivered);
         if (status != KRXUSB20_RET_OK) {
             record->Clear();
-            return status;
+            return TimedOut(status) ? KRXUSB20_RET_OK : status;
         }
         record->ReplyRead();
     }
-    return KRXUSB20_RET_OK;
 }
 
 CExchangeLock::CExchangeLock() : m_mutex(NULL), m_status(KRXUSB20_RET_OK)
@@ -65,6 +116,10 @@ CExchangeLock::CExchangeLock() : m_mutex(NULL), m_status(KRXUSB20_RET_OK)
         ++g_lockDepth;
         return;
     }
+    // A holder in another process ended inside its command: a record of this
+    // process alone cannot say what it left owed.
+    if (wait == WAIT_ABANDONED && g_lockDepth == 0 && Record() != NULL && Record()->IsPrivate())
+        Record()->MarkUnknown();
     // The outermost hold of this thread (a thread of this process that ended
     // holding it left its count behind).
     g_lockThread = thread;
@@ -91,10 +146,11 @@ CExchangeRecord* CExchangeLock::Record() const
 
 unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response)
 {
-    KrxOwedReplies owed = { 0, { 0, 0 } };
+    KrxOwedReplies owed = { 0, { 0, 0 }, { 0, 0 } };
     if (response != NULL) {
         owed.count = 1;
         owed.length[0] = response->length;
+        owed.seconds[0] = KrxAnswerBound(request != NULL ? request->length : 0);
     }
     return KrxExchangeOwing(request, response, owed);
 }

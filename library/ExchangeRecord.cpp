@@ -2,50 +2,106 @@
 // process through a mapped file.
 #include "ExchangeRecord.h"
 
-#include <stdio.h>
+#include <shlobj.h>
+#include <string.h>
+#include <wchar.h>
 
-BOOL CExchangeRecord::Open(const char* name)
+// Where the names of the records ever created are kept: a record whose name
+// is there but whose file is not was lost.
+static const wchar_t kWitnessKey[] = L"Software\\KRX05API\\ExchangeRecords";
+
+BOOL KrxRecordPath(const char* name, wchar_t* path, size_t pathChars)
+{
+    wchar_t folder[MAX_PATH];
+    if (FAILED(SHGetFolderPathW(NULL, CSIDL_LOCAL_APPDATA | CSIDL_FLAG_CREATE, NULL, SHGFP_TYPE_CURRENT, folder)))
+        return FALSE;
+    int written = _snwprintf(path, pathChars, L"%ls\\KRX05API", folder);
+    if (written < 0 || (size_t)written >= pathChars)
+        return FALSE;
+    CreateDirectoryW(path, NULL);
+    written = _snwprintf(path, pathChars, L"%ls\\KRX05API\\%hs.rec", folder, name);
+    return written >= 0 && (size_t)written < pathChars;
+}
+
+// TRUE when a record of this name was created before (and FALSE after
+// noting that it has been now).
+static bool RecordExistedBefore(const char* name)
+{
+    wchar_t value[80];
+    _snwprintf(value, sizeof(value) / sizeof(value[0]) - 1, L"%hs", name);
+    value[sizeof(value) / sizeof(value[0]) - 1] = L'\0';
+    HKEY key = NULL;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kWitnessKey, 0, NULL, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, &key,
+                        NULL) != ERROR_SUCCESS)
+        return false;
+    bool existed = RegQueryValueExW(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
+    if (!existed) {
+        DWORD one = 1;
+        RegSetValueExW(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
+    }
+    RegCloseKey(key);
+    return existed;
+}
+
+// The check of a record's owed replies, in the upper half of its progress
+// word: any other word is a record no holder of ours wrote.
+static uint32_t Check(uint32_t countAndRead, const volatile KrxExchangeRecordData* data)
+{
+    uint32_t hash = 0x811C9DC5u ^ countAndRead;
+    uint32_t count = countAndRead & 0xFF;
+    for (uint32_t i = 0; i < count && i < KRX_OWED_REPLIES_MAX; ++i)
+        hash = (hash ^ data->length[i]) * 0x01000193u;
+    hash = (hash ^ data->seconds) * 0x01000193u;
+    hash ^= hash >> 16;
+    return (hash & 0xFFFF) | 1;  // never 0, so a word with a count always has a check
+}
+
+static uint32_t Progress(uint32_t count, uint32_t read, const volatile KrxExchangeRecordData* data)
+{
+    uint32_t countAndRead = count | (read << 8);
+    return countAndRead | (Check(countAndRead, data) << 16);
+}
+
+void CExchangeRecord::Open(const char* name)
 {
     Close();
     // A file keeps the record when the last program that had the board open
-    // ends; without a temporary folder the record lasts while any program has
-    // the board open.
-    char folder[MAX_PATH + 1];
-    DWORD length = GetTempPathA(sizeof(folder), folder);
+    // ends.
+    wchar_t path[MAX_PATH + 80];
     HANDLE file = INVALID_HANDLE_VALUE;
-    char path[MAX_PATH + 80];
-    if (length > 0 && length < sizeof(folder)) {
-        snprintf(path, sizeof(path), "%s%s.rec", folder, name);
-        file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           NULL, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+    bool created = false;
+    if (KrxRecordPath(name, path, sizeof(path) / sizeof(path[0]))) {
+        file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, NULL);
+        created = file != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS;
     }
     HANDLE mapping = NULL;
-    if (file != INVALID_HANDLE_VALUE) {
-        mapping = CreateFileMappingA(file, NULL, PAGE_READWRITE, 0, sizeof(KrxExchangeRecordData), NULL);
-    } else {
-        snprintf(path, sizeof(path), "%s_REC", name);
-        mapping =
-            CreateFileMappingA(INVALID_HANDLE_VALUE, NULL, PAGE_READWRITE, 0, sizeof(KrxExchangeRecordData), path);
-    }
+    if (file != INVALID_HANDLE_VALUE)
+        mapping = CreateFileMappingW(file, NULL, PAGE_READWRITE, 0, sizeof(KrxExchangeRecordData), NULL);
     void* view = mapping != NULL ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(KrxExchangeRecordData)) : NULL;
     if (view == NULL) {
-        DWORD error = GetLastError();
         if (mapping != NULL)
             CloseHandle(mapping);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
-        SetLastError(error);
-        return FALSE;
+        // No program after this one could see what this one leaves owed:
+        // the board's state is unknown until this process has drained it.
+        memset(&m_own, 0, sizeof(m_own));
+        m_data = &m_own;
+        m_private = true;
+        return;
     }
-    m_file = file != INVALID_HANDLE_VALUE ? file : NULL;
+    m_file = file;
     m_mapping = mapping;
     m_data = static_cast<volatile KrxExchangeRecordData*>(view);
-    return TRUE;
+    // A new file of a record that existed before stays all zero: unknown.
+    if (created && !RecordExistedBefore(name))
+        Clear();
 }
 
 void CExchangeRecord::Close()
 {
-    if (m_data != NULL)
+    if (m_data != NULL && !m_private)
         UnmapViewOfFile(const_cast<KrxExchangeRecordData*>(m_data));
     if (m_mapping != NULL)
         CloseHandle(m_mapping);
@@ -54,17 +110,24 @@ void CExchangeRecord::Close()
     m_data = NULL;
     m_mapping = NULL;
     m_file = NULL;
+    m_private = false;
 }
 
 void CExchangeRecord::Expect(const KrxOwedReplies& owed)
 {
-    // The lengths first, the count last: a holder that ends in between leaves
-    // the record as it was before this request, which had not gone out yet.
+    // The lengths first, the progress word last: a holder that ends in
+    // between leaves the record as it was before this request (the check of
+    // the old word no longer matching makes it unknown), which had not gone
+    // out yet.
     uint32_t count = owed.count < KRX_OWED_REPLIES_MAX ? owed.count : KRX_OWED_REPLIES_MAX;
-    for (uint32_t i = 0; i < count; ++i)
+    uint32_t seconds = 0;
+    for (uint32_t i = 0; i < count; ++i) {
         m_data->length[i] = owed.length[i];
+        seconds |= (uint32_t)owed.seconds[i] << (8 * i);
+    }
+    m_data->seconds = seconds;
     MemoryBarrier();
-    m_data->progress = count;
+    m_data->progress = count > 0 ? Progress(count, 0, m_data) : 0;
 }
 
 void CExchangeRecord::ReplyRead()
@@ -72,27 +135,34 @@ void CExchangeRecord::ReplyRead()
     uint32_t progress = m_data->progress;
     uint32_t count = progress & 0xFF;
     uint32_t read = (progress >> 8) & 0xFF;
-    m_data->progress = read + 1 < count ? count | ((read + 1) << 8) : 0;
+    m_data->progress = read + 1 < count ? Progress(count, read + 1, m_data) : 0;
 }
 
 void CExchangeRecord::Clear()
 {
     m_data->progress = 0;
+    MemoryBarrier();
+    m_data->magic = KRX_RECORD_MAGIC;
 }
 
-bool CExchangeRecord::NextOwed(uint32_t* length)
+void CExchangeRecord::MarkUnknown()
 {
+    m_data->magic = 0;
+}
+
+KrxOwedState CExchangeRecord::NextOwed(uint32_t* length, uint8_t* seconds)
+{
+    if (m_data->magic != KRX_RECORD_MAGIC)
+        return KrxOwedUnknown;
     uint32_t progress = m_data->progress;
     if (progress == 0)
-        return false;
+        return KrxOwedNothing;
     uint32_t count = progress & 0xFF;
     uint32_t read = (progress >> 8) & 0xFF;
-    // Written by no holder of ours (a damaged file): nothing can be read by it.
-    if (count > KRX_OWED_REPLIES_MAX || read >= count || (progress >> 16) != 0 ||
-        m_data->length[read] > KRX_OWED_LENGTH_MAX) {
-        m_data->progress = 0;
-        return false;
-    }
+    if (count > KRX_OWED_REPLIES_MAX || read >= count || (progress >> 16) != Check(progress & 0xFFFF, m_data) ||
+        m_data->length[read] > KRX_OWED_LENGTH_MAX)
+        return KrxOwedUnknown;
     *length = m_data->length[read];
-    return true;
+    *seconds = (uint8_t)(m_data->seconds >> (8 * read));
+    return KrxOwedReply;
 }

@@ -68,9 +68,11 @@ inline unsigned int KrxReplyStatus(const TransferBuffer& reply)
 // ended, so no other exchange comes between a request and its reply or
 // between the phases of a two-phase command. Held again by the same thread, it
 // nests. The outermost hold first reads away the replies that a holder which
-// ended inside its command left owed (the board's record), so the command
-// starts in step with the board; a failed wait or a failed read there is the
-// command's failure (Status).
+// ended inside its command left owed (the board's record), each awaited at
+// most for its bound, or drains the board when the record says nothing
+// reliable, so the command starts in step with the board; a failed wait, or a
+// read there that failed other than by its time-out, is the command's
+// failure (Status).
 class CExchangeLock {
 public:
     CExchangeLock();

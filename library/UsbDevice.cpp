@@ -96,10 +96,7 @@ BOOL CUsbDevice::Open(const GUID& guid, int index)
         return FALSE;
     }
 #endif
-    if (!m_exchangeRecord.Open(name)) {
-        m_lastError = GetLastError();
-        return FALSE;
-    }
+    m_exchangeRecord.Open(name);
     return TRUE;
 }
 
@@ -240,7 +237,7 @@ unsigned int CUsbDevice::Transfer(const PipeTableData& pipes, TransferBuffer* re
         return KRXUSB20_RET_OK;
     }
     ResetEvent(event);
-    PipeRequestHeader header = { (uint8_t)pipes.inPipeIndex, 0, { 0, 0 } };
+    PipeRequestHeader header = { (uint8_t)pipes.inPipeIndex, response->seconds, { 0, 0 } };
     DWORD received = 0;
     unsigned int status = RequestWithEvent(m_hDevice, &overlapped, IOCTL_BULK_READ, &header, sizeof(header),
                                            response->data, response->length, &received);

@@ -12,12 +12,14 @@ struct PipeTableData;
 // One side of an exchange: bytes to send, or the reply area and what arrived.
 // A request built with headroom bytes of its own buffer free in front of data
 // is sent from that buffer: the exchange puts its pipe header there instead
-// of copying the request again.
+// of copying the request again. A response with seconds set is read with
+// that time-out (the driver's, from the pipe header; 0 is none).
 struct TransferBuffer {
     uint8_t* data;
     uint32_t length;
     uint32_t actual;
     uint32_t headroom = 0;
+    uint8_t seconds = 0;
 };
 
 class CUsbDevice {

@@ -6,6 +6,43 @@
 
 namespace {
 
+// The record file of this process's scripted board.
+std::wstring RecordFile()
+{
+    const GUID guid = KRX_GUID_DEVINTERFACE_BOARD_INIT;  // the scripted board has the same path on every GUID
+    char path[256];
+    DWORD error = 0;
+    if (!KrxFindInterfacePath(guid, 0, path, sizeof(path), &error))
+        return std::wstring();
+    char key[24];
+    KrxDeviceKey(path, key, sizeof(key));
+#ifdef KRX_LEGACY_DRIVER
+    std::string name = std::string(KRX_OPEN_MUTEX_NAME) + "_" + key;
+#else
+    std::string name = std::string("KRX05API_XCHG_") + key;
+#endif
+    wchar_t file[MAX_PATH + 80];
+    if (!KrxRecordPath(name.c_str(), file, sizeof(file) / sizeof(file[0])))
+        return std::wstring();
+    return file;
+}
+
+#ifndef KRX_LEGACY_DRIVER
+// Writes bytes over the start of the file.
+bool Overwrite(const std::wstring& file, const Bytes& bytes, DWORD disposition = OPEN_EXISTING)
+{
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                disposition, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool ok = bytes.empty() ||
+              (WriteFile(handle, bytes.data(), (DWORD)bytes.size(), &written, NULL) && written == bytes.size());
+    CloseHandle(handle);
+    return ok;
+}
+#endif
+
 DWORD WINAPI ReadRegister(void*)
 {
     uint8_t buf[4];
@@ -47,6 +84,53 @@ protected:
         io.readStalled = NULL;
         io.stallReadAfter = -1;
     }
+
+    // The time-out byte of each bulk read's pipe header, in order.
+    std::vector<int> ReadSeconds()
+    {
+        std::vector<int> seconds;
+        for (const ScriptedRequest& request : io.log) {
+            if (request.code == IOCTL_BULK_READ)
+                seconds.push_back(request.input.size() >= 4 ? request.input[1] : -1);
+        }
+        return seconds;
+    }
+
+    // The library let go of the board and took it again, as the next program does.
+    void Reopen()
+    {
+        KRX05API_Close(2);
+        KRX05API_End();
+        KRX05API_Init();
+        ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    }
+
+    // The next command reads away first what the ended one left owed (the
+    // board's replies in owed, read with owedSizes), then reads its own reply
+    // alone; the one after is in step.
+    void ExpectOwnReplyAfter(const std::vector<std::string>& owed, const std::vector<DWORD>& owedSizes)
+    {
+        // "timeout": the read ends at its time-out (the driver's status).
+        for (const std::string& reply : owed) {
+            if (reply == "timeout")
+                io.QueueReadError(ERROR_SEM_TIMEOUT);
+            else
+                io.QueueRead(HexBytes(reply));
+        }
+        const size_t before = io.ReadSizes().size();
+        io.QueueRead(HexBytes("00 77 88 99"));
+        uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
+        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x60, sizeof(buf), buf, 0));
+        EXPECT_EQ("77 88 99", HexText(buf, sizeof(buf)));
+        std::vector<DWORD> sizes = io.ReadSizes();
+        std::vector<DWORD> expected = owedSizes;
+        expected.push_back(4);
+        EXPECT_EQ(expected, std::vector<DWORD>(sizes.begin() + before, sizes.end()));
+        io.QueueRead(HexBytes("00 AB"));
+        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x61, 1, buf, 0));
+        EXPECT_EQ(0xAB, buf[0]);
+        EXPECT_EQ(expected.size() + 1, io.ReadSizes().size() - before);
+    }
 };
 
 TEST_F(AbandonedExchangeTest, RepliesOwedToAnEndedCommandAreReadAwayFirst)
@@ -57,13 +141,14 @@ TEST_F(AbandonedExchangeTest, RepliesOwedToAnEndedCommandAreReadAwayFirst)
         int stallAt;
         std::vector<std::string> owed;  // the replies the board still sends the ended command
         std::vector<DWORD> owedSizes;   // and the lengths they are read away with
+        std::vector<int> owedSeconds;   // and the time-out each is read away with
         // clang-format off
     } cases[] = {
-        { "short read", ReadRegister, 0, { "00 11 22 33 44" }, { 5 } },
-        { "write", WriteRegister, 0, { "00" }, { 1 } },
-        { "long read after its data", ReadBootMemory, 1, { "00" }, { 1024 } },
+        { "short read", ReadRegister, 0, { "00 11 22 33 44" }, { 5 }, { 5 } },
+        { "write", WriteRegister, 0, { "00" }, { 1 }, { 5 } },
+        { "long read after its data", ReadBootMemory, 1, { "00" }, { 1024 }, { 5 } },
         { "long read before its data", ReadBootMemory, 0,
-          { "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "00" }, { 16, 1024 } },
+          { "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "00" }, { 16, 1024 }, { 5, 5 } },
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -80,6 +165,18 @@ TEST_F(AbandonedExchangeTest, RepliesOwedToAnEndedCommandAreReadAwayFirst)
         std::vector<DWORD> expected = c.owedSizes;
         expected.push_back(4);
         EXPECT_EQ(expected, std::vector<DWORD>(sizes.begin() + before, sizes.end()));
+        // The replies owed to the ended command are awaited for their bound
+        // (the driver's time-out, from the read's pipe header); the command's
+        // own read goes out as ever, with none.
+        std::vector<int> seconds = ReadSeconds();
+        std::vector<int> expectedSeconds;
+#ifndef KRX_LEGACY_DRIVER
+        expectedSeconds = c.owedSeconds;
+#else
+        expectedSeconds.assign(c.owedSeconds.size(), 0);  // the older driver's reads take none
+#endif
+        expectedSeconds.push_back(0);
+        EXPECT_EQ(expectedSeconds, std::vector<int>(seconds.end() - expectedSeconds.size(), seconds.end()));
 
         // In step afterwards: the next command reads its own reply alone.
         io.QueueRead(HexBytes("00 AB"));
@@ -87,6 +184,18 @@ TEST_F(AbandonedExchangeTest, RepliesOwedToAnEndedCommandAreReadAwayFirst)
         EXPECT_EQ(0xAB, buf[0]);
         EXPECT_EQ(expected.size() + 1, io.ReadSizes().size() - before);
     }
+}
+
+TEST_F(AbandonedExchangeTest, AReplyNotAnsweredWithinItsBoundIsTakenAsGone)
+{
+    // The ended command owed its data and its status packet; the board sends
+    // neither within the bound (the ended program read them before its end
+    // was recorded, or the board lost them): the command goes on, in step.
+    EndInsideRead(ReadBootMemory, 0);
+    ExpectOwnReplyAfter({ "timeout" }, { 16 });
+    // Likewise when the data came and the status packet does not.
+    EndInsideRead(ReadBootMemory, 0);
+    ExpectOwnReplyAfter({ "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "timeout" }, { 16, 1024 });
 }
 
 TEST_F(AbandonedExchangeTest, AReadAwayThatFailsFailsTheCommandAndEndsWhatWasOwed)
@@ -126,5 +235,107 @@ TEST_F(AbandonedExchangeTest, AFailedWaitForTheBoardFailsTheCommand)
     EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
     lock = NULL;
 }
+
+TEST_F(AbandonedExchangeTest, EveryProgramFindsTheSameRecordWhateverItsTemporaryFolder)
+{
+    // The record is not taken from TMP or TEMP, nor spelled in the ANSI code
+    // page: a program with other ones, or with one the code page cannot
+    // spell, finds what the ended program left owed.
+    wchar_t oldTmp[MAX_PATH] = L"";
+    wchar_t oldTemp[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+    const std::wstring before = RecordFile();
+    ASSERT_FALSE(before.empty());
+    for (const wchar_t* folder : { L"C:\\krx-other-tmp", L"C:\\tmp\u03C9" }) {
+        SCOPED_TRACE(folder == std::wstring(L"C:\\krx-other-tmp") ? "another folder"
+                                                                  : "a folder outside the ANSI code page");
+        CreateDirectoryW(folder, NULL);
+        EndInsideRead(ReadRegister, 0);
+        KRX05API_Close(2);
+        KRX05API_End();
+        SetEnvironmentVariableW(L"TMP", folder);
+        SetEnvironmentVariableW(L"TEMP", folder);
+        KRX05API_Init();
+        ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+        EXPECT_EQ(before, RecordFile());
+        ExpectOwnReplyAfter({ "00 11 22 33 44" }, { 5 });
+        SetEnvironmentVariableW(L"TMP", oldTmp);
+        SetEnvironmentVariableW(L"TEMP", oldTemp);
+        RemoveDirectoryW(folder);
+    }
+}
+
+TEST_F(AbandonedExchangeTest, TheRecordCannotBeDeletedWhileTheBoardIsOpen)
+{
+    const std::wstring file = RecordFile();
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str()));
+    EXPECT_FALSE(DeleteFileW(file.c_str()));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str()));
+}
+
+#ifndef KRX_LEGACY_DRIVER
+HANDLE g_blocker = INVALID_HANDLE_VALUE;
+
+TEST_F(AbandonedExchangeTest, ALostOrDamagedRecordDrainsTheBoardBeforeTheNextCommand)
+{
+    // The record of a reply owed to an ended command lost, emptied, damaged
+    // or made unwritable: the next command does not take the board as owing
+    // nothing. It reads away whatever the board sends (pieces of 1 MiB)
+    // until it has sent nothing for the short bound, then its own request.
+    const std::wstring file = RecordFile();
+    ASSERT_FALSE(file.empty());
+    struct Case {
+        const char* name;
+        bool whileOpen;  // damaged while the board is open, not between programs
+        bool (*damage)(const std::wstring& file);
+        // clang-format off
+    } cases[] = {
+        { "deleted", false, [](const std::wstring& f) { return DeleteFileW(f.c_str()) != FALSE; } },
+        { "emptied", false, [](const std::wstring& f) { return Overwrite(f, Bytes(), TRUNCATE_EXISTING); } },
+        { "garbage", false, [](const std::wstring& f) { return Overwrite(f, HexBytes("13 37 C0 DE 01 00 00 00")); } },
+        { "a wrong check", false, [](const std::wstring& f) { return Overwrite(f, HexBytes("4B 58 52 31 01 00 00 00")); } },
+        { "garbage while open", true, [](const std::wstring& f) { return Overwrite(f, HexBytes("FF FF FF FF")); } },
+        { "unwritable", false, [](const std::wstring& f) {
+              // Read-only, and held by another program without sharing (a
+              // read-only attribute alone does not stop a privileged user).
+              g_blocker = CreateFileW(f.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+              return SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_READONLY) && g_blocker != INVALID_HANDLE_VALUE; } },
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndInsideRead(ReadRegister, 0);
+        if (!c.whileOpen) {
+            KRX05API_Close(2);
+            KRX05API_End();
+        }
+        ASSERT_TRUE(c.damage(file));
+        if (!c.whileOpen) {
+            KRX05API_Init();
+            ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+        }
+        const size_t before = io.log.size();
+        ExpectOwnReplyAfter({ "00 11 22 33 44", "timeout" }, { 0x100000, 0x100000 });
+        std::vector<int> seconds;
+        for (size_t i = before; i < io.log.size(); ++i) {
+            if (io.log[i].code == IOCTL_BULK_READ)
+                seconds.push_back(io.log[i].input.size() >= 4 ? io.log[i].input[1] : -1);
+        }
+        EXPECT_EQ(std::vector<int>({ 5, 5, 0, 0 }), seconds);
+        if (g_blocker != INVALID_HANDLE_VALUE) {
+            CloseHandle(g_blocker);
+            g_blocker = INVALID_HANDLE_VALUE;
+        }
+        if (SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL) && std::string(c.name) == "unwritable") {
+            // The file kept the ended command's reply as owed, which this
+            // process could not write away: the next program that has the
+            // record waits for it its bound, and goes on.
+            Reopen();
+            ExpectOwnReplyAfter({ "timeout" }, { 5 });
+        }
+    }
+}
+#endif
 
 }  // namespace

@@ -103,4 +103,72 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
     }
 }
 
+TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBound)
+{
+    // The board never answers one command; the program waiting for it is
+    // ended, and the board answers again. The next program waits for the
+    // lost reply its bound (a register command's: 5 seconds), takes it as
+    // gone and runs its own commands in step.
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    EXPECT_OK(Command("fault board0 noreply 0x00"));
+    {
+        EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
+        ASSERT_TRUE(ended.Started());
+        ASSERT_TRUE(WaitFor("waiting board0", "ok 1"));
+        ended.End();
+    }
+    EXPECT_OK(Command("fault board0 clear"));
+    const std::string out =
+        RunProbe("Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 I2CBlockWrite 0x10 0x40 C1C2C3C4 0 "
+                 "I2CBlockRead 0x10 0x40 4 0 Close 2");
+    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
+    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "C1 C2 C3 C4"))) << out;
+    EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+}
+
+TEST_F(EndedProgramTest, ProgramsWithTheirOwnTemporaryFoldersShareTheRecord)
+{
+    // The ended program, or the next, runs with TMP and TEMP of its own (one
+    // the ANSI code page cannot spell, too): the next still reads away the
+    // reply owed to the ended one.
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    wchar_t oldTmp[MAX_PATH] = L"";
+    wchar_t oldTemp[MAX_PATH] = L"";
+    GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
+    GetEnvironmentVariableW(L"TEMP", oldTemp, MAX_PATH);
+    auto setTemp = [](const wchar_t* tmp, const wchar_t* temp) {
+        SetEnvironmentVariableW(L"TMP", tmp);
+        SetEnvironmentVariableW(L"TEMP", temp);
+    };
+    const wchar_t* folders[] = { L"C:\\krx-own-tmp", L"C:\\tmp\u03C9" };
+    for (const wchar_t* folder : folders)
+        CreateDirectoryW(folder, NULL);
+    for (int endedHasItsOwn = 0; endedHasItsOwn < 2; ++endedHasItsOwn) {
+        for (const wchar_t* folder : folders) {
+            SCOPED_TRACE(std::string(endedHasItsOwn ? "the ended program" : "the next program") +
+                         (folder == folders[0] ? ", another folder" : ", a folder outside the ANSI code page"));
+            EXPECT_OK(Command("hold board0 0x00"));
+            if (endedHasItsOwn)
+                setTemp(folder, folder);
+            EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
+            setTemp(oldTmp, oldTemp);
+            ASSERT_TRUE(ended.Started());
+            ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
+            ended.End();
+            EXPECT_EQ("ok 1", Command("release board0"));
+            if (!endedHasItsOwn)
+                setTemp(folder, folder);
+            const std::string out = RunProbe("Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 Close 2");
+            setTemp(oldTmp, oldTemp);
+            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
+            EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+        }
+    }
+    for (const wchar_t* folder : folders)
+        RemoveDirectoryW(folder);
+}
+
 }  // namespace
