@@ -9,6 +9,7 @@
 #include "Imx219InitWrites.h"
 #include "SensorPluginResource.h"
 #include "UiDriver.h"
+#include "testing/Launch.h"
 
 #include <stdio.h>
 #include <fstream>
@@ -65,13 +66,10 @@ protected:
         std::string command = "sensorhost.exe \"" + s_log +
                               "\" 0624=0C 0625=D0 0626=09 0627=A0 0157=20 0158=01 0159=23 015A=06 015B=E0"
                               " --version 3.1.2";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        std::vector<char> line(command.begin(), command.end());
-        line.push_back('\0');
-        ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &s_process));
+        std::string error;
+        ASSERT_TRUE(LaunchProgram(command, LaunchOptions(), &s_process, &error)) << error;
         s_dialog = WaitForWindow(s_process.dwProcessId, "#32770", "IMX219 Setting", kWait);
-        ASSERT_NE(s_dialog, (HWND)NULL);
+        ASSERT_NE(s_dialog, (HWND)NULL) << "sensorhost " << ProcessState(s_process.hProcess);
     }
 
     static void TearDownTestSuite()

@@ -87,5 +87,8 @@ protected:
 
 private:
     bool AnswerUsbWarning(DWORD timeoutMs);
+    // A failure naming the missing window, the program's windows and what
+    // became of its process.
+    void ReportMissing(const std::string& what);
     static int s_counter;
 };

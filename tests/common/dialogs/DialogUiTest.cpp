@@ -23,9 +23,9 @@ HWND WaitForMsgDialog(const HostProcess& host)
 TEST(MsgDialogUi, ShowsTextIgnoresEnterAndEndsWithEscape)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msg 12001"));
+    ASSERT_TRUE(host.Start("msg 12001")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_EQ(GetItemText(dlg, IDC_MSG_TEXT), "Applying setting file into camera register.");
 
     ASSERT_TRUE(PressKeyAndWait(dlg, VK_RETURN, kWait));
@@ -38,9 +38,9 @@ TEST(MsgDialogUi, ShowsTextIgnoresEnterAndEndsWithEscape)
 TEST(MsgDialogUi, PostedCloseEndsWithCancel)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msg 12001"));
+    ASSERT_TRUE(host.Start("msg 12001")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     PostMessageA(dlg, WM_CLOSE, 0, 0);
     EXPECT_EQ(host.Wait(kWait), IDCANCEL);
 }
@@ -48,9 +48,9 @@ TEST(MsgDialogUi, PostedCloseEndsWithCancel)
 TEST(MsgDialogUi, MissingTextOpensEmpty)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msg 4242"));
+    ASSERT_TRUE(host.Start("msg 4242")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_EQ(GetItemText(dlg, IDC_MSG_TEXT), "");
     PressKey(dlg, VK_ESCAPE);
     EXPECT_EQ(host.Wait(kWait), IDCANCEL);
@@ -59,9 +59,9 @@ TEST(MsgDialogUi, MissingTextOpensEmpty)
 TEST(FrameworkUi, HandlerResultReachesTheSender)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("copydata"));
+    ASSERT_TRUE(host.Start("copydata")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     char payload[] = "request";
     COPYDATASTRUCT data = { 103, sizeof(payload), payload };
     EXPECT_EQ(SendMessageA(dlg, WM_COPYDATA, 0, (LPARAM)&data), 104);
@@ -72,9 +72,9 @@ TEST(FrameworkUi, HandlerResultReachesTheSender)
 TEST(SelBoardDlgUi, ListsNamesAndReturnsThePickedBoard)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard 0:KRB-03W 1:KRB-06(HDMI) 2:KRD-06-UVC"));
+    ASSERT_TRUE(host.Start("selboard 0:KRB-03W 1:KRB-06(HDMI) 2:KRD-06-UVC")) << host.Error();
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     std::vector<std::string> expected = { "0:KRB-03W", "1:KRB-06(HDMI)", "2:KRD-06-UVC" };
     EXPECT_EQ(GetComboEntries(dlg, IDC_BOARD_COMBO), expected);
     EXPECT_EQ(GetComboSelection(dlg, IDC_BOARD_COMBO), 0);
@@ -87,9 +87,9 @@ TEST(SelBoardDlgUi, ListsNamesAndReturnsThePickedBoard)
 TEST(SelBoardDlgUi, CaptionCloseCancelsAndKeepsSelectionZero)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard a b"));
+    ASSERT_TRUE(host.Start("selboard a b")) << host.Error();
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     PickComboEntry(dlg, IDC_BOARD_COMBO, 1);
     CloseByCaption(dlg);
     EXPECT_EQ(host.Wait(kWait), IDCANCEL * 100 + 0 + 1);
@@ -98,9 +98,9 @@ TEST(SelBoardDlgUi, CaptionCloseCancelsAndKeepsSelectionZero)
 TEST(SelBoardDlgUi, EmptyListStoresNoSelection)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard"));
+    ASSERT_TRUE(host.Start("selboard")) << host.Error();
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_TRUE(GetComboEntries(dlg, IDC_BOARD_COMBO).empty());
     ASSERT_TRUE(Click(dlg, IDOK));
     EXPECT_EQ(host.Wait(kWait), IDOK * 100 + CB_ERR + 1);
@@ -116,9 +116,9 @@ TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
     ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
 
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard a b", "[dlghost]\r\nPREV_WINDOW_POS=0\r\n"));
+    ASSERT_TRUE(host.Start("selboard a b", "[dlghost]\r\nPREV_WINDOW_POS=0\r\n")) << host.Error();
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     // The dialog may still be moving into place when it shows.
     const RECT& m = info.rcMonitor;
     const auto centred = [&m](const RECT& r) {
@@ -138,9 +138,9 @@ TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
 TEST(FrameworkUi, MessageBoxIsReadAndAnswered)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msgbox Proceed?"));
+    ASSERT_TRUE(host.Start("msgbox Proceed?")) << host.Error();
     MessageBoxInfo box;
-    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box));
+    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box)) << "the dialog host " << host.State();
     EXPECT_EQ(box.caption, "dlghost");  // the application name
     EXPECT_EQ(box.text, "Proceed?");
     std::vector<int> ids;
@@ -154,9 +154,9 @@ TEST(FrameworkUi, MessageBoxIsReadAndAnswered)
 TEST(FrameworkUi, FileDialogIsFilledAndConfirmed)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("filedlg chosen.txt"));
+    ASSERT_TRUE(host.Start("filedlg chosen.txt")) << host.Error();
     HWND dlg = WaitForFileDialog(host.Id(), kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     std::string target = host.Directory() + "\\dlghost.ini";
     FILE* f = fopen(target.c_str(), "wb");  // an existing file to open
     ASSERT_NE(f, (FILE*)NULL);
@@ -198,9 +198,9 @@ void ClickAndSettle(HWND dialog, int id)
 TEST(ClippingDialogUi, EnableCentreValidateAndStore)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("clip 1920 1080 0 5 8191 6 8191"));
+    ASSERT_TRUE(host.Start("clip 1920 1080 0 5 8191 6 8191")) << host.Error();
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_EQ("1920 x 1080", GetItemText(dlg, IDC_CLIP_DETECTED));
     for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
         EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
@@ -224,7 +224,7 @@ TEST(ClippingDialogUi, EnableCentreValidateAndStore)
     SetEditText(dlg, IDC_CLIP_WIDTH, "8193");
     PostMessageA(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
     MessageBoxInfo box;
-    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box));
+    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box)) << "the dialog host " << host.State();
     EXPECT_EQ("Please enter an integer between 1 and 8192.", box.text);
     AnswerMessageBox(box, IDOK);
     WaitForWindowGone(box.window, kWait);
@@ -246,9 +246,9 @@ TEST(ClippingDialogUi, CancelKeepsTheRectangle)
     } cases[] = { { "clip -1 -1 1 10 100 20 200", "clip", "(Error)" }, { "clip2 0 0", "clip2", "(No Input)" } };
     for (const Case& c : cases) {
         HostProcess host;
-        ASSERT_TRUE(host.Start(c.args));
+        ASSERT_TRUE(host.Start(c.args)) << host.Error();
         HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
-        ASSERT_NE(dlg, (HWND)NULL) << c.dialog;
+        ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State() << ": " << c.dialog;
         EXPECT_EQ(c.detected, GetItemText(dlg, IDC_CLIP_DETECTED)) << c.dialog;
         // Without a detected size centring does nothing.
         if (!IsItemEnabled(dlg, IDC_CLIP_X0))
@@ -267,9 +267,9 @@ TEST(ClippingDialogUi, CancelKeepsTheRectangle)
 TEST(ClippingDialogUi, TwoRectanglesEnableAndCentreApart)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("clip2 1920 1080"));
+    ASSERT_TRUE(host.Start("clip2 1920 1080")) << host.Error();
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     ClickAndSettle(dlg, IDC_CLIP_SUB_ENABLE);
     for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
         EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
