@@ -7,13 +7,12 @@
 
 #include "testing/SimHostProcess.h"
 #include "UiDriver.h"
+#include "WaitBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-const DWORD kUiWaitMs = 20000;
 
 // The folder of the simulated programs, with a trailing backslash.
 std::string SimFolder();
