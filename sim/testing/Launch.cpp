@@ -40,8 +40,10 @@ std::string SystemErrorText(DWORD code)
     return "error " + std::to_string(code) + " (" + (length > 0 ? text : "no text") + ")";
 }
 
-bool LaunchProgram(const std::wstring& commandLine, const LaunchOptions& options, PROCESS_INFORMATION* info,
-                   std::string* error)
+namespace {
+
+// One CreateProcessW; false with the system's error code in *code.
+bool StartOnce(const std::wstring& commandLine, const LaunchOptions& options, PROCESS_INFORMATION* info, DWORD* code)
 {
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -60,12 +62,36 @@ bool LaunchProgram(const std::wstring& commandLine, const LaunchOptions& options
     if (CreateProcessW(NULL, line.data(), NULL, NULL, handles ? TRUE : FALSE, 0, NULL,
                        directory.empty() ? NULL : directory.c_str(), &startup, info))
         return true;
-    const DWORD code = GetLastError();
-    if (error != nullptr)
-        *error = "cannot start " + Utf8(commandLine) +
-                 (options.directory.empty() ? std::string() : " in " + options.directory) + ": " +
-                 SystemErrorText(code);
+    *code = GetLastError();
     *info = PROCESS_INFORMATION();
+    return false;
+}
+
+}  // namespace
+
+bool LaunchProgram(const std::wstring& commandLine, const LaunchOptions& options, PROCESS_INFORMATION* info,
+                   std::string* error)
+{
+    DWORD code = 0;
+    if (StartOnce(commandLine, options, info, &code))
+        return true;
+    std::string failure = "cannot start " + Utf8(commandLine) +
+                          (options.directory.empty() ? std::string() : " in " + options.directory) + ": " +
+                          SystemErrorText(code);
+    // Under Wine a new process now and then ends during its start-up, before
+    // any code of the program has run (CreateProcess then fails with
+    // ERROR_INTERNAL_ERROR: the process ended before it was set up, with no
+    // exit code). Nothing of the program or of the test is involved, so such a
+    // start is made once more; the first failure stays in the test's output.
+    if (code == ERROR_INTERNAL_ERROR) {
+        fprintf(stderr, "%s; starting it once more\n", failure.c_str());
+        fflush(stderr);
+        if (StartOnce(commandLine, options, info, &code))
+            return true;
+        failure += "; once more: " + SystemErrorText(code);
+    }
+    if (error != nullptr)
+        *error = failure;
     return false;
 }
 

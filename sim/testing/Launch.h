@@ -25,7 +25,9 @@ struct LaunchOptions {
 
 // Starts the command line. On success *info holds both handles (the caller
 // closes them). On failure returns false and *error reads
-// "cannot start <command line>: error <code> (<text>)".
+// "cannot start <command line>: error <code> (<text>)". A start that Wine
+// ends before the program's process is set up (ERROR_INTERNAL_ERROR) is made
+// once more, its failure written to the standard error output.
 bool LaunchProgram(const std::string& commandLine, const LaunchOptions& options, PROCESS_INFORMATION* info,
                    std::string* error);
 bool LaunchProgram(const std::wstring& commandLine, const LaunchOptions& options, PROCESS_INFORMATION* info,
