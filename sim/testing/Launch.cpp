@@ -78,11 +78,11 @@ bool LaunchProgram(const std::wstring& commandLine, const LaunchOptions& options
     std::string failure = "cannot start " + Utf8(commandLine) +
                           (options.directory.empty() ? std::string() : " in " + options.directory) + ": " +
                           SystemErrorText(code);
-    // Under Wine a new process now and then ends during its start-up, before
-    // any code of the program has run (CreateProcess then fails with
-    // ERROR_INTERNAL_ERROR: the process ended before it was set up, with no
-    // exit code). Nothing of the program or of the test is involved, so such a
-    // start is made once more; the first failure stays in the test's output.
+    // Under Wine, on a busy machine, a new process now and then ends while
+    // Wine sets it up, with no exit code of its own and before the program's
+    // main code runs; CreateProcess then fails with ERROR_INTERNAL_ERROR. The
+    // program never started, so such a start is made once more; the first
+    // failure stays in the test's output.
     if (code == ERROR_INTERNAL_ERROR) {
         fprintf(stderr, "%s; starting it once more\n", failure.c_str());
         fflush(stderr);
