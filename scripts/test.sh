@@ -22,13 +22,17 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # program that holds the desktop for the whole run, started here, brings the
 # desktop up now, detached from every test's output; the tests start once it
 # is there.
+# On a busy machine, or the first time after the prefix was made, that can take
+# a while; a desktop that is not there after two minutes is reported.
 "$here/scripts/wine-cmd" notepad.exe </dev/null >/dev/null 2>&1 &
-for _ in $(seq 150); do
+desktop=
+for _ in $(seq 600); do
   for pid in $(pgrep -f 'explorer.exe /desktop'); do
-    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && break 2
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && desktop=$pid && break 2
   done
   sleep 0.2
 done
+[ -n "$desktop" ] || echo "test.sh: Wine's desktop did not come up within 120 s; tests that show windows may wait for each other" >&2
 
 cd "$build"
 status=0

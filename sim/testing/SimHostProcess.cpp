@@ -1,6 +1,7 @@
 // SimHostProcess.cpp - a device host owned by a test.
 #include "SimHostProcess.h"
 #include "common/SimPipe.h"
+#include "testing/Launch.h"
 
 #include <stdio.h>
 
@@ -70,29 +71,27 @@ bool CSimHostProcess::Start(const std::string& profilePath, const std::string& p
     SetEnvironmentVariableA(SIM_PIPE_ENV, pipeName.c_str());
     std::string command = "\"" + SimProgramFolder() + "\\krxdevhost.exe\" --profile \"" + profilePath + "\" --pipe " +
                           pipeName + " --parent " + std::to_string(GetCurrentProcessId());
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof(startup));
-    startup.cb = sizeof(startup);
     PROCESS_INFORMATION info;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &info)) {
+    std::string failure;
+    if (!LaunchProgram(command, LaunchOptions(), &info, &failure)) {
         if (error != nullptr)
-            *error = "cannot start " + command;
+            *error = failure;
         return false;
     }
     CloseHandle(info.hThread);
     m_process = info.hProcess;
-    for (int i = 0; i < 200; ++i) {
+    const ULONGLONG deadline = GetTickCount64() + kHostStartWaitMs;
+    do {
         std::string answer;
         if (SimControl(pipeName, "ping", &answer, 50) && answer == "ok")
             return true;
         if (WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0)
             break;
         Sleep(50);
-    }
+    } while (GetTickCount64() < deadline);
     if (error != nullptr)
-        *error = "the device host did not come up on " + pipeName;
+        *error =
+            "the device host did not come up on " + pipeName + "; it " + ProcessState(m_process) + " (" + command + ")";
     Stop();
     return false;
 }

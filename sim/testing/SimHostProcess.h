@@ -10,6 +10,10 @@
 #include <windows.h>
 #include <string>
 
+// How long a device host may take to answer on its control channel once
+// started: long enough for a machine at full load.
+const DWORD kHostStartWaitMs = 30000;
+
 class CSimHostProcess {
 public:
     CSimHostProcess();

@@ -98,7 +98,7 @@ TEST_F(SharedBoardUi, KRDCtlStartsAfterAProgramEndedWaitingForItsReply)
     // read's reply; the reply comes once it has gone.
     EXPECT_EQ("ok", m_host.Command("hold board0 0x00"));
     EndedProgram ended("\"" + SimFolder() + "krprobe.exe\" OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0");
-    ASSERT_TRUE(ended.Started());
+    ASSERT_TRUE(ended.Started()) << ended.Error();
     ASSERT_TRUE(WaitHeld(1));
     ended.End();
     EXPECT_EQ("ok 1", m_host.Command("release board0"));

@@ -2,6 +2,8 @@
 // control dispatch, run on our framework over a scripted USB device.
 #include "FakeUsbStack.h"
 #include "KrxProtocol.h"
+#include "Stopwatch.h"
+#include "WaitBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +55,7 @@ protected:
         Framework()->SubmitIoControl(m_device, m_file, code, input.empty() ? nullptr : input.data(),
                                      (ULONG)input.size(), outputLength, &m_sink, (void*)(intptr_t)tag);
         FakeCompletion completion = {};
-        EXPECT_TRUE(m_sink.Wait(tag, 5000, &completion)) << "request did not complete";
+        EXPECT_TRUE(m_sink.Wait(tag, kThreadWaitMs, &completion)) << "request did not complete";
         return completion;
     }
 
@@ -270,17 +272,17 @@ TEST_F(DriverTest, QueueIsSequentialAndTimeOutsFollowTheHeader)
     // Closing the handle cancels the read; then the queue moves on.
     Framework()->CloseFile(m_device, m_file);
     FakeCompletion completion;
-    ASSERT_TRUE(m_sink.Wait(read, 5000, &completion));
+    ASSERT_TRUE(m_sink.Wait(read, kThreadWaitMs, &completion));
     EXPECT_EQ(STATUS_CANCELLED, completion.status);
-    ASSERT_TRUE(m_sink.Wait(info, 5000, &completion));
+    ASSERT_TRUE(m_sink.Wait(info, kThreadWaitMs, &completion));
     EXPECT_EQ(STATUS_SUCCESS, completion.status);
 
     // Time-out 1 second: the read ends with STATUS_IO_TIMEOUT.
     m_file = 3;
-    DWORD start = GetTickCount();
+    Stopwatch watch;
     completion = Request(IOCTL_BULK_READ, Header(0xFF, 1), 16);
     EXPECT_EQ(STATUS_IO_TIMEOUT, completion.status);
-    EXPECT_GE(GetTickCount() - start, 900u);
+    EXPECT_GE(watch.Ms(), 900);
 }
 
 TEST_F(DriverTest, SurpriseRemovalEndsTheRequestInProgress)
@@ -296,9 +298,9 @@ TEST_F(DriverTest, SurpriseRemovalEndsTheRequestInProgress)
     m_usb.FailPending(STATUS_NO_SUCH_DEVICE);
     Framework()->RemoveDevice(m_device);
     FakeCompletion completion;
-    ASSERT_TRUE(m_sink.Wait(read, 5000, &completion));
+    ASSERT_TRUE(m_sink.Wait(read, kThreadWaitMs, &completion));
     EXPECT_EQ(STATUS_NO_SUCH_DEVICE, completion.status);
-    ASSERT_TRUE(m_sink.Wait(queued, 5000, &completion));
+    ASSERT_TRUE(m_sink.Wait(queued, kThreadWaitMs, &completion));
     EXPECT_FALSE(Framework()->HasDeviceInterface(m_device, kBoardInterface));
     // Requests on the removed device fail at once.
     m_file = 3;

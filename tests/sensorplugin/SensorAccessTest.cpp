@@ -9,6 +9,7 @@
 #include "FakeCaptureFilter.h"
 #include "Imx219InitWrites.h"
 #include "SensorAccess.h"
+#include "Stopwatch.h"
 
 #include <string.h>
 #include <vector>
@@ -160,9 +161,9 @@ TEST_F(SensorAccessTest, AWriteCompletedAtTheThirdPollReturnsAfterTwoWaits)
     CSensorAccess access(Filter());
     access.FindExtensionUnit();
     m_filter->ClearRequests();
-    DWORD start = GetTickCount();
+    Stopwatch watch;
     EXPECT_EQ(access.WriteRegister(0x0157, 0x55), 0);
-    EXPECT_GE(GetTickCount() - start, 180u);  // 100 ms after each of the first two polls
+    EXPECT_GE(watch.Ms(), 180);  // 100 ms after each of the first two polls
     // It returns at the third poll: three reads of the reply, no more.
     int polls = 0;
     for (const KsRequestRecord& r : m_filter->Requests())
@@ -178,14 +179,14 @@ TEST_F(SensorAccessTest, AUnitThatNeverCompletesFailsAfterItsPolls)
     m_firmware.SetFaults(faults);
     CSensorAccess access(Filter());
     access.FindExtensionUnit();
-    DWORD start = GetTickCount();
+    Stopwatch watch;
     EXPECT_EQ(access.WriteRegister(0x0157, 0x55), -2);
-    EXPECT_GE(GetTickCount() - start, 900u);  // ten polls, 100 ms apart
+    EXPECT_GE(watch.Ms(), 900);  // ten polls, 100 ms apart
 
     BYTE data[2] = { 0xEE, 0xEE };
-    start = GetTickCount();
+    watch.Restart();
     EXPECT_EQ(access.ReadRegister(0x0157, 2, data), -2);
-    EXPECT_GE(GetTickCount() - start, 450u);  // 15 ms, then ten polls 50 ms apart
+    EXPECT_GE(watch.Ms(), 450);  // 15 ms, then ten polls 50 ms apart
     EXPECT_EQ(data[0], 0);
     EXPECT_EQ(data[1], 0);
     EXPECT_TRUE(m_sensor.Writes().empty());

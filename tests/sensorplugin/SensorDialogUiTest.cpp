@@ -9,6 +9,8 @@
 #include "Imx219InitWrites.h"
 #include "SensorPluginResource.h"
 #include "UiDriver.h"
+#include "WaitBounds.h"
+#include "testing/Launch.h"
 
 #include <stdio.h>
 #include <fstream>
@@ -19,8 +21,6 @@
 using namespace uidriver;
 
 namespace {
-
-const DWORD kWait = 10000;
 
 std::string Line(uint16_t reg, int value)
 {
@@ -65,13 +65,10 @@ protected:
         std::string command = "sensorhost.exe \"" + s_log +
                               "\" 0624=0C 0625=D0 0626=09 0627=A0 0157=20 0158=01 0159=23 015A=06 015B=E0"
                               " --version 3.1.2";
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof(startup);
-        std::vector<char> line(command.begin(), command.end());
-        line.push_back('\0');
-        ASSERT_TRUE(CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &startup, &s_process));
-        s_dialog = WaitForWindow(s_process.dwProcessId, "#32770", "IMX219 Setting", kWait);
-        ASSERT_NE(s_dialog, (HWND)NULL);
+        std::string error;
+        ASSERT_TRUE(LaunchProgram(command, LaunchOptions(), &s_process, &error)) << error;
+        s_dialog = WaitForWindow(s_process.dwProcessId, "#32770", "IMX219 Setting", kUiWaitMs);
+        ASSERT_NE(s_dialog, (HWND)NULL) << "sensorhost " << ProcessState(s_process.hProcess);
     }
 
     static void TearDownTestSuite()
@@ -79,7 +76,7 @@ protected:
         if (s_dialog) {
             Click(s_dialog, IDCANCEL);
             // ShowDialog returns 0 when the dialog closes, and the host passes it on.
-            EXPECT_EQ(WaitForExit(s_process.hProcess, kWait), 0);
+            EXPECT_EQ(WaitForExit(s_process.hProcess, kUiWaitMs), 0);
         }
         if (s_process.hProcess) {
             TerminateProcess(s_process.hProcess, 1);
@@ -153,13 +150,13 @@ TEST_F(SensorDialogUiTest, OpensWithTheBoardsVersionsAndTheSensorsSettings)
 
 TEST_F(SensorDialogUiTest, InitialiseWritesTheModeAndTheDefaultSettings)
 {
-    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_FULL, kWait));
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_FULL, kUiWaitMs));
     EXPECT_EQ(Joined(NewWrites()), InitLines(true, 3520));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_ANALOG_GAIN), 0);
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_DIGITAL_GAIN), 256);
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_INTEGRATION_TIME), 3520);
 
-    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_1080P, kWait));
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_INIT_1080P, kUiWaitMs));
     EXPECT_EQ(Joined(NewWrites()), InitLines(false, 1760));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_INTEGRATION_TIME), 1760);
 }
@@ -167,11 +164,11 @@ TEST_F(SensorDialogUiTest, InitialiseWritesTheModeAndTheDefaultSettings)
 TEST_F(SensorDialogUiTest, FlipsAreWrittenAtOnce)
 {
     NewWrites();
-    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_HORIZONTAL_FLIP, kWait));
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_HORIZONTAL_FLIP, kUiWaitMs));
     EXPECT_EQ(GetCheck(s_dialog, IDC_HORIZONTAL_FLIP), BST_CHECKED);
     EXPECT_EQ(NewWrites(),
               (std::vector<std::string>{ "0172=01", "0157=00", "0158=01", "0159=00", "015A=06", "015B=E0" }));
-    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_VERTICAL_FLIP, kWait));
+    ASSERT_TRUE(ClickAndWait(s_dialog, IDC_VERTICAL_FLIP, kUiWaitMs));
     std::vector<std::string> writes = NewWrites();
     ASSERT_FALSE(writes.empty());
     EXPECT_EQ(writes[0], "0172=03");
@@ -181,19 +178,19 @@ TEST_F(SensorDialogUiTest, TestPatternsAreWrittenAtOnce)
 {
     NewWrites();
     // After the 1080p initialisation the window is 1920 x 1080.
-    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 2, kWait));
+    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 2, kUiWaitMs));
     EXPECT_EQ(NewWrites(), (std::vector<std::string>{ "0601=02", "0624=07", "0625=80", "0626=04", "0627=38" }));
-    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 0, kWait));
+    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 0, kUiWaitMs));
     EXPECT_EQ(NewWrites(), (std::vector<std::string>{ "0601=00" }));
 }
 
 TEST_F(SensorDialogUiTest, AThumbDragEndsWithTheFinalPositionWritten)
 {
-    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_THUMBPOSITION, 10, kWait));
-    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, kWait));
+    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_THUMBPOSITION, 10, kUiWaitMs));
+    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, kUiWaitMs));
     NewWrites();
 
-    ASSERT_TRUE(DragThumb(s_dialog, IDC_ANALOG_GAIN, { 20, 40 }, kWait));
+    ASSERT_TRUE(DragThumb(s_dialog, IDC_ANALOG_GAIN, { 20, 40 }, kUiWaitMs));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_ANALOG_GAIN), 40);
     // Each message writes the position the bar had when it came.
     std::vector<std::string> gains;
@@ -203,9 +200,9 @@ TEST_F(SensorDialogUiTest, AThumbDragEndsWithTheFinalPositionWritten)
     EXPECT_EQ(gains, (std::vector<std::string>{ "0157=0A", "0157=14", "0157=28", "0157=28" }));
 
     // The line buttons move by 64 within the range and write nothing.
-    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_PAGERIGHT, 0, kWait));
+    ASSERT_TRUE(Scroll(s_dialog, IDC_ANALOG_GAIN, SB_PAGERIGHT, 0, kUiWaitMs));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_ANALOG_GAIN), 104);
-    ASSERT_TRUE(Scroll(s_dialog, IDC_DIGITAL_GAIN, SB_LINELEFT, 0, kWait));
+    ASSERT_TRUE(Scroll(s_dialog, IDC_DIGITAL_GAIN, SB_LINELEFT, 0, kUiWaitMs));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_DIGITAL_GAIN), 256);
     EXPECT_TRUE(NewWrites().empty());
 }

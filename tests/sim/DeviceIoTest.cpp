@@ -2,6 +2,7 @@
 // interface lists, overlapped completion as Windows does it, the Win32 errors
 // of the driver's statuses, and a board restarting.
 #include "SimFixture.h"
+#include "WaitBounds.h"
 #include "KrxProtocol.h"
 #include "DeviceIo.h"
 
@@ -138,7 +139,7 @@ TEST_F(DeviceIoTest, ClosingTheHandleCancelsItsRequests)
     EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(m_event, 300));
     DevIo_CloseHandle(m_device);
     m_device = INVALID_HANDLE_VALUE;
-    EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(m_event, 5000));
+    EXPECT_EQ((DWORD)WAIT_OBJECT_0, WaitForSingleObject(m_event, kThreadWaitMs));
     EXPECT_EQ(kStatusCancelled, overlapped.Internal);
     EXPECT_FALSE(DevIo_GetOverlappedResult(INVALID_HANDLE_VALUE, &overlapped, &transferred, TRUE));
     EXPECT_EQ((DWORD)ERROR_OPERATION_ABORTED, GetLastError());

@@ -1,5 +1,6 @@
 // EndToEndTest.cpp - the simulated library build through the device host,
 // the driver and the board model, and back.
+#include "ProcessRunner.h"
 #include "SimFixture.h"
 #include "KRX05API.h"
 
@@ -11,40 +12,12 @@ namespace {
 
 const char* kOneBoard = "board board0 model=KRB-06(HDMI) version=0A020100 letters=UH flash=2M\n";
 
-// Runs krprobe.exe (beside this test) and returns what it printed.
+// Runs krprobe.exe (beside this test) and returns what it printed (or why it
+// could not start).
 std::string RunProbe(const std::string& arguments)
 {
-    SECURITY_ATTRIBUTES inherit = { sizeof(SECURITY_ATTRIBUTES), NULL, TRUE };
-    HANDLE readEnd = NULL, writeEnd = NULL;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return "cannot create pipe";
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup;
-    memset(&startup, 0, sizeof(startup));
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::string command = "\"" + SimProgramFolder() + "\\krprobe.exe\" " + arguments;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    PROCESS_INFORMATION info;
-    if (!CreateProcessA(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &info)) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
-        return "cannot start krprobe";
-    }
-    CloseHandle(writeEnd);
     std::string output;
-    char buffer[512];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, NULL) && got > 0)
-        output.append(buffer, got);
-    WaitForSingleObject(info.hProcess, 10000);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-    CloseHandle(readEnd);
+    RunProgram("\"" + SimProgramFolder() + "\\krprobe.exe\" " + arguments, &output, 60000);
     return output;
 }
 

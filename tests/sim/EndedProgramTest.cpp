@@ -72,7 +72,7 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
             SCOPED_TRACE(std::string(c.name) + (whileWaiting ? ", released while the next waits" : ""));
             EXPECT_OK(Command(std::string("hold board0 ") + c.hold));
             EndedProgram ended(ProbeCommand(std::string("OpenEx 2 0 0 ") + c.call));
-            ASSERT_TRUE(ended.Started());
+            ASSERT_TRUE(ended.Started()) << ended.Error();
             ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
             ended.End();
             // As on Windows, its handle is closed (its read cancelled) before

@@ -1,7 +1,8 @@
 // HostProcess.cpp - starting and ending the dialog host program.
 #include "HostProcess.h"
+#include "testing/Launch.h"
+
 #include <stdio.h>
-#include <vector>
 
 namespace {
 
@@ -36,23 +37,31 @@ bool HostProcess::Start(const std::string& arguments, const std::string& iniText
     char temp[MAX_PATH + 1] = { 0 };
     GetTempPathA(MAX_PATH, temp);
     char dir[MAX_PATH + 1] = { 0 };
-    snprintf(dir, sizeof(dir), "%sdlghost_%lu_%lu", temp, GetCurrentProcessId(), GetTickCount());
-    if (!CreateDirectoryA(dir, NULL))
+    // The tick count may stand still for a while: the counter keeps the names apart.
+    static int counter = 0;
+    snprintf(dir, sizeof(dir), "%sdlghost_%lu_%lu_%d", temp, GetCurrentProcessId(), GetTickCount(), ++counter);
+    if (!CreateDirectoryA(dir, NULL)) {
+        m_error = std::string("cannot create ") + dir + ": " + SystemErrorText(GetLastError());
         return false;
+    }
     m_dir = dir;
     if (!iniText.empty()) {
         FILE* ini = fopen((m_dir + "\\dlghost.ini").c_str(), "wb");
-        if (!ini)
+        if (!ini) {
+            m_error = "cannot write " + m_dir + "\\dlghost.ini";
             return false;
+        }
         fputs(iniText.c_str(), ini);
         fclose(ini);
     }
-    std::string command = "\"" + ProgramDirectory() + "\\dlghost.exe\" " + arguments;
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    return CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup, &m_info) != FALSE;
+    LaunchOptions options;
+    options.directory = m_dir;
+    return LaunchProgram("\"" + ProgramDirectory() + "\\dlghost.exe\" " + arguments, options, &m_info, &m_error);
+}
+
+std::string HostProcess::State() const
+{
+    return ProcessState(m_info.hProcess);
 }
 
 int HostProcess::Wait(DWORD timeoutMs)

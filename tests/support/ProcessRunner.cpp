@@ -1,4 +1,5 @@
 #include "ProcessRunner.h"
+#include "testing/Launch.h"
 
 #include <windows.h>
 
@@ -14,24 +15,25 @@ int RunProgram(const std::string& commandLine, std::string* output, unsigned tim
 {
     SECURITY_ATTRIBUTES sa = { sizeof(sa), NULL, TRUE };
     HANDLE readOut = NULL, writeOut = NULL, readIn = NULL, writeIn = NULL;
-    if (!CreatePipe(&readOut, &writeOut, &sa, 0) || !CreatePipe(&readIn, &writeIn, &sa, 0))
+    if (!CreatePipe(&readOut, &writeOut, &sa, 0) || !CreatePipe(&readIn, &writeIn, &sa, 0)) {
+        *output = "cannot create the pipes for " + commandLine + ": " + SystemErrorText(GetLastError());
         return -1;
+    }
     SetHandleInformation(readOut, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(writeIn, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdOutput = writeOut;
-    si.hStdError = writeOut;
-    si.hStdInput = readIn;
+    LaunchOptions options;
+    options.input = readIn;
+    options.output = writeOut;
+    options.error = writeOut;
     PROCESS_INFORMATION pi = {};
-    std::string line = commandLine;
-    BOOL started = CreateProcessA(NULL, &line[0], NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi);
+    std::string error;
+    const bool started = LaunchProgram(commandLine, options, &pi, &error);
     CloseHandle(writeOut);
     CloseHandle(readIn);
     if (!started) {
         CloseHandle(readOut);
         CloseHandle(writeIn);
+        *output = error;
         return -1;
     }
     DWORD written = 0;
@@ -41,7 +43,8 @@ int RunProgram(const std::string& commandLine, std::string* output, unsigned tim
     output->clear();
     char chunk[4096];
     DWORD got = 0;
-    DWORD start = GetTickCount();
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    bool ended = false;
     for (;;) {
         DWORD available = 0;
         if (!PeekNamedPipe(readOut, NULL, 0, NULL, &available, NULL))
@@ -58,13 +61,16 @@ int RunProgram(const std::string& commandLine, std::string* output, unsigned tim
                 output->append(chunk, got);
             break;
         }
-        if (GetTickCount() - start > timeoutMs) {
+        if (GetTickCount64() > deadline) {
             TerminateProcess(pi.hProcess, 1);
+            ended = true;
             break;
         }
     }
     DWORD code = (DWORD)-1;
-    if (WaitForSingleObject(pi.hProcess, 1000) == WAIT_OBJECT_0)
+    if (ended)
+        output->append("\n(" + commandLine + " did not end within " + std::to_string(timeoutMs) + " ms: ended)");
+    else if (WaitForSingleObject(pi.hProcess, 1000) == WAIT_OBJECT_0)
         GetExitCodeProcess(pi.hProcess, &code);
     CloseHandle(readOut);
     CloseHandle(pi.hProcess);
@@ -74,11 +80,8 @@ int RunProgram(const std::string& commandLine, std::string* output, unsigned tim
 
 EndedProgram::EndedProgram(const std::string& commandLine)
 {
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
     PROCESS_INFORMATION pi = {};
-    std::string line = commandLine;
-    if (CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
+    if (LaunchProgram(commandLine, LaunchOptions(), &pi, &m_error)) {
         CloseHandle(pi.hThread);
         m_process = pi.hProcess;
     }

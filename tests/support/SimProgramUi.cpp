@@ -1,5 +1,6 @@
 // SimProgramUi.cpp - a dialog program against simulated boards.
 #include "SimProgramUi.h"
+#include "testing/Launch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,12 +122,10 @@ void SimProgramUi::Launch(const std::string& args, const std::string& programFol
 {
     ReleaseProcess();
     const std::string folder = programFolder.empty() ? SimFolder() : programFolder;
-    std::string commandLine = "\"" + folder + m_program + ".exe\" " + args;
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof(startup);
-    std::vector<char> buffer(commandLine.begin(), commandLine.end());
-    buffer.push_back('\0');
-    ASSERT_TRUE(CreateProcessA(NULL, buffer.data(), NULL, NULL, FALSE, 0, NULL, m_dir.c_str(), &startup, &m_process));
+    LaunchOptions options;
+    options.directory = m_dir;
+    std::string error;
+    ASSERT_TRUE(LaunchProgram("\"" + folder + m_program + ".exe\" " + args, options, &m_process, &error)) << error;
 }
 
 bool SimProgramUi::AnswerUsbWarning(DWORD timeoutMs)
@@ -142,25 +141,31 @@ bool SimProgramUi::AnswerUsbWarning(DWORD timeoutMs)
 
 HWND SimProgramUi::MainWindow()
 {
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
-    while (GetTickCount() < deadline) {
+    const ULONGLONG deadline = GetTickCount64() + kUiWaitMs;
+    while (GetTickCount64() < deadline) {
         for (HWND top : TopWindows(m_process.dwProcessId))
             if (GetClass(top) == m_mainClass && GetText(top).compare(0, m_titlePrefix.size(), m_titlePrefix) == 0)
                 return top;
         if (!AnswerUsbWarning(100))
             Sleep(20);
     }
+    ReportMissing("main window");
+    return NULL;
+}
+
+void SimProgramUi::ReportMissing(const std::string& what)
+{
     std::string shown;
     for (HWND top : TopWindows(m_process.dwProcessId))
         shown += " [" + GetClass(top) + " \"" + GetText(top) + "\"]";
-    ADD_FAILURE() << "no main window; windows:" << shown;
-    return NULL;
+    ADD_FAILURE() << "no " << what << " within " << kUiWaitMs << " ms; windows:" << shown << "; " << m_program << " "
+                  << ProcessState(m_process.hProcess);
 }
 
 HWND SimProgramUi::SelectionDialog()
 {
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
-    while (GetTickCount() < deadline) {
+    const ULONGLONG deadline = GetTickCount64() + kUiWaitMs;
+    while (GetTickCount64() < deadline) {
         HWND select = WaitForWindow(m_process.dwProcessId, NULL, "Select Board", 100);
         if (select)
             return select;
@@ -168,13 +173,14 @@ HWND SimProgramUi::SelectionDialog()
         if (WaitForMessageBox(m_process.dwProcessId, 50, box))
             AnswerMessageBox(box, IDOK);
     }
+    ReportMissing("board selection dialog");
     return NULL;
 }
 
 int SimProgramUi::WaitExit()
 {
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
-    while (GetTickCount() < deadline) {
+    const ULONGLONG deadline = GetTickCount64() + kUiWaitMs;
+    while (GetTickCount64() < deadline) {
         if (WaitForSingleObject(m_process.hProcess, 50) == WAIT_OBJECT_0) {
             DWORD code = 0;
             GetExitCodeProcess(m_process.hProcess, &code);
@@ -194,8 +200,8 @@ void SimProgramUi::Close(HWND window)
 
 bool SimProgramUi::WaitHeld(int count, const std::string& board)
 {
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
-    while (GetTickCount() < deadline) {
+    const ULONGLONG deadline = GetTickCount64() + kUiWaitMs;
+    while (GetTickCount64() < deadline) {
         const std::string answer = m_host.Command("hold " + board);
         if (answer.compare(0, 3, "ok ") == 0 && atoi(answer.c_str() + 3) >= count)
             return true;
@@ -206,9 +212,9 @@ bool SimProgramUi::WaitHeld(int count, const std::string& board)
 
 bool SimProgramUi::WaitEnabled(HWND window, bool enabled)
 {
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
+    const ULONGLONG deadline = GetTickCount64() + kUiWaitMs;
     while ((IsWindowEnabled(window) != FALSE) != enabled) {
-        if (GetTickCount() >= deadline)
+        if (GetTickCount64() >= deadline)
             return false;
         Sleep(20);
     }
@@ -217,13 +223,14 @@ bool SimProgramUi::WaitEnabled(HWND window, bool enabled)
 
 HWND SimProgramUi::WindowStartingWith(const std::string& caption)
 {
-    const DWORD deadline = GetTickCount() + kUiWaitMs;
-    while (GetTickCount() < deadline) {
+    const ULONGLONG deadline = GetTickCount64() + kUiWaitMs;
+    while (GetTickCount64() < deadline) {
         for (HWND top : TopWindows(m_process.dwProcessId))
             if (GetText(top).compare(0, caption.size(), caption) == 0)
                 return top;
         Sleep(20);
     }
+    ReportMissing("window \"" + caption + "...\"");
     return NULL;
 }
 

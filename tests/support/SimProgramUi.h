@@ -7,13 +7,12 @@
 
 #include "testing/SimHostProcess.h"
 #include "UiDriver.h"
+#include "WaitBounds.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-const DWORD kUiWaitMs = 20000;
 
 // The folder of the simulated programs, with a trailing backslash.
 std::string SimFolder();
@@ -87,5 +86,8 @@ protected:
 
 private:
     bool AnswerUsbWarning(DWORD timeoutMs);
+    // A failure naming the missing window, the program's windows and what
+    // became of its process.
+    void ReportMissing(const std::string& what);
     static int s_counter;
 };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "WaitBounds.h"
+
 namespace uidriver {
 
 // A top-level window of the process (any class / caption when NULL), waiting
@@ -39,7 +41,7 @@ bool SetEditText(HWND dialog, int id, const std::string& text);
 bool Click(HWND dialog, int id);
 // Clicks a button and waits until its dialog has handled the click (not for
 // buttons that open a modal window: use Click for those).
-bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs = 10000);
+bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs = kUiWaitMs);
 // The check state of a check box (BST_UNCHECKED, BST_CHECKED, ...); -1 when
 // the dialog has no such control.
 int GetCheck(HWND dialog, int id);

@@ -15,6 +15,7 @@
 
 #include "AviLayoutCheck.h"
 #include "RiffWalker.h"
+#include "testing/Launch.h"
 
 namespace {
 
@@ -42,12 +43,10 @@ int wmain(int argc, wchar_t** argv)
 
     std::wstring command =
         std::wstring(L"\"") + argv[1] + L"\" \"" + path + L"\" 4000000000 4096 16 8 400000 --ring 128";
-    STARTUPINFOW si;
-    memset(&si, 0, sizeof(si));
-    si.cb = sizeof(si);
     PROCESS_INFORMATION pi;
-    if (!CreateProcessW(NULL, &command[0], NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) {
-        fprintf(stderr, "cannot start the recorder: error %lu\n", GetLastError());
+    std::string error;
+    if (!LaunchProgram(command, LaunchOptions(), &pi, &error)) {
+        fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
 
@@ -58,15 +57,15 @@ int wmain(int argc, wchar_t** argv)
     bool reached = false;
     while (!reached && GetTickCount64() < deadline && WaitForSingleObject(pi.hProcess, 1) == WAIT_TIMEOUT)
         reached = FileSize(path) >= wanted;
-    DWORD exitCode = 0;
-    bool running = GetExitCodeProcess(pi.hProcess, &exitCode) && exitCode == STILL_ACTIVE;
+    const std::string state = ProcessState(pi.hProcess);
+    const bool running = WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT;
     TerminateProcess(pi.hProcess, 9);
     WaitForSingleObject(pi.hProcess, INFINITE);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     if (!reached || !running) {
-        fprintf(stderr, "the recording %s before the file held %lld frames\n",
-                running ? "did not get far enough" : "ended by itself", static_cast<long long>(frames));
+        fprintf(stderr, "the recording %s before the file held %lld frames (the recorder %s)\n",
+                running ? "did not get far enough" : "ended by itself", static_cast<long long>(frames), state.c_str());
         return 1;
     }
 

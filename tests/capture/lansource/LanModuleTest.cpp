@@ -12,6 +12,7 @@
 #include "LanVideoSettings.h"
 #include "SampleSink.h"
 #include "UiDriver.h"
+#include "WaitBounds.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TEST_F(ModuleTest, APortInUseIsReportedOnceAndTheStreamGoesOn)
         HRESULT runResult = E_PENDING;
         std::thread runner([&] { runResult = graph.Run(); });
         uidriver::MessageBoxInfo box;
-        bool shown = uidriver::WaitForMessageBox(GetCurrentProcessId(), 10000, box);
+        bool shown = uidriver::WaitForMessageBox(GetCurrentProcessId(), kUiWaitMs, box);
         if (shown) {
             EXPECT_EQ(box.caption, "");
             EXPECT_EQ(box.text, "Socket Error(Port:" + std::to_string(port) + ", ip:192.168.1.20)");
@@ -214,7 +215,7 @@ TEST_F(ModuleTest, APortInUseIsReportedOnceAndTheStreamGoesOn)
         EXPECT_EQ(runResult, S_OK);
 
         // Without a socket the source still delivers a sample each second.
-        EXPECT_TRUE(sink->WaitForCount(1, 3000));
+        EXPECT_TRUE(sink->WaitForCount(1, kThreadWaitMs));
         EXPECT_EQ(graph.Stop(), S_OK);
         EXPECT_LT(graph.LastStopMs(), 800u);
         EXPECT_TRUE(uidriver::TopWindows(GetCurrentProcessId()).empty());

@@ -15,6 +15,8 @@
 #include "LanModule.h"
 #include "LanTestSupport.h"
 #include "SampleSink.h"
+#include "Stopwatch.h"
+#include "WaitBounds.h"
 #include "ZelLanVideoSource.h"
 
 namespace {
@@ -144,7 +146,7 @@ protected:
     }
 
     // Waits until the receiver has dealt with this many frames after the first.
-    bool WaitForFrames(long frames, DWORD timeoutMs = 5000)
+    bool WaitForFrames(long frames, DWORD timeoutMs = kThreadWaitMs)
     {
         CZelLanVideoStream* stream = source->Stream();
         DWORD start = GetTickCount();
@@ -205,7 +207,7 @@ TEST_P(StreamCaseTest, DeliversWholeFramesInOrderWithTheirTimes)
     Play(player, 0, 4, { fault });
     long expected = 3;
     ASSERT_TRUE(WaitForFrames(expected));
-    ASSERT_TRUE(sink->WaitForCount(static_cast<long>(c.delivered.size()), 3000));
+    ASSERT_TRUE(sink->WaitForCount(static_cast<long>(c.delivered.size()), kThreadWaitMs));
     ASSERT_EQ(graph->Stop(), S_OK);
 
     EXPECT_EQ(Delivered(), c.delivered);
@@ -239,12 +241,12 @@ TEST_F(StreamTest, AFullRingLosesTheNewestFrame)
     LanStreamPlayer player(PlayerOptions());
     // Frame 1 goes to the sink, which keeps it; frame 2 waits in the ring and frame 3 finds it full.
     Play(player, 0, 2);
-    ASSERT_TRUE(sink->WaitForCount(1, 3000));
+    ASSERT_TRUE(sink->WaitForCount(1, kThreadWaitMs));
     Play(player, 2, 2);
     ASSERT_TRUE(WaitForFrames(3));
     EXPECT_EQ(source->Stream()->DroppedByOverflow(), 1);
     sink->Hold(false);
-    ASSERT_TRUE(sink->WaitForCount(2, 3000));
+    ASSERT_TRUE(sink->WaitForCount(2, kThreadWaitMs));
     ASSERT_EQ(graph->Stop(), S_OK);
     EXPECT_EQ(Delivered(), std::vector<long>({ 1, 2 }));
     EXPECT_EQ(LanModuleSettings().ringSlots, 2);
@@ -254,11 +256,11 @@ TEST_F(StreamTest, WithoutDataASampleComesEverySecondAndStopIsPrompt)
 {
     Start();
     ULONGLONG cpuBefore = ProcessCpuMs();
-    DWORD start = GetTickCount();
-    ASSERT_TRUE(sink->WaitForCount(1, 3000));
-    DWORD waited = GetTickCount() - start;
+    Stopwatch watch;
+    ASSERT_TRUE(sink->WaitForCount(1, kThreadWaitMs));
+    const long long waited = watch.Ms();
     ULONGLONG cpu = ProcessCpuMs() - cpuBefore;
-    EXPECT_GE(waited, 800u);
+    EXPECT_GE(waited, 800);
     // Nobody spins while the socket is quiet.
     EXPECT_LT(cpu, 400u) << "over " << waited << " ms";
     std::vector<SinkSample> samples = sink->Samples();
@@ -285,7 +287,7 @@ TEST_F(StreamTest, TwentyStartsAndStopsWhileTheBoardSends)
         long before = sink->Count();
         ASSERT_EQ(graph->Run(), S_OK) << cycle;
         // The first whole frame after a start is never delivered; the next one is.
-        EXPECT_TRUE(sink->WaitForCount(before + 1, 3000)) << cycle;
+        EXPECT_TRUE(sink->WaitForCount(before + 1, kThreadWaitMs)) << cycle;
         EXPECT_GE(source->Stream()->Captured(), 1) << cycle;
         ASSERT_EQ(graph->Stop(), S_OK) << cycle;
         EXPECT_LT(graph->LastStopMs(), 800u) << cycle;

@@ -1,4 +1,5 @@
 #include "LanTestSupport.h"
+#include "Stopwatch.h"
 
 #include <winsock2.h>
 
@@ -132,8 +133,8 @@ HRESULT LanGraph::Stop()
 {
     if (m_control == NULL)
         return E_UNEXPECTED;
-    DWORD start = GetTickCount();
+    Stopwatch watch;
     HRESULT hr = m_control->Stop();
-    m_lastStopMs = GetTickCount() - start;
+    m_lastStopMs = (DWORD)watch.Ms();
     return hr;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "HostProcess.h"
 #include "UiDriver.h"
+#include "WaitBounds.h"
 #include "SharedResource.h"
 #include <stdio.h>
 
@@ -10,11 +11,9 @@ using namespace uidriver;
 
 namespace {
 
-const DWORD kWait = 10000;
-
 HWND WaitForMsgDialog(const HostProcess& host)
 {
-    HWND dlg = WaitForWindow(host.Id(), "#32770", "", kWait);
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "", kUiWaitMs);
     return dlg && GetDlgItem(dlg, IDC_MSG_TEXT) ? dlg : NULL;
 }
 
@@ -23,87 +22,87 @@ HWND WaitForMsgDialog(const HostProcess& host)
 TEST(MsgDialogUi, ShowsTextIgnoresEnterAndEndsWithEscape)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msg 12001"));
+    ASSERT_TRUE(host.Start("msg 12001")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_EQ(GetItemText(dlg, IDC_MSG_TEXT), "Applying setting file into camera register.");
 
-    ASSERT_TRUE(PressKeyAndWait(dlg, VK_RETURN, kWait));
+    ASSERT_TRUE(PressKeyAndWait(dlg, VK_RETURN, kUiWaitMs));
     EXPECT_TRUE(IsWindow(dlg)) << "Enter must not close the waiting dialog";
 
     PressKey(dlg, VK_ESCAPE);
-    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDCANCEL);
 }
 
 TEST(MsgDialogUi, PostedCloseEndsWithCancel)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msg 12001"));
+    ASSERT_TRUE(host.Start("msg 12001")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     PostMessageA(dlg, WM_CLOSE, 0, 0);
-    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDCANCEL);
 }
 
 TEST(MsgDialogUi, MissingTextOpensEmpty)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msg 4242"));
+    ASSERT_TRUE(host.Start("msg 4242")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_EQ(GetItemText(dlg, IDC_MSG_TEXT), "");
     PressKey(dlg, VK_ESCAPE);
-    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDCANCEL);
 }
 
 TEST(FrameworkUi, HandlerResultReachesTheSender)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("copydata"));
+    ASSERT_TRUE(host.Start("copydata")) << host.Error();
     HWND dlg = WaitForMsgDialog(host);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     char payload[] = "request";
     COPYDATASTRUCT data = { 103, sizeof(payload), payload };
     EXPECT_EQ(SendMessageA(dlg, WM_COPYDATA, 0, (LPARAM)&data), 104);
     PostMessageA(dlg, WM_CLOSE, 0, 0);
-    EXPECT_EQ(host.Wait(kWait), IDCANCEL);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDCANCEL);
 }
 
 TEST(SelBoardDlgUi, ListsNamesAndReturnsThePickedBoard)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard 0:KRB-03W 1:KRB-06(HDMI) 2:KRD-06-UVC"));
-    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_TRUE(host.Start("selboard 0:KRB-03W 1:KRB-06(HDMI) 2:KRD-06-UVC")) << host.Error();
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kUiWaitMs);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     std::vector<std::string> expected = { "0:KRB-03W", "1:KRB-06(HDMI)", "2:KRD-06-UVC" };
     EXPECT_EQ(GetComboEntries(dlg, IDC_BOARD_COMBO), expected);
     EXPECT_EQ(GetComboSelection(dlg, IDC_BOARD_COMBO), 0);
 
     ASSERT_TRUE(PickComboEntry(dlg, IDC_BOARD_COMBO, 2));
     ASSERT_TRUE(Click(dlg, IDOK));
-    EXPECT_EQ(host.Wait(kWait), IDOK * 100 + 2 + 1);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDOK * 100 + 2 + 1);
 }
 
 TEST(SelBoardDlgUi, CaptionCloseCancelsAndKeepsSelectionZero)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard a b"));
-    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_TRUE(host.Start("selboard a b")) << host.Error();
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kUiWaitMs);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     PickComboEntry(dlg, IDC_BOARD_COMBO, 1);
     CloseByCaption(dlg);
-    EXPECT_EQ(host.Wait(kWait), IDCANCEL * 100 + 0 + 1);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDCANCEL * 100 + 0 + 1);
 }
 
 TEST(SelBoardDlgUi, EmptyListStoresNoSelection)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard"));
-    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_TRUE(host.Start("selboard")) << host.Error();
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kUiWaitMs);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_TRUE(GetComboEntries(dlg, IDC_BOARD_COMBO).empty());
     ASSERT_TRUE(Click(dlg, IDOK));
-    EXPECT_EQ(host.Wait(kWait), IDOK * 100 + CB_ERR + 1);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDOK * 100 + CB_ERR + 1);
 }
 
 TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
@@ -116,9 +115,9 @@ TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
     ASSERT_TRUE(GetMonitorInfoA(MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST), &info));
 
     HostProcess host;
-    ASSERT_TRUE(host.Start("selboard a b", "[dlghost]\r\nPREV_WINDOW_POS=0\r\n"));
-    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_TRUE(host.Start("selboard a b", "[dlghost]\r\nPREV_WINDOW_POS=0\r\n")) << host.Error();
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Select Board", kUiWaitMs);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     // The dialog may still be moving into place when it shows.
     const RECT& m = info.rcMonitor;
     const auto centred = [&m](const RECT& r) {
@@ -126,21 +125,21 @@ TEST(SelBoardDlgUi, CentresOnTheMonitorUnderTheCursor)
                r.top == m.top + (m.bottom - m.top) / 2 - (r.bottom - r.top) / 2;
     };
     const DWORD start = GetTickCount();
-    while (!centred(GetRect(dlg)) && GetTickCount() - start < kWait)
+    while (!centred(GetRect(dlg)) && GetTickCount() - start < kUiWaitMs)
         Sleep(20);
     RECT r = GetRect(dlg);
     EXPECT_EQ(r.left, m.left + (m.right - m.left) / 2 - (r.right - r.left) / 2);
     EXPECT_EQ(r.top, m.top + (m.bottom - m.top) / 2 - (r.bottom - r.top) / 2);
     Click(dlg, IDOK);
-    EXPECT_EQ(host.Wait(kWait), IDOK * 100 + 1);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDOK * 100 + 1);
 }
 
 TEST(FrameworkUi, MessageBoxIsReadAndAnswered)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("msgbox Proceed?"));
+    ASSERT_TRUE(host.Start("msgbox Proceed?")) << host.Error();
     MessageBoxInfo box;
-    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box));
+    ASSERT_TRUE(WaitForMessageBox(host.Id(), kUiWaitMs, box)) << "the dialog host " << host.State();
     EXPECT_EQ(box.caption, "dlghost");  // the application name
     EXPECT_EQ(box.text, "Proceed?");
     std::vector<int> ids;
@@ -148,21 +147,21 @@ TEST(FrameworkUi, MessageBoxIsReadAndAnswered)
         ids.push_back(b.first);
     EXPECT_EQ(ids, (std::vector<int>{ IDYES, IDNO }));
     ASSERT_TRUE(AnswerMessageBox(box, IDNO));
-    EXPECT_EQ(host.Wait(kWait), IDNO);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDNO);
 }
 
 TEST(FrameworkUi, FileDialogIsFilledAndConfirmed)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("filedlg chosen.txt"));
-    HWND dlg = WaitForFileDialog(host.Id(), kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_TRUE(host.Start("filedlg chosen.txt")) << host.Error();
+    HWND dlg = WaitForFileDialog(host.Id(), kUiWaitMs);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     std::string target = host.Directory() + "\\dlghost.ini";
     FILE* f = fopen(target.c_str(), "wb");  // an existing file to open
     ASSERT_NE(f, (FILE*)NULL);
     fclose(f);
     ASSERT_TRUE(FillFileDialog(dlg, target));
-    EXPECT_EQ(host.Wait(kWait), IDOK);
+    EXPECT_EQ(host.Wait(kUiWaitMs), IDOK);
 
     char chosen[MAX_PATH + 1] = { 0 };
     FILE* out = fopen((host.Directory() + "\\chosen.txt").c_str(), "rb");
@@ -190,7 +189,7 @@ std::string ReadChosen(const HostProcess& host)
 void ClickAndSettle(HWND dialog, int id)
 {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, kWait, &result);
+    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, kUiWaitMs, &result);
 }
 
 }  // namespace
@@ -198,9 +197,9 @@ void ClickAndSettle(HWND dialog, int id)
 TEST(ClippingDialogUi, EnableCentreValidateAndStore)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("clip 1920 1080 0 5 8191 6 8191"));
-    HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_TRUE(host.Start("clip 1920 1080 0 5 8191 6 8191")) << host.Error();
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kUiWaitMs);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     EXPECT_EQ("1920 x 1080", GetItemText(dlg, IDC_CLIP_DETECTED));
     for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
         EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
@@ -224,16 +223,16 @@ TEST(ClippingDialogUi, EnableCentreValidateAndStore)
     SetEditText(dlg, IDC_CLIP_WIDTH, "8193");
     PostMessageA(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
     MessageBoxInfo box;
-    ASSERT_TRUE(WaitForMessageBox(host.Id(), kWait, box));
+    ASSERT_TRUE(WaitForMessageBox(host.Id(), kUiWaitMs, box)) << "the dialog host " << host.State();
     EXPECT_EQ("Please enter an integer between 1 and 8192.", box.text);
     AnswerMessageBox(box, IDOK);
-    WaitForWindowGone(box.window, kWait);
+    WaitForWindowGone(box.window, kUiWaitMs);
     EXPECT_TRUE(IsWindow(dlg));
     EXPECT_EQ("", ReadChosen(host));
 
     SetEditText(dlg, IDC_CLIP_WIDTH, "8192");
     Click(dlg, IDOK);
-    EXPECT_EQ(IDOK, host.Wait(kWait));
+    EXPECT_EQ(IDOK, host.Wait(kUiWaitMs));
     EXPECT_EQ("1 320 8192 40 1000\n", ReadChosen(host));
 }
 
@@ -246,9 +245,9 @@ TEST(ClippingDialogUi, CancelKeepsTheRectangle)
     } cases[] = { { "clip -1 -1 1 10 100 20 200", "clip", "(Error)" }, { "clip2 0 0", "clip2", "(No Input)" } };
     for (const Case& c : cases) {
         HostProcess host;
-        ASSERT_TRUE(host.Start(c.args));
-        HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
-        ASSERT_NE(dlg, (HWND)NULL) << c.dialog;
+        ASSERT_TRUE(host.Start(c.args)) << host.Error();
+        HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kUiWaitMs);
+        ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State() << ": " << c.dialog;
         EXPECT_EQ(c.detected, GetItemText(dlg, IDC_CLIP_DETECTED)) << c.dialog;
         // Without a detected size centring does nothing.
         if (!IsItemEnabled(dlg, IDC_CLIP_X0))
@@ -257,7 +256,7 @@ TEST(ClippingDialogUi, CancelKeepsTheRectangle)
         ClickAndSettle(dlg, IDC_CLIP_CENTERING);
         EXPECT_EQ("77", GetItemText(dlg, IDC_CLIP_X0)) << c.dialog;
         Click(dlg, IDCANCEL);
-        EXPECT_EQ(IDCANCEL, host.Wait(kWait)) << c.dialog;
+        EXPECT_EQ(IDCANCEL, host.Wait(kUiWaitMs)) << c.dialog;
         const std::string expected =
             c.dialog == std::string("clip") ? "1 10 100 20 200\n" : "0 0 8191 0 8191\n0 0 8191 0 8191\n";
         EXPECT_EQ(expected, ReadChosen(host)) << c.dialog;
@@ -267,9 +266,9 @@ TEST(ClippingDialogUi, CancelKeepsTheRectangle)
 TEST(ClippingDialogUi, TwoRectanglesEnableAndCentreApart)
 {
     HostProcess host;
-    ASSERT_TRUE(host.Start("clip2 1920 1080"));
-    HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kWait);
-    ASSERT_NE(dlg, (HWND)NULL);
+    ASSERT_TRUE(host.Start("clip2 1920 1080")) << host.Error();
+    HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kUiWaitMs);
+    ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
     ClickAndSettle(dlg, IDC_CLIP_SUB_ENABLE);
     for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
         EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
@@ -282,6 +281,6 @@ TEST(ClippingDialogUi, TwoRectanglesEnableAndCentreApart)
     EXPECT_EQ("270", GetItemText(dlg, IDC_CLIP_SUB_Y0));
     EXPECT_EQ("0", GetItemText(dlg, IDC_CLIP_X0));
     Click(dlg, IDOK);
-    EXPECT_EQ(IDOK, host.Wait(kWait));
+    EXPECT_EQ(IDOK, host.Wait(kUiWaitMs));
     EXPECT_EQ("0 0 8191 0 8191\n1 480 960 270 540\n", ReadChosen(host));
 }

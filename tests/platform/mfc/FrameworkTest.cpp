@@ -6,6 +6,7 @@
 #include <afxwin.h>
 #include <afxdlgs.h>
 #include "UiDriver.h"
+#include "WaitBounds.h"
 #include <string.h>
 #include <thread>
 
@@ -14,7 +15,6 @@ using namespace uidriver;
 namespace {
 
 CWinApp g_frameworkApp("framework_test");
-const DWORD kWait = 5000;
 
 class CDdxDialog : public CDialog {
 public:
@@ -69,7 +69,7 @@ END_MESSAGE_MAP()
 
 HWND WaitForTestDialog()
 {
-    return WaitForWindow(GetCurrentProcessId(), "#32770", "Framework Test", kWait);
+    return WaitForWindow(GetCurrentProcessId(), "#32770", "Framework Test", kUiWaitMs);
 }
 
 HWND FocusOf(HWND window)
@@ -85,10 +85,10 @@ std::string EnterValueAndExpectMessage(HWND dlg, const char* value)
     SetEditText(dlg, 100, value);
     Click(dlg, IDOK);
     MessageBoxInfo box;
-    if (!WaitForMessageBox(GetCurrentProcessId(), kWait, box))
+    if (!WaitForMessageBox(GetCurrentProcessId(), kUiWaitMs, box))
         return "(no message)";
     AnswerMessageBox(box, IDOK);
-    WaitForWindowGone(box.window, kWait);
+    WaitForWindowGone(box.window, kUiWaitMs);
     return box.caption + "|" + box.text;
 }
 
@@ -120,7 +120,7 @@ TEST(Framework, DataExchangeValidatesAndKeepsTheDialogOpen)
 
     SetEditText(window, 100, " 42 ");
     SetEditText(window, 102, "typed");
-    ASSERT_TRUE(ClickAndWait(window, 101, kWait));
+    ASSERT_TRUE(ClickAndWait(window, 101, kUiWaitMs));
     EXPECT_EQ(GetCheck(window, 101), BST_CHECKED);
     Click(window, IDOK);
     ui.join();
@@ -155,7 +155,7 @@ END_MESSAGE_MAP()
 HWND WaitForOtherTestDialog(HWND except1, HWND except2)
 {
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < kWait) {
+    while (GetTickCount() - start < kUiWaitMs) {
         for (HWND w : TopWindows(GetCurrentProcessId()))
             if (w != except1 && w != except2 && GetText(w) == "Framework Test")
                 return w;
@@ -181,7 +181,7 @@ TEST(Framework, ModalDialogsAreOwnedByTheActiveDialog)
         AfxGetApp()->m_pMainWnd = NULL;
         mainDlg.DestroyWindow();
     });
-    ASSERT_EQ(WaitForSingleObject(created, kWait), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(created, kUiWaitMs), WAIT_OBJECT_0);
     HWND modalWindow = WaitForOtherTestDialog(mainWindow, NULL);
     ASSERT_NE(modalWindow, (HWND)NULL);
     EXPECT_EQ(GetWindow(modalWindow, GW_OWNER), mainWindow);
@@ -194,7 +194,7 @@ TEST(Framework, ModalDialogsAreOwnedByTheActiveDialog)
     EXPECT_EQ(GetWindow(inner, GW_OWNER), modalWindow);
     EXPECT_FALSE(IsWindowEnabled(modalWindow));
     PressKey(inner, VK_ESCAPE);
-    EXPECT_TRUE(WaitForWindowGone(inner, kWait));
+    EXPECT_TRUE(WaitForWindowGone(inner, kUiWaitMs));
     for (int i = 0; i < 100 && !IsWindowEnabled(modalWindow); ++i)
         Sleep(20);
     EXPECT_TRUE(IsWindowEnabled(modalWindow));
@@ -244,7 +244,7 @@ protected:
 
 bool WaitUntilHidden(HWND window)
 {
-    for (DWORD start = GetTickCount(); GetTickCount() - start < kWait; Sleep(20))
+    for (DWORD start = GetTickCount(); GetTickCount() - start < kUiWaitMs; Sleep(20))
         if (!IsWindowVisible(window))
             return true;
     return false;
@@ -255,7 +255,7 @@ TEST(Framework, ModelessDialogsTakeTheirKeysWhileAModalDialogRuns)
     CModelessOwnerDialog modal;
     INT_PTR result = 0;
     std::thread ui([&] { result = modal.DoModal(); });
-    HWND modeless = WaitForWindow(GetCurrentProcessId(), "#32770", "Framework Test Modeless", kWait);
+    HWND modeless = WaitForWindow(GetCurrentProcessId(), "#32770", "Framework Test Modeless", kUiWaitMs);
     ASSERT_NE(modeless, (HWND)NULL);
     HWND modalWindow = WaitForOtherTestDialog(modeless, NULL);
     ASSERT_NE(modalWindow, (HWND)NULL);
@@ -267,7 +267,7 @@ TEST(Framework, ModelessDialogsTakeTheirKeysWhileAModalDialogRuns)
     PressKey(GetDlgItem(modeless, 100), VK_ESCAPE);
     EXPECT_TRUE(WaitUntilHidden(modeless));
     EXPECT_TRUE(IsWindow(modeless));
-    SendMessageTimeoutA(modalWindow, WM_NULL, 0, 0, SMTO_NORMAL, kWait, NULL);  // the key-up handled too
+    SendMessageTimeoutA(modalWindow, WM_NULL, 0, 0, SMTO_NORMAL, kUiWaitMs, NULL);  // the key-up handled too
     EXPECT_TRUE(IsWindowVisible(modalWindow));
 
     // Enter in the modal dialog still ends it with IDOK, its modeless dialog
@@ -299,7 +299,7 @@ TEST(Framework, WorkerThreadsSeeTheMainWindow)
         },
         &seen);
     ASSERT_NE(thread, nullptr);
-    ASSERT_EQ(WaitForSingleObject(seen.done, kWait), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(seen.done, kUiWaitMs), WAIT_OBJECT_0);
     CloseHandle(seen.done);
     EXPECT_NE(seen.thread, nullptr);
     EXPECT_EQ(seen.mainWnd, &fakeMain);

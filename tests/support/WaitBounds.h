@@ -1,0 +1,16 @@
+// WaitBounds.h - how long a test waits for something to happen (a window, a
+// message box, a text, a reply, a completion, a sample) before it counts it
+// as not happening. Every wait ends as soon as the thing happens, so the
+// bounds only cost time when a test fails; they are set for a machine at full
+// load, where each core is busy and Wine's server runs late.
+#pragma once
+
+#include <windows.h>
+
+// A window, message box or text of a program driven through its windows, its
+// end once asked to close, or a reply that goes through another program. On a
+// machine whose cores are all busy, a program's first window or the box that
+// ends a whole-flash read of a simulated board can take more than 20 s.
+const DWORD kUiWaitMs = 60000;
+// A completion, a sample or an event from a thread of the test's own process.
+const DWORD kThreadWaitMs = 10000;
