@@ -8,8 +8,10 @@
 // long run outside the suite; the figures are printed at the end.
 #include "SimFixture.h"
 #include "KRX05API.h"
+#include "testing/Launch.h"
 
 #include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -59,18 +61,17 @@ class Victim {
 public:
     Victim(const std::string& commandLine, const std::string& tag) : m_tag(tag)
     {
-        STARTUPINFOA si = {};
-        si.cb = sizeof(si);
         PROCESS_INFORMATION pi = {};
         std::string line =
             commandLine + " Close 2 OpenEx 2 0 0 I2CBlockWrite 0x10 0x31 " + tag + " 0 " + VictimCommands();
-        if (CreateProcessA(NULL, &line[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &si, &pi)) {
+        if (LaunchProgram(line, LaunchOptions(), &pi, &m_error)) {
             CloseHandle(pi.hThread);
             m_process = pi.hProcess;
         }
     }
     ~Victim() { Terminate(); }
     bool Started() const { return m_process != NULL; }
+    const std::string& Error() const { return m_error; }
 
     void Terminate()
     {
@@ -87,13 +88,14 @@ public:
         std::string pattern = "[" + m_tag.substr(0, 1) + "]" + m_tag.substr(1);
         std::string script = "start.exe /wait /unix /bin/sh -c \"exec >/dev/null 2>&1; for f in $(grep -la " + pattern +
                              " /proc/[0-9]*/cmdline); do p=${f#/proc/}; kill -9 ${p%/cmdline}; done\"";
-        STARTUPINFOA si = {};
-        si.cb = sizeof(si);
         PROCESS_INFORMATION pi = {};
-        if (CreateProcessA(NULL, &script[0], NULL, NULL, FALSE, CREATE_NO_WINDOW, NULL, NULL, &si, &pi)) {
+        std::string error;
+        if (LaunchProgram(script, LaunchOptions(), &pi, &error)) {
             WaitForSingleObject(pi.hProcess, 30000);
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);
+        } else {
+            fprintf(stderr, "%s\n", error.c_str());
         }
         // Wine's server learns of the end from the process's socket; a
         // process the script did not find is ended as the task manager would.
@@ -115,6 +117,7 @@ private:
     }
 
     std::string m_tag;
+    std::string m_error;
     HANDLE m_process = NULL;
 };
 
@@ -270,7 +273,7 @@ TEST_F(KillStressTest, ProgramsEndedInsideCommandsLeaveNoWrongBytesAndNoHang)
         char tag[16];
         snprintf(tag, sizeof(tag), "7E%06lX%04X", GetCurrentProcessId() & 0xFFFFFFul, k & 0xFFFF);
         Victim victim(command, tag);
-        ASSERT_TRUE(victim.Started());
+        ASSERT_TRUE(victim.Started()) << victim.Error();
         if (!WaitForRegister(tag)) {
             ADD_FAILURE() << "program " << k << " never began its commands: the board hangs\n" << BoardState();
             break;
