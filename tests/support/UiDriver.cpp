@@ -273,31 +273,43 @@ RECT GetRect(HWND window)
     return rect;
 }
 
+// The control once the program has made it ready for the user: there,
+// enabled and, when it must be, shown. A person waits for that too; NULL
+// and a failure when it is not ready within the bound.
+HWND ReadyItem(HWND dialog, int id, bool mustBeShown)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND item = GetDlgItem(dialog, id);
+        if (item && IsWindowEnabled(item) && (!mustBeShown || IsWindowVisible(item)))
+            return item;
+        if (!IsWindow(dialog) || GetTickCount() - start >= kUiAnswerMs) {
+            Report("control " + std::to_string(id) + (item ? " not enabled or not shown" : " missing"), dialog);
+            return NULL;
+        }
+        Sleep(kPollMs);
+    }
+}
+
 bool SetEditText(HWND dialog, int id, const std::string& text)
 {
-    HWND edit = GetDlgItem(dialog, id);
-    if (!edit || !IsWindowEnabled(edit))
-        return false;
+    HWND edit = ReadyItem(dialog, id, false);
     LRESULT done = 0;
-    return Send(edit, WM_SETTEXT, 0, (LPARAM)text.c_str(), kUiAnswerMs, &done) && done != 0;
+    return edit && Send(edit, WM_SETTEXT, 0, (LPARAM)text.c_str(), kUiAnswerMs, &done) && done != 0;
 }
 
 bool Click(HWND dialog, int id)
 {
-    HWND button = GetDlgItem(dialog, id);
-    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button))
-        return false;
+    HWND button = ReadyItem(dialog, id, true);
     // Posted, so a click that opens a modal window does not hold the driver.
-    return PostMessageA(button, BM_CLICK, 0, 0) != 0;
+    return button && PostMessageA(button, BM_CLICK, 0, 0) != 0;
 }
 
 bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs)
 {
-    HWND button = GetDlgItem(dialog, id);
-    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button)) {
-        Report("button " + std::to_string(id) + " missing, hidden or disabled", dialog);
+    HWND button = ReadyItem(dialog, id, true);
+    if (!button)
         return false;
-    }
     // Sent: the button notifies its dialog, and the handler has run, before
     // the click returns.
     return Send(button, BM_CLICK, 0, 0, timeoutMs);
@@ -395,10 +407,9 @@ int GetComboSelection(HWND dialog, int id)
 
 bool PickComboEntry(HWND dialog, int id, int index, DWORD timeoutMs)
 {
-    HWND combo = GetDlgItem(dialog, id);
+    HWND combo = ReadyItem(dialog, id, false);
     LRESULT picked = CB_ERR;
-    if (!combo || !IsWindowEnabled(combo) || !Send(combo, CB_SETCURSEL, (WPARAM)index, 0, kUiAnswerMs, &picked) ||
-        picked == CB_ERR)
+    if (!combo || !Send(combo, CB_SETCURSEL, (WPARAM)index, 0, kUiAnswerMs, &picked) || picked == CB_ERR)
         return false;
     // A pick by the user is announced to the dialog; CB_SETCURSEL alone is
     // not. Sent: the dialog has handled it when the pick returns.
@@ -469,20 +480,10 @@ bool WaitForMessageBox(DWORD processId, DWORD timeoutMs, MessageBoxInfo& info)
 
 bool AnswerMessageBox(const MessageBoxInfo& info, int buttonId)
 {
-    // The box shows before its own loop runs: its button is clicked once it
-    // can be, and the click is sent, so that the box has handled it when the
-    // send returns (its handler only ends the box).
-    HWND button = GetDlgItem(info.window, buttonId);
-    const DWORD start = GetTickCount();
-    while (!button || !IsWindowEnabled(button) || !IsWindowVisible(button)) {
-        if (!IsWindow(info.window) || GetTickCount() - start >= kUiAnswerMs) {
-            Report("message box button " + std::to_string(buttonId) + " cannot be clicked", info.window);
-            return false;
-        }
-        Sleep(kPollMs);
-        button = GetDlgItem(info.window, buttonId);
-    }
-    return Send(button, BM_CLICK, 0, 0, kUiAnswerMs) && WaitForWindowGone(info.window, kUiAnswerMs);
+    // The click is sent, so that the box has handled it when the send
+    // returns (its handler only ends the box); then the box is gone.
+    HWND button = ReadyItem(info.window, buttonId, true);
+    return button && Send(button, BM_CLICK, 0, 0, kUiAnswerMs) && WaitForWindowGone(info.window, kUiAnswerMs);
 }
 
 HWND WaitForFileDialog(DWORD processId, DWORD timeoutMs)

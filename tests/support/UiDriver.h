@@ -46,9 +46,13 @@ bool IsItemEnabled(HWND dialog, int id);
 bool IsItemVisible(HWND dialog, int id);
 RECT GetRect(HWND window);
 
+// The controls a person uses are used once the program has made them ready:
+// there and enabled (buttons also shown); one that is not within kUiAnswerMs
+// is a failure.
 // Types the text into an edit (the edit then tells its dialog EN_CHANGE).
 bool SetEditText(HWND dialog, int id, const std::string& text);
-// Clicks a button (does nothing to a disabled one).
+// Clicks a button; the click is posted and may not have been handled yet when
+// this returns (for buttons that open a modal window: wait for that window).
 bool Click(HWND dialog, int id);
 // Clicks a button and waits until its dialog has handled the click (not for
 // buttons that open a modal window: use Click for those). A button that is
