@@ -55,8 +55,8 @@ bool SetEditText(HWND dialog, int id, const std::string& text);
 // this returns (for buttons that open a modal window: wait for that window).
 bool Click(HWND dialog, int id);
 // Clicks a button and waits until its dialog has handled the click (not for
-// buttons that open a modal window: use Click for those). A button that is
-// missing, hidden or disabled, or a click not handled in time, is a failure.
+// buttons that open a modal window: use Click for those); a click not
+// handled in time is a failure.
 bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs = kUiAnswerMs);
 // The check state of a check box (BST_UNCHECKED, BST_CHECKED, ...); -1 when
 // the dialog has no such control.
