@@ -116,7 +116,7 @@ TEST_F(KRDCtlFilesUi, ImportsReportsCompareAndBootAreaDump)
     ASSERT_EQ("ok", m_host.Command("write board0 fpga 0x8000000 11 22 33 44"));
     ASSERT_EQ("ok", m_host.Command("fault board0 status 0x07 0x02 at=0x10000000-0x1000003C"));
     PickComboEntry(utility, 1111, 0);
-    ClickAndWait(utility, 1133, 60000);
+    ClickAndWait(utility, 1133, kUiLongRunMs);
     const std::string whole = GetItemText(utility, 1112);
     EXPECT_EQ(0u, whole.find("\r\n0x08000000-:\r\n11223344, ")) << whole;
     const std::string unread = "????????, ????????, ????????, ????????, \r\n";
@@ -207,7 +207,7 @@ TEST_F(KRDCtlFilesUi, RegisterRegionsAndWholeFlashDump)
     EXPECT_EQ(-1, GetComboSelection(utility, 1111));
 
     PickComboEntry(utility, 1111, 0);
-    ClickAndWait(utility, 1133, 60000);
+    ClickAndWait(utility, 1133, kUiLongRunMs);
     const std::string whole = GetItemText(utility, 1112);
     EXPECT_EQ(6u, CountOf(whole, "-:\r\n"));
     EXPECT_EQ(116u, RegisterValues(whole));

@@ -132,7 +132,7 @@ TEST_F(PluginExportsTest, AnEmptyElementAtTheIndexOpensTheDialogWithoutAFilter)
         EXPECT_TRUE(ClickAndWait(dialog, IDC_HORIZONTAL_FLIP));
         EXPECT_EQ(GetCheck(dialog, IDC_HORIZONTAL_FLIP), BST_CHECKED);
         EXPECT_TRUE(ClickAndWait(dialog, IDC_VERTICAL_FLIP));
-        EXPECT_TRUE(PickComboEntryAndWait(dialog, IDC_TEST_PATTERN, 2, 10000));
+        EXPECT_TRUE(PickComboEntry(dialog, IDC_TEST_PATTERN, 2, 10000));
         EXPECT_TRUE(Scroll(dialog, IDC_ANALOG_GAIN, SB_THUMBPOSITION, 40, 10000));
         EXPECT_TRUE(Scroll(dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, 10000));
         EXPECT_EQ(GetScrollBarPosition(dialog, IDC_ANALOG_GAIN), 40);

@@ -178,9 +178,9 @@ TEST_F(SensorDialogUiTest, TestPatternsAreWrittenAtOnce)
 {
     NewWrites();
     // After the 1080p initialisation the window is 1920 x 1080.
-    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 2, kUiWaitMs));
+    ASSERT_TRUE(PickComboEntry(s_dialog, IDC_TEST_PATTERN, 2, kUiWaitMs));
     EXPECT_EQ(NewWrites(), (std::vector<std::string>{ "0601=02", "0624=07", "0625=80", "0626=04", "0627=38" }));
-    ASSERT_TRUE(PickComboEntryAndWait(s_dialog, IDC_TEST_PATTERN, 0, kUiWaitMs));
+    ASSERT_TRUE(PickComboEntry(s_dialog, IDC_TEST_PATTERN, 0, kUiWaitMs));
     EXPECT_EQ(NewWrites(), (std::vector<std::string>{ "0601=00" }));
 }
 

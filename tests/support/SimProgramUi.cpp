@@ -54,8 +54,7 @@ bool Contains(const std::vector<std::string>& lines, const std::string& wanted)
 
 void Settle(HWND window)
 {
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 20000, &result);
+    WaitForPostedMessages(window);
 }
 
 SimProgramUi::SimProgramUi(const std::string& program, const std::string& mainClass, const std::string& titlePrefix)

@@ -21,7 +21,7 @@ std::string ReadBinaryFile(const std::string& path);
 // The OUT transfers of a wire log (their bytes after " : "), oldest first.
 std::vector<std::string> OutCommands(const std::string& log);
 bool Contains(const std::vector<std::string>& lines, const std::string& wanted);
-// Waits until the window's thread is back in its message loop.
+// Waits until the dialog has handled what was posted to it (clicks, keys).
 void Settle(HWND window);
 
 class SimProgramUi : public ::testing::Test {

@@ -3,11 +3,89 @@
 // has to cooperate.
 #include "UiDriver.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
 namespace uidriver {
 
 namespace {
 
 const DWORD kPollMs = 20;
+// What a failure report asks of each window: a thread that does not answer
+// within this is listed as busy.
+const DWORD kDescribeMs = 500;
+
+void Report(const std::string& what, HWND window);
+
+enum SendFlags {
+    kQuiet = 0,
+    kReportFailure = 1,  // a window that is there and does not answer is a failure of the test
+    kWide = 2,           // the UTF-16 form of the message
+};
+
+// A message to a window of the program, waiting at most bound for its thread
+// to handle it; false when it did not in time or the window is gone.
+bool Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD bound, LRESULT* result = NULL,
+          int flags = kReportFailure)
+{
+    DWORD_PTR answer = 0;
+    const LRESULT sent = (flags & kWide)
+                             ? SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, bound, &answer)
+                             : SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL, bound, &answer);
+    if (sent) {
+        if (result)
+            *result = (LRESULT)answer;
+        return true;
+    }
+    if ((flags & kReportFailure) && IsWindow(window)) {
+        char what[96];
+        snprintf(what, sizeof(what), "message 0x%04X not handled within %lu ms", message, (unsigned long)bound);
+        Report(what, window);
+    }
+    return false;
+}
+
+std::string TextOf(HWND window, DWORD bound, int flags)
+{
+    // WM_GETTEXT is carried between processes; the length first, then the text.
+    LRESULT length = 0;
+    if (!Send(window, WM_GETTEXTLENGTH, 0, 0, bound, &length, flags) || length <= 0)
+        return std::string();
+    std::vector<char> buffer((size_t)length + 1, '\0');
+    LRESULT got = 0;
+    if (!Send(window, WM_GETTEXT, buffer.size(), (LPARAM)buffer.data(), bound, &got, flags) || got < 0)
+        got = 0;
+    if ((size_t)got >= buffer.size())
+        got = (LRESULT)buffer.size() - 1;
+    return std::string(buffer.data(), (size_t)got);
+}
+
+// " [handle shown|hidden (disabled) class "text"]"; a thread that does not
+// answer at once is named busy.
+std::string DescribeOne(HWND window)
+{
+    const DWORD kDescribeMs = 500;
+    char head[64];
+    snprintf(head, sizeof(head), " [%p %s%s ", (void*)window, IsWindowVisible(window) ? "shown" : "hidden",
+             IsWindowEnabled(window) ? "" : " disabled");
+    if (!Send(window, WM_NULL, 0, 0, kDescribeMs, NULL, kQuiet))
+        return head + GetClass(window) + " (its thread is busy)]";
+    return head + GetClass(window) + " \"" + TextOf(window, kDescribeMs, kQuiet) + "\"]";
+}
+
+// A failure of the test: what the driver waited for, the window and every
+// window its process shows.
+void Report(const std::string& what, HWND window)
+{
+    if (!IsWindow(window)) {
+        ADD_FAILURE() << what << ": the window is gone";
+        return;
+    }
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    ADD_FAILURE() << what << ":" << DescribeOne(window) << "; windows of its process:" << DescribeWindows(processId);
+}
 
 struct FindState {
     DWORD processId;
@@ -112,12 +190,26 @@ std::vector<HWND> TopWindows(DWORD processId)
     return FindTop(processId, NULL, NULL);
 }
 
+std::string DescribeWindows(DWORD processId)
+{
+    std::string text;
+    for (HWND window : FindTop(processId, NULL, NULL)) {
+        text += DescribeOne(window);
+        for (HWND child : Children(window))
+            if (GetClass(child) == "Button" && IsWindowVisible(child))
+                text += " " + DescribeOne(child);
+    }
+    return text.empty() ? " (none shown)" : text;
+}
+
 bool WaitForWindowGone(HWND window, DWORD timeoutMs)
 {
     DWORD start = GetTickCount();
     while (IsWindow(window)) {
-        if (GetTickCount() - start >= timeoutMs)
+        if (GetTickCount() - start >= timeoutMs) {
+            Report("window still there after " + std::to_string(timeoutMs) + " ms", window);
             return false;
+        }
         Sleep(kPollMs);
     }
     return true;
@@ -141,17 +233,7 @@ std::string GetClass(HWND window)
 
 std::string GetText(HWND window)
 {
-    // WM_GETTEXT is carried between processes; the length first, then the text.
-    LRESULT length = SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
-    if (length <= 0)
-        return std::string();
-    std::vector<char> buffer((size_t)length + 1, '\0');
-    LRESULT got = SendMessageA(window, WM_GETTEXT, buffer.size(), (LPARAM)buffer.data());
-    if (got < 0)
-        got = 0;
-    if ((size_t)got >= buffer.size())
-        got = (LRESULT)buffer.size() - 1;
-    return std::string(buffer.data(), (size_t)got);
+    return TextOf(window, kUiAnswerMs, kReportFailure);
 }
 
 std::string GetItemText(HWND dialog, int id)
@@ -191,37 +273,53 @@ RECT GetRect(HWND window)
     return rect;
 }
 
+// The control once the program has made it ready for the user: there,
+// enabled and, when it must be, shown. A person waits for that too; NULL
+// and a failure when it is not ready within the bound.
+HWND ReadyItem(HWND dialog, int id, bool mustBeShown)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND item = GetDlgItem(dialog, id);
+        if (item && IsWindowEnabled(item) && (!mustBeShown || IsWindowVisible(item)))
+            return item;
+        if (!IsWindow(dialog) || GetTickCount() - start >= kUiAnswerMs) {
+            Report("control " + std::to_string(id) + (item ? " not enabled or not shown" : " missing"), dialog);
+            return NULL;
+        }
+        Sleep(kPollMs);
+    }
+}
+
 bool SetEditText(HWND dialog, int id, const std::string& text)
 {
-    HWND edit = GetDlgItem(dialog, id);
-    if (!edit || !IsWindowEnabled(edit))
-        return false;
-    return SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)text.c_str()) != 0;
+    HWND edit = ReadyItem(dialog, id, false);
+    LRESULT done = 0;
+    return edit && Send(edit, WM_SETTEXT, 0, (LPARAM)text.c_str(), kUiAnswerMs, &done) && done != 0;
 }
 
 bool Click(HWND dialog, int id)
 {
-    HWND button = GetDlgItem(dialog, id);
-    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button))
-        return false;
+    HWND button = ReadyItem(dialog, id, true);
     // Posted, so a click that opens a modal window does not hold the driver.
-    return PostMessageA(button, BM_CLICK, 0, 0) != 0;
+    return button && PostMessageA(button, BM_CLICK, 0, 0) != 0;
 }
 
 bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs)
 {
-    HWND button = GetDlgItem(dialog, id);
-    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button))
+    HWND button = ReadyItem(dialog, id, true);
+    if (!button)
         return false;
-    // Sent: the button notifies its dialog before the click returns.
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(button, BM_CLICK, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;
+    // Sent: the button notifies its dialog, and the handler has run, before
+    // the click returns.
+    return Send(button, BM_CLICK, 0, 0, timeoutMs);
 }
 
 int GetCheck(HWND dialog, int id)
 {
     HWND button = GetDlgItem(dialog, id);
-    return button ? (int)SendMessageA(button, BM_GETCHECK, 0, 0) : -1;
+    LRESULT state = -1;
+    return button && Send(button, BM_GETCHECK, 0, 0, kUiAnswerMs, &state) ? (int)state : -1;
 }
 
 void PressKey(HWND window, UINT virtualKey)
@@ -233,28 +331,36 @@ void PressKey(HWND window, UINT virtualKey)
 
 bool PressKeyAndWait(HWND dialog, UINT virtualKey, DWORD timeoutMs)
 {
-    // Posted messages are handled in order: once the dialog manager has taken
-    // the marker, it has handled the key before it.
-    const WPARAM kMarker = 0x7FF7;
-    DWORD_PTR previous = 0;
-    if (!SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL, timeoutMs, &previous))
-        return false;
     PressKey(dialog, virtualKey);
-    if (!PostMessageA(dialog, DM_SETDEFID, kMarker, 0))
-        return false;
+    return WaitForPostedMessages(dialog, timeoutMs);
+}
+
+bool WaitForPostedMessages(HWND dialog, DWORD timeoutMs)
+{
+    // Posted messages are handled in order: once the dialog manager has taken
+    // the marker, it has handled every message posted before it. A message
+    // sent to the dialog would not do: sent messages are handled first.
+    const WPARAM kMarker = 0x7FF7;
+    LRESULT previous = 0;
+    if (!IsWindow(dialog))
+        return true;
+    if (!Send(dialog, DM_GETDEFID, 0, 0, timeoutMs, &previous) || !PostMessageA(dialog, DM_SETDEFID, kMarker, 0))
+        return !IsWindow(dialog);
     const DWORD start = GetTickCount();
     for (;;) {
         if (!IsWindow(dialog))
             return true;
-        DWORD_PTR current = 0;
-        if (SendMessageTimeoutA(dialog, DM_GETDEFID, 0, 0, SMTO_NORMAL, timeoutMs, &current) &&
-            LOWORD(current) == kMarker && HIWORD(current) == DC_HASDEFID) {
+        LRESULT current = 0;
+        if (Send(dialog, DM_GETDEFID, 0, 0, timeoutMs, &current, kQuiet) && LOWORD(current) == kMarker &&
+            HIWORD(current) == DC_HASDEFID) {
             const WPARAM id = HIWORD(previous) == DC_HASDEFID ? LOWORD(previous) : 0;
-            SendMessageTimeoutA(dialog, DM_SETDEFID, id, 0, SMTO_NORMAL, timeoutMs, &current);
+            Send(dialog, DM_SETDEFID, id, 0, timeoutMs, &current);
             return true;
         }
-        if (GetTickCount() - start >= timeoutMs)
+        if (GetTickCount() - start >= timeoutMs) {
+            Report("messages posted to the dialog not handled within " + std::to_string(timeoutMs) + " ms", dialog);
             return false;
+        }
         Sleep(kPollMs);
     }
 }
@@ -272,14 +378,19 @@ std::vector<std::string> GetComboEntries(HWND dialog, int id)
         return entries;
     // Item texts are asked for in UTF-16: Wine carries the ANSI form of these
     // requests between processes without converting it.
-    LRESULT count = SendMessageW(combo, CB_GETCOUNT, 0, 0);
+    LRESULT count = 0;
+    if (!Send(combo, CB_GETCOUNT, 0, 0, kUiAnswerMs, &count, kReportFailure | kWide))
+        return entries;
     for (LRESULT i = 0; i < count; ++i) {
-        LRESULT length = SendMessageW(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0);
+        LRESULT length = 0;
+        Send(combo, CB_GETLBTEXTLEN, (WPARAM)i, 0, kUiAnswerMs, &length, kReportFailure | kWide);
         std::wstring text;
         if (length > 0) {
             std::vector<WCHAR> buffer((size_t)length + 1, 0);
-            LRESULT got = SendMessageW(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buffer.data());
-            if (got > 0 && got <= length)
+            LRESULT got = 0;
+            if (Send(combo, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buffer.data(), kUiAnswerMs, &got,
+                     kReportFailure | kWide) &&
+                got > 0 && got <= length)
                 text.assign(buffer.data(), (size_t)got);
         }
         entries.push_back(ToAnsi(text));
@@ -290,37 +401,26 @@ std::vector<std::string> GetComboEntries(HWND dialog, int id)
 int GetComboSelection(HWND dialog, int id)
 {
     HWND combo = GetDlgItem(dialog, id);
-    return combo ? (int)SendMessageA(combo, CB_GETCURSEL, 0, 0) : CB_ERR;
+    LRESULT selection = CB_ERR;
+    return combo && Send(combo, CB_GETCURSEL, 0, 0, kUiAnswerMs, &selection) ? (int)selection : CB_ERR;
 }
 
-bool PickComboEntry(HWND dialog, int id, int index)
+bool PickComboEntry(HWND dialog, int id, int index, DWORD timeoutMs)
 {
-    HWND combo = GetDlgItem(dialog, id);
-    if (!combo || !IsWindowEnabled(combo))
+    HWND combo = ReadyItem(dialog, id, false);
+    LRESULT picked = CB_ERR;
+    if (!combo || !Send(combo, CB_SETCURSEL, (WPARAM)index, 0, kUiAnswerMs, &picked) || picked == CB_ERR)
         return false;
-    if (SendMessageA(combo, CB_SETCURSEL, (WPARAM)index, 0) == CB_ERR)
-        return false;
-    // A pick by the user is announced to the dialog; CB_SETCURSEL alone is not.
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo);
-    return true;
-}
-
-bool PickComboEntryAndWait(HWND dialog, int id, int index, DWORD timeoutMs)
-{
-    HWND combo = GetDlgItem(dialog, id);
-    if (!combo || !IsWindowEnabled(combo))
-        return false;
-    if (SendMessageA(combo, CB_SETCURSEL, (WPARAM)index, 0) == CB_ERR)
-        return false;
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo, SMTO_NORMAL, timeoutMs,
-                               &result) != 0;
+    // A pick by the user is announced to the dialog; CB_SETCURSEL alone is
+    // not. Sent: the dialog has handled it when the pick returns.
+    return Send(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)combo, timeoutMs);
 }
 
 int GetScrollBarPosition(HWND dialog, int id)
 {
     HWND bar = GetDlgItem(dialog, id);
-    return bar ? (int)SendMessageA(bar, SBM_GETPOS, 0, 0) : -1;
+    LRESULT position = -1;
+    return bar && Send(bar, SBM_GETPOS, 0, 0, kUiAnswerMs, &position) ? (int)position : -1;
 }
 
 bool GetScrollBarRange(HWND dialog, int id, int* minPos, int* maxPos)
@@ -342,9 +442,7 @@ bool Scroll(HWND dialog, int id, int code, int thumb, DWORD timeoutMs)
     if (!bar || !IsWindowEnabled(bar))
         return false;
     UINT message = (GetWindowLongA(bar, GWL_STYLE) & SBS_VERT) ? WM_VSCROLL : WM_HSCROLL;
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutA(dialog, message, MAKEWPARAM(code, thumb), (LPARAM)bar, SMTO_NORMAL, timeoutMs,
-                               &result) != 0;
+    return Send(dialog, message, MAKEWPARAM(code, thumb), (LPARAM)bar, timeoutMs);
 }
 
 bool DragThumb(HWND dialog, int id, const std::vector<int>& positions, DWORD timeoutMs)
@@ -382,7 +480,10 @@ bool WaitForMessageBox(DWORD processId, DWORD timeoutMs, MessageBoxInfo& info)
 
 bool AnswerMessageBox(const MessageBoxInfo& info, int buttonId)
 {
-    return Click(info.window, buttonId);
+    // The click is sent, so that the box has handled it when the send
+    // returns (its handler only ends the box); then the box is gone.
+    HWND button = ReadyItem(info.window, buttonId, true);
+    return button && Send(button, BM_CLICK, 0, 0, kUiAnswerMs) && WaitForWindowGone(info.window, kUiAnswerMs);
 }
 
 HWND WaitForFileDialog(DWORD processId, DWORD timeoutMs)
@@ -401,9 +502,9 @@ HWND WaitForFileDialog(DWORD processId, DWORD timeoutMs)
 bool FillFileDialog(HWND dialog, const std::string& path)
 {
     HWND edit = FileNameEdit(dialog);
-    if (!edit)
+    LRESULT done = 0;
+    if (!edit || !Send(edit, WM_SETTEXT, 0, (LPARAM)path.c_str(), kUiAnswerMs, &done) || !done)
         return false;
-    SendMessageA(edit, WM_SETTEXT, 0, (LPARAM)path.c_str());
     return Click(dialog, IDOK);
 }
 

@@ -2,8 +2,12 @@
 // windows by class and caption, reads texts, types into edits, clicks buttons,
 // picks combo-box entries, reads and answers message boxes and fills in the
 // common file dialog. Works on windows of another process or of another thread
-// of the same process, under Wine's null graphics driver too. Everything that
-// waits takes a time-out in milliseconds.
+// of the same process, under Wine's null graphics driver too. Nothing waits
+// without a bound: everything that waits takes a time-out in milliseconds, and
+// every message to a window waits at most kUiAnswerMs for its thread. A wait
+// that runs out (a message not handled, a click not done, a window that stays)
+// is a failure of the running test, reported with what the driver saw: the
+// window and every window its process shows.
 #pragma once
 
 #include <windows.h>
@@ -19,7 +23,9 @@ namespace uidriver {
 HWND WaitForWindow(DWORD processId, const char* className, const char* caption, DWORD timeoutMs);
 // All visible top-level windows of the process.
 std::vector<HWND> TopWindows(DWORD processId);
-// Waits until the window is destroyed; false after the time-out.
+// Those windows and their visible buttons, as a failure report lists them.
+std::string DescribeWindows(DWORD processId);
+// Waits until the window is destroyed; false (and a failure) after the time-out.
 bool WaitForWindowGone(HWND window, DWORD timeoutMs);
 // Waits until the process ends and gives its exit code (or -1 after the time-out).
 int WaitForExit(HANDLE process, DWORD timeoutMs);
@@ -35,32 +41,37 @@ bool IsItemEnabled(HWND dialog, int id);
 bool IsItemVisible(HWND dialog, int id);
 RECT GetRect(HWND window);
 
+// The controls a person uses are used once the program has made them ready:
+// there and enabled (buttons also shown); one that is not within kUiAnswerMs
+// is a failure.
 // Types the text into an edit (the edit then tells its dialog EN_CHANGE).
 bool SetEditText(HWND dialog, int id, const std::string& text);
-// Clicks a button (does nothing to a disabled one).
+// Clicks a button; the click is posted and may not have been handled yet when
+// this returns (for buttons that open a modal window: wait for that window).
 bool Click(HWND dialog, int id);
 // Clicks a button and waits until its dialog has handled the click (not for
-// buttons that open a modal window: use Click for those).
-bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs = kUiWaitMs);
+// buttons that open a modal window: use Click for those); a click not
+// handled in time is a failure.
+bool ClickAndWait(HWND dialog, int id, DWORD timeoutMs = kUiAnswerMs);
 // The check state of a check box (BST_UNCHECKED, BST_CHECKED, ...); -1 when
 // the dialog has no such control.
 int GetCheck(HWND dialog, int id);
 // Presses and releases a key in the window (Enter, Escape, ...).
 void PressKey(HWND window, UINT virtualKey);
-// Presses the key in a dialog and waits until the dialog has handled it (a
-// marker posted behind the key, a default-button id, has come back; the
-// dialog's own default button is then put back). True also when the key
-// closed the dialog; false after the time-out.
+// Presses the key in a dialog and waits until the dialog has handled it.
 bool PressKeyAndWait(HWND dialog, UINT virtualKey, DWORD timeoutMs);
+// Waits until the dialog has handled every message posted to it so far (a
+// marker posted behind them, a default-button id, has come back; the dialog's
+// own default button is then put back). True also when the dialog is gone.
+bool WaitForPostedMessages(HWND dialog, DWORD timeoutMs = kUiAnswerMs);
 // Closes the window as its caption's close button does.
 void CloseByCaption(HWND window);
 
 std::vector<std::string> GetComboEntries(HWND dialog, int id);
 int GetComboSelection(HWND dialog, int id);
-// Picks the entry as the user does; the dialog gets CBN_SELCHANGE.
-bool PickComboEntry(HWND dialog, int id, int index);
-// As PickComboEntry, and waits until the dialog has handled the change.
-bool PickComboEntryAndWait(HWND dialog, int id, int index, DWORD timeoutMs);
+// Picks the entry as the user does; the dialog gets CBN_SELCHANGE and has
+// handled it when the pick returns.
+bool PickComboEntry(HWND dialog, int id, int index, DWORD timeoutMs = kUiAnswerMs);
 
 // Scroll-bar controls: the position and range the program has set.
 int GetScrollBarPosition(HWND dialog, int id);
@@ -82,7 +93,9 @@ struct MessageBoxInfo {
 };
 // The next message box of the process, read whole.
 bool WaitForMessageBox(DWORD processId, DWORD timeoutMs, MessageBoxInfo& info);
-// Clicks one of its buttons by id (IDOK, IDYES, ...).
+// Clicks one of its buttons by id (IDOK, IDYES, ...) once the button can be
+// clicked, and waits until the box has handled the click and is gone; a
+// failure when it did not in time.
 bool AnswerMessageBox(const MessageBoxInfo& info, int buttonId);
 
 // The process's open or save dialog: types the path into its file name box and

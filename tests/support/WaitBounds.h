@@ -12,5 +12,12 @@
 // machine whose cores are all busy, a program's first window or the box that
 // ends a whole-flash read of a simulated board can take more than 20 s.
 const DWORD kUiWaitMs = 60000;
+// How long a window's thread may take to handle a message (and so a handler
+// of the program to run) on a machine at full load.
+const DWORD kUiAnswerMs = 60000;
+// The same for a handler that goes to the board hundreds of times (a bus
+// probe, a register dump, a whole flash read).
+const DWORD kUiLongRunMs = 180000;
+
 // A completion, a sample or an event from a thread of the test's own process.
 const DWORD kThreadWaitMs = 10000;

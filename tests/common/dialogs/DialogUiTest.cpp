@@ -185,13 +185,6 @@ std::string ReadChosen(const HostProcess& host)
     return std::string(buffer, n);
 }
 
-// Clicks a button and waits until its dialog has handled the click.
-void ClickAndSettle(HWND dialog, int id)
-{
-    DWORD_PTR result = 0;
-    SendMessageTimeoutA(GetDlgItem(dialog, id), BM_CLICK, 0, 0, SMTO_NORMAL, kUiWaitMs, &result);
-}
-
 }  // namespace
 
 TEST(ClippingDialogUi, EnableCentreValidateAndStore)
@@ -203,19 +196,19 @@ TEST(ClippingDialogUi, EnableCentreValidateAndStore)
     EXPECT_EQ("1920 x 1080", GetItemText(dlg, IDC_CLIP_DETECTED));
     for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
         EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
-    ClickAndSettle(dlg, IDC_CLIP_ENABLE);
+    ClickAndWait(dlg, IDC_CLIP_ENABLE);
     for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
         EXPECT_TRUE(IsItemEnabled(dlg, id)) << id;
 
     // Centring: a rectangle that fits gets half the room; a wider one keeps its x0.
     SetEditText(dlg, IDC_CLIP_WIDTH, "1280");
     SetEditText(dlg, IDC_CLIP_HEIGHT, "720");
-    ClickAndSettle(dlg, IDC_CLIP_CENTERING);
+    ClickAndWait(dlg, IDC_CLIP_CENTERING);
     EXPECT_EQ("320", GetItemText(dlg, IDC_CLIP_X0));
     EXPECT_EQ("180", GetItemText(dlg, IDC_CLIP_Y0));
     SetEditText(dlg, IDC_CLIP_WIDTH, "2000");
     SetEditText(dlg, IDC_CLIP_HEIGHT, "1000");
-    ClickAndSettle(dlg, IDC_CLIP_CENTERING);
+    ClickAndWait(dlg, IDC_CLIP_CENTERING);
     EXPECT_EQ("320", GetItemText(dlg, IDC_CLIP_X0));
     EXPECT_EQ("40", GetItemText(dlg, IDC_CLIP_Y0));
 
@@ -251,9 +244,9 @@ TEST(ClippingDialogUi, CancelKeepsTheRectangle)
         EXPECT_EQ(c.detected, GetItemText(dlg, IDC_CLIP_DETECTED)) << c.dialog;
         // Without a detected size centring does nothing.
         if (!IsItemEnabled(dlg, IDC_CLIP_X0))
-            ClickAndSettle(dlg, IDC_CLIP_ENABLE);
+            ClickAndWait(dlg, IDC_CLIP_ENABLE);
         SetEditText(dlg, IDC_CLIP_X0, "77");
-        ClickAndSettle(dlg, IDC_CLIP_CENTERING);
+        ClickAndWait(dlg, IDC_CLIP_CENTERING);
         EXPECT_EQ("77", GetItemText(dlg, IDC_CLIP_X0)) << c.dialog;
         Click(dlg, IDCANCEL);
         EXPECT_EQ(IDCANCEL, host.Wait(kUiWaitMs)) << c.dialog;
@@ -269,14 +262,14 @@ TEST(ClippingDialogUi, TwoRectanglesEnableAndCentreApart)
     ASSERT_TRUE(host.Start("clip2 1920 1080")) << host.Error();
     HWND dlg = WaitForWindow(host.Id(), "#32770", "Clipping Setting", kUiWaitMs);
     ASSERT_NE(dlg, (HWND)NULL) << "the dialog host " << host.State();
-    ClickAndSettle(dlg, IDC_CLIP_SUB_ENABLE);
+    ClickAndWait(dlg, IDC_CLIP_SUB_ENABLE);
     for (int id = IDC_CLIP_X0; id <= IDC_CLIP_HEIGHT; ++id)
         EXPECT_FALSE(IsItemEnabled(dlg, id)) << id;
     for (int id = IDC_CLIP_SUB_X0; id <= IDC_CLIP_SUB_HEIGHT; ++id)
         EXPECT_TRUE(IsItemEnabled(dlg, id)) << id;
     SetEditText(dlg, IDC_CLIP_SUB_WIDTH, "960");
     SetEditText(dlg, IDC_CLIP_SUB_HEIGHT, "540");
-    ClickAndSettle(dlg, IDC_CLIP_SUB_CENTERING);
+    ClickAndWait(dlg, IDC_CLIP_SUB_CENTERING);
     EXPECT_EQ("480", GetItemText(dlg, IDC_CLIP_SUB_X0));
     EXPECT_EQ("270", GetItemText(dlg, IDC_CLIP_SUB_Y0));
     EXPECT_EQ("0", GetItemText(dlg, IDC_CLIP_X0));

@@ -267,7 +267,7 @@ TEST(Framework, ModelessDialogsTakeTheirKeysWhileAModalDialogRuns)
     PressKey(GetDlgItem(modeless, 100), VK_ESCAPE);
     EXPECT_TRUE(WaitUntilHidden(modeless));
     EXPECT_TRUE(IsWindow(modeless));
-    SendMessageTimeoutA(modalWindow, WM_NULL, 0, 0, SMTO_NORMAL, kUiWaitMs, NULL);  // the key-up handled too
+    EXPECT_TRUE(WaitForPostedMessages(modalWindow, kUiWaitMs));  // the key-up handled too
     EXPECT_TRUE(IsWindowVisible(modalWindow));
 
     // Enter in the modal dialog still ends it with IDOK, its modeless dialog
