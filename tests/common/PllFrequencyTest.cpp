@@ -6,6 +6,7 @@
 #include "IniProfile.h"
 #include "PllFrequency.h"
 #include "RunModule.h"
+#include "WaitBounds.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -156,8 +157,7 @@ TEST(RunModule, MissingModulesAndExitCodes)
     EXPECT_EQ(7, RunModule(kPllCalculator, { "a", "b" }, TRUE));
     EXPECT_EQ("a b\n", ReadFile(dir.Path() + "\\FreqSolver.log"));
     EXPECT_EQ(0, RunModule(kPllCalculator, { "c" }, FALSE));
-    for (int i = 0; i < 250 && ReadFile(dir.Path() + "\\FreqSolver.log") != "a b\nc\n"; ++i)
-        Sleep(20);
+    WaitUntil([&] { return ReadFile(dir.Path() + "\\FreqSolver.log") == "a b\nc\n"; }, kUiWaitMs);
     EXPECT_EQ("a b\nc\n", ReadFile(dir.Path() + "\\FreqSolver.log"));
     Sleep(100);  // the module ends
 }

@@ -284,13 +284,14 @@ TEST_F(KRDCtlUi, SettingsDialogFollowsBoardCodeAndFirmware)
         ASSERT_TRUE(main);
         PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
         HWND settings = NULL;
-        for (int i = 0; i < 500 && !settings; ++i) {
-            for (HWND top : TopWindows(m_process.dwProcessId))
-                if (GetText(top).compare(0, 13, "KRD Setting [") == 0)
-                    settings = top;
-            if (!settings)
-                Sleep(20);
-        }
+        WaitUntil(
+            [&] {
+                for (HWND top : TopWindows(m_process.dwProcessId))
+                    if (GetText(top).compare(0, 13, "KRD Setting [") == 0)
+                        settings = top;
+                return settings != NULL;
+            },
+            kUiWaitMs);
         ASSERT_TRUE(settings);
         for (const auto& text : c.texts)
             EXPECT_EQ(text.second, GetItemText(settings, text.first)) << text.first;

@@ -7,13 +7,17 @@ using namespace uidriver;
 
 HWND WaitingDialog(DWORD processId)
 {
-    for (int i = 0; i < 500; ++i) {
-        for (HWND top : TopWindows(processId))
-            if (GetClass(top) == "#32770" && GetItemText(top, 1011) == "Applying setting file into camera register.")
-                return top;
-        Sleep(20);
-    }
-    return NULL;
+    HWND waiting = NULL;
+    WaitUntil(
+        [&] {
+            for (HWND top : TopWindows(processId))
+                if (GetClass(top) == "#32770" &&
+                    GetItemText(top, 1011) == "Applying setting file into camera register.")
+                    waiting = top;
+            return waiting != NULL;
+        },
+        kUiWaitMs);
+    return waiting;
 }
 
 HWND KRDCtlUi::StartSettingFileRun(HWND main, const std::string& file)

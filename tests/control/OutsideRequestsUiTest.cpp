@@ -207,12 +207,13 @@ TEST_F(KRDCtlUi, InfoButtonCallsThePluginAndDebugButtonStartsTheCaptureProgram)
             // Started by its bare name: found beside the program.
             ClickAndWait(main, 1133);
             std::string started;
-            for (int i = 0; i < 100 && started.empty(); ++i) {
-                std::ifstream marker((m_dir + "\\zelcap-started.txt").c_str());
-                std::getline(marker, started);
-                if (started.empty())
-                    Sleep(100);
-            }
+            WaitUntil(
+                [&] {
+                    std::ifstream marker((m_dir + "\\zelcap-started.txt").c_str());
+                    std::getline(marker, started);
+                    return !started.empty();
+                },
+                kUiWaitMs, 100);
             EXPECT_EQ("ZelCapx64.exe", started);
         } else {
             PostMessageA(GetDlgItem(main, 1081), BM_CLICK, 0, 0);

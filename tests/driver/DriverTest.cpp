@@ -292,8 +292,7 @@ TEST_F(DriverTest, SurpriseRemovalEndsTheRequestInProgress)
     ASSERT_EQ(STATUS_SUCCESS, Start());
     int read = Submit(IOCTL_BULK_READ, Header(0xFF, 0), 16);
     int queued = Submit(IOCTL_BULK_WRITE, Header(0xFF, 0, { 1 }), 0);
-    for (int i = 0; i < 100 && m_usb.PendingCount() == 0; ++i)
-        Sleep(10);
+    ASSERT_TRUE(WaitUntil([&] { return m_usb.PendingCount() != 0; }, kThreadWaitMs, 5));
     // The USB stack fails what it holds, then the device goes.
     m_usb.FailPending(STATUS_NO_SUCH_DEVICE);
     Framework()->RemoveDevice(m_device);

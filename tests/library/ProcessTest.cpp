@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ProcessRunner.h"
+#include "WaitBounds.h"
 
 namespace {
 
@@ -175,9 +176,7 @@ TEST(SharedOpenState, OlderBuildSerialisesExchangesAcrossProcesses)
             Sleep(700);
             EXPECT_FALSE(done.load()) << "the exchange went on beside another process's";
         } else {
-            for (int i = 0; i < 500 && !done; ++i)
-                Sleep(20);
-            EXPECT_TRUE(done.load()) << "the exchange waited for the lock";
+            EXPECT_TRUE(WaitUntil([&] { return done.load(); }, kUiWaitMs)) << "the exchange waited for the lock";
         }
         ReleaseMutex(mutex);
         CloseHandle(mutex);

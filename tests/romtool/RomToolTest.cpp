@@ -2,6 +2,7 @@
 // of a simulated FX10 board's internal ROM.
 #include "HexText.h"
 #include "ProcessRunner.h"
+#include "WaitBounds.h"
 #include "SimFixture.h"
 
 #include <stdio.h>
@@ -347,8 +348,7 @@ TEST_F(RomToolTest, BoardLostDuringTheReadBackFails)
     int code = 0;
     std::thread tool([&] { code = Run("\"" + path + "\"", &output); });
     // The board never answers the read-back; it leaves the bus meanwhile.
-    for (int i = 0; i < 1000 && Command("log board0").find(": 0D E7") == std::string::npos; ++i)
-        Sleep(20);
+    EXPECT_TRUE(WaitUntil([&] { return Command("log board0").find(": 0D E7") != std::string::npos; }, kUiWaitMs));
     EXPECT_EQ(0u, Command("detach board0").find("ok"));
     tool.join();
     EXPECT_EQ(kFailed, code);

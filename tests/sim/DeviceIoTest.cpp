@@ -194,14 +194,16 @@ TEST_F(DeviceIoTest, RestartedBoardComesBackAsANewDevice)
     EXPECT_EQ(1u, transferred);
     bool gone = false, back = false;
     std::string after;
-    for (int i = 0; i < 1000 && !back; ++i) {
-        std::vector<std::string> paths = Paths();
-        if (paths.empty())
-            gone = true;
-        else if (gone)
-            after = paths[0], back = true;
-        Sleep(10);
-    }
+    WaitUntil(
+        [&] {
+            std::vector<std::string> paths = Paths();
+            if (paths.empty())
+                gone = true;
+            else if (gone)
+                after = paths[0], back = true;
+            return back;
+        },
+        kUiWaitMs, 10);
     EXPECT_TRUE(gone);
     ASSERT_TRUE(back);
     EXPECT_NE(before, after);

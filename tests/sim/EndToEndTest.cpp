@@ -1,6 +1,7 @@
 // EndToEndTest.cpp - the simulated library build through the device host,
 // the driver and the board model, and back.
 #include "ProcessRunner.h"
+#include "WaitBounds.h"
 #include "SimFixture.h"
 #include "KRX05API.h"
 
@@ -84,9 +85,7 @@ TEST_F(EndToEndTest, BoardThatNeverAnswersUntilItIsDetached)
     EXPECT_FALSE(done.load());
     // Detached during the transfer: the call ends with a Win32 error.
     EXPECT_OK(Command("detach board0"));
-    for (int i = 0; i < 500 && !done; ++i)
-        Sleep(10);
-    ASSERT_TRUE(done.load());
+    ASSERT_TRUE(WaitUntil([&] { return done.load(); }, kThreadWaitMs, 10));
     caller.join();
     EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32, result & 0xF0000000u);
     EXPECT_NE(KRXUSB20_RET_ERROR_WIN32, result.load());
@@ -292,10 +291,7 @@ TEST_F(EndToEndTest, FaultsByCountAndAddressAndHeldReplies)
     std::atomic<unsigned> status(0);
     std::thread reader([&] { status = KRX05API_KRBSPIBootMemRead(1, 0, 0x100, read.data()); });
     std::string held;
-    for (int i = 0; i < 500 && held != "ok 2"; ++i) {
-        Sleep(10);
-        held = Command("hold board0");
-    }
+    WaitUntil([&] { return (held = Command("hold board0")) == "ok 2"; }, kUiWaitMs, 10);
     EXPECT_EQ("ok 2", held);
     EXPECT_EQ(0u, status.load());
     EXPECT_EQ("ok 2", Command("release board0"));

@@ -3,6 +3,7 @@
 // step with the board, whenever that reply arrives.
 #include "SimFixture.h"
 #include "ProcessRunner.h"
+#include "WaitBounds.h"
 
 #include <thread>
 
@@ -33,12 +34,7 @@ protected:
     // Waits until the control channel gives the answer to the command.
     bool WaitFor(const std::string& command, const std::string& answer)
     {
-        for (int i = 0; i < 1000; ++i) {
-            if (Command(command) == answer)
-                return true;
-            Sleep(20);
-        }
-        return false;
+        return WaitUntil([&] { return Command(command) == answer; }, kUiWaitMs);
     }
 };
 

@@ -9,6 +9,7 @@
 #include "SimFixture.h"
 #include "KRX05API.h"
 #include "testing/Launch.h"
+#include "WaitBounds.h"
 
 #include <ctype.h>
 #include <stdio.h>
@@ -205,28 +206,22 @@ protected:
     // Waits until the control channel gives the answer to the command.
     bool WaitFor(const std::string& command, const std::string& answer)
     {
-        for (int i = 0; i < 3000; ++i) {
-            if (Command(command) == answer)
-                return true;
-            Sleep(10);
-        }
-        return false;
+        return WaitUntil([&] { return Command(command) == answer; }, kUiWaitMs, 10);
     }
 
     // Waits until the board's registers from 0x31 on hold the tag.
     bool WaitForRegister(const std::string& tag)
     {
-        for (int i = 0; i < 3000; ++i) {
-            std::string answer = Command("read board0 i2c:0x10 0x31 6");
-            std::string digits;
-            for (char c : answer)
-                digits += isxdigit((unsigned char)c) ? (char)toupper((unsigned char)c) : ' ';
-            digits.erase(std::remove(digits.begin(), digits.end(), ' '), digits.end());
-            if (digits.find(tag) != std::string::npos)
-                return true;
-            Sleep(10);
-        }
-        return false;
+        return WaitUntil(
+            [&] {
+                std::string answer = Command("read board0 i2c:0x10 0x31 6");
+                std::string digits;
+                for (char c : answer)
+                    digits += isxdigit((unsigned char)c) ? (char)toupper((unsigned char)c) : ' ';
+                digits.erase(std::remove(digits.begin(), digits.end(), ' '), digits.end());
+                return digits.find(tag) != std::string::npos;
+            },
+            kUiWaitMs, 10);
     }
 
     void SetUp() override { ASSERT_NE(nullptr, KRX05API_Init()); }

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <chrono>
+
 // A window, message box or text of a program driven through its windows, its
 // end once asked to close, or a reply that goes through another program. On a
 // machine whose cores are all busy, a program's first window or the box that
@@ -21,3 +23,19 @@ const DWORD kUiLongRunMs = 180000;
 
 // A completion, a sample or an event from a thread of the test's own process.
 const DWORD kThreadWaitMs = 10000;
+
+// Polls until done() holds or boundMs has passed, whichever comes first; true
+// when it holds. The bound is read from the performance counter, so it is
+// never cut short by a tick count that lags.
+template <class Done>
+bool WaitUntil(Done done, DWORD boundMs, DWORD pollMs = 20)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        Sleep(pollMs);
+    }
+}

@@ -195,9 +195,7 @@ TEST(Framework, ModalDialogsAreOwnedByTheActiveDialog)
     EXPECT_FALSE(IsWindowEnabled(modalWindow));
     PressKey(inner, VK_ESCAPE);
     EXPECT_TRUE(WaitForWindowGone(inner, kUiWaitMs));
-    for (int i = 0; i < 100 && !IsWindowEnabled(modalWindow); ++i)
-        Sleep(20);
-    EXPECT_TRUE(IsWindowEnabled(modalWindow));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(modalWindow) != FALSE; }, kUiWaitMs));
 
     PressKey(modalWindow, VK_ESCAPE);
     ui.join();
