@@ -28,7 +28,8 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
     return KRXUSB20_RET_OK;
 }
 
-unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength)
+unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength,
+                             bool awaited)
 {
     if (dataLength > KRX_MAX_REQUEST_LENGTH - headerLength)
         return KRXUSB20_RET_ERROR_PARAM;
@@ -47,7 +48,10 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
     uint8_t reply[1] = { 0 };
     TransferBuffer out = { request, (uint32_t)total, 0, (uint32_t)room };
     TransferBuffer in = { reply, 1, 0 };
-    unsigned int status = KrxExchange(&out, &in);
+    // A request the board awaits (a long write's data) stays in the record
+    // until it has gone out.
+    const KrxOwedReplies owed = { 1, { 1, 0 }, { KrxAnswerBound(total), 0 }, awaited ? (uint32_t)total : 0 };
+    unsigned int status = KrxExchangeOwing(&out, &in, owed);
     delete[] frame;
     if (status != KRXUSB20_RET_OK)
         return status;
@@ -67,9 +71,9 @@ unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int c
         return lock.Status();
     }
     uint8_t statusPacket[1024];
-    const KrxOwedReplies owed = { 2,
-                                  { asked, (uint32_t)sizeof(statusPacket) },
-                                  { KrxDataReplyBound(asked), KRX_BOUND_SHORT_SECONDS } };
+    const KrxOwedReplies owed = {
+        2, { asked, (uint32_t)sizeof(statusPacket) }, { KrxDataReplyBound(asked), KRX_BOUND_SHORT_SECONDS }, 0
+    };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { area, asked, 0 };
     unsigned int dataStatus = KrxExchangeOwing(&out, &in, owed);
@@ -94,9 +98,10 @@ unsigned int KrxLongWrite(const uint8_t header[8], const uint8_t* data, size_t d
     uint8_t ignored[1] = { 0 };
     const KrxOwedReplies owed = { 2,
                                   { (uint32_t)sizeof(ignored), 1 },
-                                  { KRX_BOUND_SHORT_SECONDS, KrxAnswerBound(dataLength) } };
+                                  { KRX_BOUND_SHORT_SECONDS, KrxAnswerBound(dataLength) },
+                                  (uint32_t)dataLength };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { ignored, sizeof(ignored), 0 };
     KrxExchangeOwing(&out, &in, owed);  // the board's answer to the header is not examined
-    return KrxWriteCommand(NULL, 0, data, dataLength);
+    return KrxWriteCommand(NULL, 0, data, dataLength, true);
 }

@@ -5,6 +5,7 @@
 #include "LibraryState.h"
 
 #include <new>
+#include <string.h>
 
 // The thread holding the board's lock in this process, and how often it
 // holds it; written only by that thread while it holds the lock.
@@ -41,6 +42,23 @@ static unsigned int ReadAway(uint32_t length, uint8_t seconds, uint32_t* deliver
     unsigned int status = KrxTransfer(NULL, &in);
     delete[] scratch;
     *delivered = in.actual;
+    return status;
+}
+
+// Sends the bytes a long write's board still awaits, as the erased value: the
+// holder that ended before its data went out left the board waiting for
+// them, and it would take the next request for them. The area that write was
+// storing is incomplete either way.
+static unsigned int SendAwaited(uint32_t length)
+{
+    const size_t room = sizeof(PipeRequestHeader);
+    uint8_t* frame = new (std::nothrow) uint8_t[room + (length > 0 ? length : 1)];
+    if (frame == NULL)
+        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
+    memset(frame + room, 0xFF, length);
+    TransferBuffer out = { frame + room, length, 0, (uint32_t)room };
+    unsigned int status = KrxTransfer(&out, NULL);
+    delete[] frame;
     return status;
 }
 
@@ -82,14 +100,25 @@ static unsigned int SettleOwedReplies(CExchangeRecord* record)
 {
     uint32_t length = 0;
     uint8_t seconds = 0;
+    uint32_t awaits = 0;
     for (;;) {
-        KrxOwedState state = record->NextOwed(&length, &seconds);
+        KrxOwedState state = record->NextOwed(&length, &seconds, &awaits);
         if (state == KrxOwedNothing)
             return KRXUSB20_RET_OK;
         if (state == KrxOwedUnknown)
             return DrainBoard(record);
         uint32_t delivered = 0;
         unsigned int status = ReadAway(length, seconds, &delivered);
+        if (TimedOut(status) && awaits != 0) {
+            // No answer within its bound, and the data it answers may never
+            // have gone out: the board still waits for them. Once it has
+            // them, it owes their answer.
+            status = SendAwaited(awaits);
+            if (status == KRXUSB20_RET_OK) {
+                record->AwaitedSent();
+                continue;
+            }
+        }
         if (status != KRXUSB20_RET_OK) {
             record->Clear();
             return TimedOut(status) ? KRXUSB20_RET_OK : status;
@@ -146,7 +175,7 @@ CExchangeRecord* CExchangeLock::Record() const
 
 unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response)
 {
-    KrxOwedReplies owed = { 0, { 0, 0 }, { 0, 0 } };
+    KrxOwedReplies owed = { 0, { 0, 0 }, { 0, 0 }, 0 };
     if (response != NULL) {
         owed.count = 1;
         owed.length[0] = response->length;
@@ -166,7 +195,19 @@ unsigned int KrxExchangeOwing(TransferBuffer* request, TransferBuffer* response,
     // owed to whoever holds the board next.
     if (record != NULL && request != NULL)
         record->Expect(owed);
-    unsigned int status = KrxTransfer(request, response);
+    unsigned int status;
+    if (record != NULL && request != NULL && owed.awaits != 0 && owed.count == 1) {
+        // The request carries the bytes the board awaits: the record says so
+        // as soon as they have gone out, before their answer is read.
+        status = KrxTransfer(request, NULL);
+        if (status == KRXUSB20_RET_OK) {
+            record->AwaitedSent();
+            if (response != NULL)
+                status = KrxTransfer(NULL, response);
+        }
+    } else {
+        status = KrxTransfer(request, response);
+    }
     if (record != NULL) {
         if (status != KRXUSB20_RET_OK)
             record->Clear();

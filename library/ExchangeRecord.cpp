@@ -52,13 +52,18 @@ static uint32_t Check(uint32_t countAndRead, const volatile KrxExchangeRecordDat
     for (uint32_t i = 0; i < count && i < KRX_OWED_REPLIES_MAX; ++i)
         hash = (hash ^ data->length[i]) * 0x01000193u;
     hash = (hash ^ data->seconds) * 0x01000193u;
+    if (data->awaits != 0)
+        hash = (hash ^ data->awaits) * 0x01000193u;
     hash ^= hash >> 16;
     return (hash & 0xFFFF) | 1;  // never 0, so a word with a count always has a check
 }
 
-static uint32_t Progress(uint32_t count, uint32_t read, const volatile KrxExchangeRecordData* data)
+// Bit 15 of the progress word: the awaited bytes have gone out.
+static const uint32_t kAwaitedSent = 0x8000u;
+
+static uint32_t Progress(uint32_t count, uint32_t read, const volatile KrxExchangeRecordData* data, uint32_t sent = 0)
 {
-    uint32_t countAndRead = count | (read << 8);
+    uint32_t countAndRead = count | (read << 8) | sent;
     return countAndRead | (Check(countAndRead, data) << 16);
 }
 
@@ -126,6 +131,7 @@ void CExchangeRecord::Expect(const KrxOwedReplies& owed)
         seconds |= (uint32_t)owed.seconds[i] << (8 * i);
     }
     m_data->seconds = seconds;
+    m_data->awaits = owed.awaits;
     MemoryBarrier();
     m_data->progress = count > 0 ? Progress(count, 0, m_data) : 0;
 }
@@ -134,8 +140,15 @@ void CExchangeRecord::ReplyRead()
 {
     uint32_t progress = m_data->progress;
     uint32_t count = progress & 0xFF;
-    uint32_t read = (progress >> 8) & 0xFF;
-    m_data->progress = read + 1 < count ? Progress(count, read + 1, m_data) : 0;
+    uint32_t read = (progress >> 8) & 0x7F;
+    m_data->progress = read + 1 < count ? Progress(count, read + 1, m_data, progress & kAwaitedSent) : 0;
+}
+
+void CExchangeRecord::AwaitedSent()
+{
+    uint32_t progress = m_data->progress;
+    if (progress != 0)
+        m_data->progress = Progress(progress & 0xFF, (progress >> 8) & 0x7F, m_data, kAwaitedSent);
 }
 
 void CExchangeRecord::Clear()
@@ -150,7 +163,7 @@ void CExchangeRecord::MarkUnknown()
     m_data->magic = 0;
 }
 
-KrxOwedState CExchangeRecord::NextOwed(uint32_t* length, uint8_t* seconds)
+KrxOwedState CExchangeRecord::NextOwed(uint32_t* length, uint8_t* seconds, uint32_t* awaits)
 {
     if (m_data->magic != KRX_RECORD_MAGIC)
         return KrxOwedUnknown;
@@ -158,11 +171,12 @@ KrxOwedState CExchangeRecord::NextOwed(uint32_t* length, uint8_t* seconds)
     if (progress == 0)
         return KrxOwedNothing;
     uint32_t count = progress & 0xFF;
-    uint32_t read = (progress >> 8) & 0xFF;
+    uint32_t read = (progress >> 8) & 0x7F;
     if (count > KRX_OWED_REPLIES_MAX || read >= count || (progress >> 16) != Check(progress & 0xFFFF, m_data) ||
-        m_data->length[read] > KRX_OWED_LENGTH_MAX)
+        m_data->length[read] > KRX_OWED_LENGTH_MAX || m_data->awaits > KRX_OWED_LENGTH_MAX)
         return KrxOwedUnknown;
     *length = m_data->length[read];
     *seconds = (uint8_t)(m_data->seconds >> (8 * read));
+    *awaits = read + 1 == count && (progress & kAwaitedSent) == 0 ? m_data->awaits : 0;
     return KrxOwedReply;
 }

@@ -54,19 +54,26 @@ struct KrxOwedReplies {
     uint32_t count;
     uint32_t length[KRX_OWED_REPLIES_MAX];
     uint8_t seconds[KRX_OWED_REPLIES_MAX];  // the bound of each
+    // The bytes the board awaits before it sends the last reply: a long
+    // write's data, which go as a request of their own after the header's
+    // answer (the request that makes the board owe a single reply carries
+    // them). 0: the board awaits nothing.
+    uint32_t awaits;
 };
 
 // The shared data. progress holds the replies the command in progress made
 // the board owe and how many of them have been read (count in bits 0-7, read
-// in bits 8-15) and a check of the whole record (bits 16-31), in one word, so
-// that a holder ending at any moment leaves a record that is either before or
-// after each of its steps; 0 is a board that owes nothing. A magic other than
-// KRX_RECORD_MAGIC is a record no holder of ours wrote.
+// in bits 8-14), whether the awaited bytes have gone out (bit 15) and a check
+// of the whole record (bits 16-31), in one word, so that a holder ending at
+// any moment leaves a record that is either before or after each of its
+// steps; 0 is a board that owes nothing. A magic other than KRX_RECORD_MAGIC
+// is a record no holder of ours wrote.
 struct KrxExchangeRecordData {
     uint32_t magic;
     uint32_t progress;
     uint32_t length[KRX_OWED_REPLIES_MAX];
     uint32_t seconds;  // the bound of reply i in bits 8i to 8i+7
+    uint32_t awaits;   // the bytes the board awaits before its last reply
 };
 
 #define KRX_RECORD_MAGIC 0x3152584Bu  // "KXR1"
@@ -101,6 +108,8 @@ struct CExchangeRecord {
     void Expect(const KrxOwedReplies& owed);
     // The first owed reply has been read.
     void ReplyRead();
+    // The bytes the board awaited have gone out.
+    void AwaitedSent();
     // The board owes nothing (a transfer failed, and its replies with it; a
     // drain ended).
     void Clear();
@@ -108,8 +117,9 @@ struct CExchangeRecord {
     // its command).
     void MarkUnknown();
     // What the record says the board owes first: its length and bound when a
-    // reply is owed.
-    KrxOwedState NextOwed(uint32_t* length, uint8_t* seconds);
+    // reply is owed, and the bytes the board may still await before it sends
+    // that reply (0 when none, or when they have gone out).
+    KrxOwedState NextOwed(uint32_t* length, uint8_t* seconds, uint32_t* awaits);
 };
 
 // The record's file for name: in the local application-data folder's

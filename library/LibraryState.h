@@ -106,8 +106,11 @@ unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response);
 unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsigned int count, uint8_t* buf);
 
 // A one-exchange command: header bytes, then data, answered by a status byte.
-// The request is built once; the data are copied only into it.
-unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength);
+// The request is built once; the data are copied only into it. awaited: the
+// board awaits the request (a long write's data after its header), and the
+// record keeps it owed until it has gone out.
+unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const uint8_t* data, size_t dataLength,
+                             bool awaited = false);
 
 // A two-exchange read: the 8-byte command header, answered by the raw data
 // (asked bytes into an area of its own), then a status read of up to 1024 bytes whose

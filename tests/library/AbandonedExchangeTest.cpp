@@ -57,6 +57,14 @@ DWORD WINAPI ReadBootMemory(void*)
     return 0;
 }
 
+DWORD WINAPI WriteBootMemory(void*)
+{
+    const uint8_t data[16] = { 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
+                               0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E, 0x1F };
+    KRX05API_KRBSPIBootMemUpdate(1, 0x1000, sizeof(data), data);
+    return 0;
+}
+
 DWORD WINAPI WriteRegister(void*)
 {
     const uint8_t data[4] = { 0xB5, 0xB6, 0xB7, 0xB8 };
@@ -196,6 +204,42 @@ TEST_F(AbandonedExchangeTest, AReplyNotAnsweredWithinItsBoundIsTakenAsGone)
     // Likewise when the data came and the status packet does not.
     EndInsideRead(ReadBootMemory, 0);
     ExpectOwnReplyAfter({ "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "timeout" }, { 16, 1024 });
+}
+
+TEST_F(AbandonedExchangeTest, ALongWriteEndedBeforeItsDataLeavesNoBoardWaitingForThem)
+{
+    struct Case {
+        const char* name;
+        int stallAt;                    // the read of the ended write that waits
+        std::vector<std::string> owed;  // what the board sends the next holder
+        std::vector<DWORD> owedSizes;   // the lengths they are read away with
+        bool awaitedSent;               // the next holder sends the data the board awaits
+        // clang-format off
+    } cases[] = {
+        // Ended while the header's answer was on its way: the data never went out.
+        { "before the header's answer", 0, { "00", "timeout", "00" }, { 1, 1, 1 }, true },
+        // Ended once the data went out: the board answers them, nothing more is sent.
+        { "after its data", 1, { "00" }, { 1 }, false },
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndInsideRead(WriteBootMemory, c.stallAt);
+        const size_t writes = io.Writes().size();
+        ExpectOwnReplyAfter(c.owed, c.owedSizes);
+        std::vector<std::vector<uint8_t>> sent = io.Writes();
+        sent.erase(sent.begin(), sent.begin() + writes);
+        // The 16 bytes the board waited for (as the erased value), then the
+        // two commands of the next holder.
+        ASSERT_EQ(c.awaitedSent ? 3u : 2u, sent.size());
+#ifndef KRX_LEGACY_DRIVER
+        // Behind the pipe header (the older build's writes name only the pipe).
+        if (c.awaitedSent) {
+            EXPECT_EQ("FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
+                      HexText(sent[0].data() + 4, sent[0].size() - 4));
+        }
+#endif
+    }
 }
 
 TEST_F(AbandonedExchangeTest, AReadAwayThatFailsFailsTheCommandAndEndsWhatWasOwed)
