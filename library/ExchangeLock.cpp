@@ -93,7 +93,8 @@ static unsigned int DrainBoard(CExchangeRecord* record)
 // command whose holder ended inside it. The board answers them in order
 // before anything else. A reply not answered within its bound is taken as
 // gone (the ended holder read it before the record could say so, or the
-// board lost it): the record ends what was owed and the command goes on. A
+// board lost it), and the next reply owed is awaited in its turn: the
+// ended holder may have read one reply and not the next. A
 // read that fails otherwise ends the replies owed with it (the board was
 // reset or taken away) and fails the command.
 static unsigned int SettleOwedReplies(CExchangeRecord* record)
@@ -119,10 +120,11 @@ static unsigned int SettleOwedReplies(CExchangeRecord* record)
                 continue;
             }
         }
-        if (status != KRXUSB20_RET_OK) {
+        if (status != KRXUSB20_RET_OK && !TimedOut(status)) {
             record->Clear();
-            return TimedOut(status) ? KRXUSB20_RET_OK : status;
+            return status;
         }
+        // Read, or taken as gone: the replies owed after it may still come.
         record->ReplyRead();
     }
 }

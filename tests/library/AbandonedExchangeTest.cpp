@@ -200,7 +200,7 @@ TEST_F(AbandonedExchangeTest, AReplyNotAnsweredWithinItsBoundIsTakenAsGone)
     // neither within the bound (the ended program read them before its end
     // was recorded, or the board lost them): the command goes on, in step.
     EndInsideRead(ReadBootMemory, 0);
-    ExpectOwnReplyAfter({ "timeout" }, { 16 });
+    ExpectOwnReplyAfter({ "timeout", "timeout" }, { 16, 1024 });
     // Likewise when the data came and the status packet does not.
     EndInsideRead(ReadBootMemory, 0);
     ExpectOwnReplyAfter({ "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "timeout" }, { 16, 1024 });

@@ -313,7 +313,7 @@ TEST_F(KillStressTest, ProgramsEndedInsideCommandsLeaveNoWrongBytesAndNoHang)
     if (done.load()) {
         checker.join();
     } else {
-        ADD_FAILURE() << "the checking loop hangs in a command";
+        ADD_FAILURE() << "the checking loop hangs in a command\n" << BoardState();
         checker.detach();  // its command fails when the host goes
     }
 
