@@ -313,14 +313,26 @@ int RunPipeServer(CDeviceHost* host, const std::string& pipeName, HANDLE watched
     waits[kListeners] = quit;
     waits[kListeners + 1] = watchedProcess;
     if (exitCode == 0) {
-        printf("krxdevhost: ready on %s with %u board(s) listed\n", path.c_str(), (unsigned)host->BoardCount());
+        // The ids name this host in Wine's own messages ("wine client error:<thread>").
+        printf("krxdevhost: ready on %s with %u board(s) listed (process %lu, thread %lx)\n", path.c_str(),
+               (unsigned)host->BoardCount(), GetCurrentProcessId(), GetCurrentThreadId());
         fflush(stdout);
     }
     while (exitCode == 0) {
         DWORD count = watchedProcess != NULL ? kListeners + 2 : kListeners + 1;
         DWORD which = WaitForMultipleObjects(count, waits, FALSE, INFINITE);
-        if (which >= WAIT_OBJECT_0 + kListeners)
-            break;  // quit, the watched process ended, or the wait failed
+        if (which == WAIT_OBJECT_0 + kListeners)
+            break;  // told to quit
+        if (which == WAIT_OBJECT_0 + kListeners + 1) {
+            fprintf(stderr, "krxdevhost: the process given with --parent ended; quitting\n");
+            break;
+        }
+        if (which >= WAIT_OBJECT_0 + kListeners) {
+            fprintf(stderr, "krxdevhost: waiting for clients failed (result %lu, error %lu); quitting\n", which,
+                    GetLastError());
+            exitCode = 1;
+            break;
+        }
         CListener& listener = listeners[which - WAIT_OBJECT_0];
         DWORD unused = 0;
         bool connected = listener.state == CListener::Connected ||

@@ -100,7 +100,7 @@ std::string CSimHostProcess::Command(const std::string& line)
 {
     std::string answer;
     if (!SimControl(m_pipeName, line, &answer, 2000))
-        return "error: device host not reachable";
+        return "error: device host not reachable; it " + ProcessState(m_process);
     return answer;
 }
 
