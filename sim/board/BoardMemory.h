@@ -11,6 +11,9 @@ class CBoardMemory {
 public:
     CBoardMemory() {}
     ~CBoardMemory();
+    // It owns its file, mapping and view: a copy would close them twice.
+    CBoardMemory(const CBoardMemory&) = delete;
+    CBoardMemory& operator=(const CBoardMemory&) = delete;
     // A file of exactly size bytes (created erased, 0xFF); an empty path keeps it in memory.
     bool Open(const std::string& path, uint32_t size, std::string* error);
     uint32_t Size() const { return m_size; }

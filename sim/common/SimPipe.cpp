@@ -49,8 +49,10 @@ bool CSimPipe::Connect(const std::string& path, DWORD timeoutMs)
             return true;
         }
         DWORD error = GetLastError();
-        if (GetTickCount() - start >= timeoutMs)
+        if (GetTickCount() - start >= timeoutMs) {
+            SetLastError(error);  // the last attempt's error, for the caller to tell
             return false;
+        }
         if (error == ERROR_PIPE_BUSY)
             WaitNamedPipeA(path.c_str(), 50);
         else

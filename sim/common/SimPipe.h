@@ -32,7 +32,8 @@ class CSimPipe {
 public:
     CSimPipe();
     ~CSimPipe();
-    // Client side: connects to the pipe, waiting up to timeoutMs for a free instance.
+    // Client side: connects to the pipe, waiting up to timeoutMs for a free
+    // instance; on failure GetLastError() tells the last attempt's error.
     bool Connect(const std::string& path, DWORD timeoutMs);
     // Server side: takes an accepted pipe instance (opened for overlapped I/O).
     void Attach(HANDLE pipe);

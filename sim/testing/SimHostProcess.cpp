@@ -99,8 +99,10 @@ bool CSimHostProcess::Start(const std::string& profilePath, const std::string& p
 std::string CSimHostProcess::Command(const std::string& line)
 {
     std::string answer;
-    if (!SimControl(m_pipeName, line, &answer, 2000))
-        return "error: device host not reachable; it " + ProcessState(m_process);
+    if (!SimControl(m_pipeName, line, &answer, 2000)) {
+        const DWORD error = GetLastError();
+        return "error: device host not reachable (" + SystemErrorText(error) + "); it " + ProcessState(m_process);
+    }
     return answer;
 }
 
