@@ -44,6 +44,19 @@ std::string ReadResult(const std::string& call, const std::string& bytes)
     return "  000000: " + bytes + "\n" + call + " = 0x00000001 KRXUSB20_RET_OK\n";
 }
 
+// The program that runs after one was ended: reads a register the ended one
+// never touched, writes and reads back another.
+const char* const kNextProgram = "Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 I2CBlockWrite 0x10 0x40 C1C2C3C4 0 "
+                                 "I2CBlockRead 0x10 0x40 4 0 Close 2";
+
+// kNextProgram's output: each read has its own bytes and no call failed.
+void ExpectNextProgramInStep(const std::string& out)
+{
+    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
+    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "C1 C2 C3 C4"))) << out;
+    EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+}
+
 TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
 {
     StartHost(kBoard);
@@ -61,8 +74,6 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
         { "long write after its data", "0x05 after-first", "KRBSPIBootMemUpdate 1 0x1000 00112233445566778899" },
     };
     // clang-format on
-    const std::string next = "Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 I2CBlockWrite 0x10 0x40 C1C2C3C4 0 "
-                             "I2CBlockRead 0x10 0x40 4 0 Close 2";
     for (const Case& c : cases) {
         for (bool whileWaiting : { false, true }) {
             SCOPED_TRACE(std::string(c.name) + (whileWaiting ? ", released while the next waits" : ""));
@@ -77,18 +88,16 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
 
             std::string out;
             if (whileWaiting) {
-                std::thread program([&] { out = RunProbe(next); });
+                std::thread program([&] { out = RunProbe(kNextProgram); });
                 // The next program waits for the ended one's reply before its own request.
                 EXPECT_TRUE(WaitFor("waiting board0", "ok 1"));
                 EXPECT_EQ("ok 1", Command("release board0"));
                 program.join();
             } else {
                 EXPECT_EQ("ok 1", Command("release board0"));
-                out = RunProbe(next);
+                out = RunProbe(kNextProgram);
             }
-            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
-            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "C1 C2 C3 C4"))) << out;
-            EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+            ExpectNextProgramInStep(out);
 
             // A third program afterwards is wholly in step.
             out = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0 I2CBlockRead 0x10 0x60 3 0 Close 2");
@@ -115,12 +124,7 @@ TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBound)
         ended.End();
     }
     EXPECT_OK(Command("fault board0 clear"));
-    const std::string out =
-        RunProbe("Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 I2CBlockWrite 0x10 0x40 C1C2C3C4 0 "
-                 "I2CBlockRead 0x10 0x40 4 0 Close 2");
-    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
-    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "C1 C2 C3 C4"))) << out;
-    EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+    ExpectNextProgramInStep(RunProbe(kNextProgram));
 }
 
 TEST_F(EndedProgramTest, ProgramsWithTheirOwnTemporaryFoldersShareTheRecord)
