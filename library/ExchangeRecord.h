@@ -126,3 +126,7 @@ struct CExchangeRecord {
 // "KRX05API" folder (created when missing). FALSE when the system has no such
 // folder for the user or the path does not fit.
 BOOL KrxRecordPath(const char* name, wchar_t* path, size_t pathChars);
+// TRUE when a record of this name was created before (and FALSE after noting
+// that it has been now): a record whose name is known but whose file is not
+// was lost.
+bool KrxRecordExistedBefore(const char* name);
