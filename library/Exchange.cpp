@@ -14,7 +14,8 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
         return KRXUSB20_RET_ERROR_PARAM;
     TransferBuffer out = { const_cast<uint8_t*>(request), (uint32_t)requestLength, 0 };
     TransferBuffer in = { reply, count + 1, 0 };
-    unsigned int status = KrxExchange(&out, &in);
+    const KrxOwedReplies owed = { 1, { { count + 1, count + 1, KrxAnswerBound(requestLength), true } }, 0 };
+    unsigned int status = KrxExchangeOwing(&out, &in, owed);
     if (status == KRXUSB20_RET_OK)
         status = KrxReplyStatus(in);
     if (status != KRXUSB20_RET_OK)
@@ -48,10 +49,10 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
     uint8_t reply[1] = { 0 };
     TransferBuffer out = { request, (uint32_t)total, 0, (uint32_t)room };
     TransferBuffer in = { reply, 1, 0 };
-    // A request the board awaits (a long write's data) stays in the record
-    // until it has gone out.
-    const KrxOwedReplies owed = { 1, { 1, 0 }, { KrxAnswerBound(total), 0 }, awaited ? (uint32_t)total : 0 };
-    unsigned int status = KrxExchangeOwing(&out, &in, owed);
+    // A request the board awaits (a long write's data) is in the record
+    // since its header went out.
+    const KrxOwedReplies owed = { 1, { { 1, 1, KrxAnswerBound(total), true } }, 0 };
+    unsigned int status = awaited ? KrxSendAwaited(&out, &in) : KrxExchangeOwing(&out, &in, owed);
     delete[] frame;
     if (status != KRXUSB20_RET_OK)
         return status;
@@ -71,15 +72,17 @@ unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int c
         return lock.Status();
     }
     uint8_t statusPacket[1024];
-    const KrxOwedReplies owed = {
-        2, { asked, (uint32_t)sizeof(statusPacket) }, { KrxDataReplyBound(asked), KRX_BOUND_SHORT_SECONDS }, 0
-    };
+    // The data (at least count bytes), then a status packet of any length.
+    const KrxOwedReplies owed = { 2,
+                                  { { asked, count, KrxDataReplyBound(asked), false },
+                                    { (uint32_t)sizeof(statusPacket), 0, KRX_BOUND_SHORT_SECONDS, false } },
+                                  0 };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { area, asked, 0 };
     unsigned int dataStatus = KrxExchangeOwing(&out, &in, owed);
 
     TransferBuffer status = { statusPacket, sizeof(statusPacket), 0 };
-    unsigned int result = KrxExchange(NULL, &status);
+    unsigned int result = KrxReadOwed(&status);
     if (dataStatus == KRXUSB20_RET_OK && in.actual < count)
         dataStatus = KrxWin32Status(ERROR_BAD_LENGTH);
     if (dataStatus == KRXUSB20_RET_OK && result == KRXUSB20_RET_OK && count > 0)
@@ -97,8 +100,8 @@ unsigned int KrxLongWrite(const uint8_t header[8], const uint8_t* data, size_t d
     // the data have come, its answer to them.
     uint8_t ignored[1] = { 0 };
     const KrxOwedReplies owed = { 2,
-                                  { (uint32_t)sizeof(ignored), 1 },
-                                  { KRX_BOUND_SHORT_SECONDS, KrxAnswerBound(dataLength) },
+                                  { { (uint32_t)sizeof(ignored), 1, KRX_BOUND_SHORT_SECONDS, true },
+                                    { 1, 1, KrxAnswerBound(dataLength), true } },
                                   (uint32_t)dataLength };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { ignored, sizeof(ignored), 0 };

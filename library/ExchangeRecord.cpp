@@ -2,31 +2,113 @@
 // process through a mapped file.
 #include "ExchangeRecord.h"
 
+#include <stddef.h>
 #include <string.h>
-#include <wchar.h>
 
-// The check of a record's owed replies, in the upper half of its progress
-// word: any other word is a record no holder of ours wrote.
-static uint32_t Check(uint32_t countAndRead, const volatile KrxExchangeRecordData* data)
+bool KrxReplyInStep(const KrxOwedReply& owed, const uint8_t* data, uint32_t actual)
 {
-    uint32_t hash = 0x811C9DC5u ^ countAndRead;
-    uint32_t count = countAndRead & 0xFF;
-    for (uint32_t i = 0; i < count && i < KRX_OWED_REPLIES_MAX; ++i)
-        hash = (hash ^ data->length[i]) * 0x01000193u;
-    hash = (hash ^ data->seconds) * 0x01000193u;
-    if (data->awaits != 0)
-        hash = (hash ^ data->awaits) * 0x01000193u;
-    hash ^= hash >> 16;
-    return (hash & 0xFFFF) | 1;  // never 0, so a word with a count always has a check
+    if (owed.statusLed && actual >= 1 && data[0] != 0)
+        return true;  // a refusal: the board's status alone
+    return actual >= owed.least && actual <= owed.length;
 }
 
-// Bit 15 of the progress word: the awaited bytes have gone out.
-static const uint32_t kAwaitedSent = 0x8000u;
+// The state word's fields.
+static const uint32_t kCountMask = 0x3u;
+static const uint32_t kReadShift = 2;
+static const uint32_t kRequestSent = 0x10u;
+static const uint32_t kAwaitedSent = 0x20u;
+static const uint32_t kStatusLedShift = 6;
 
-static uint32_t Progress(uint32_t count, uint32_t read, const volatile KrxExchangeRecordData* data, uint32_t sent = 0)
+// The check of a slot's words: never 0, so a slot of zeros is never valid.
+static uint32_t Check(const volatile KrxRecordSlot& slot)
 {
-    uint32_t countAndRead = count | (read << 8) | sent;
-    return countAndRead | (Check(countAndRead, data) << 16);
+    uint32_t hash = 0x811C9DC5u;
+    const uint32_t words[] = { slot.state,    slot.length[0], slot.length[1], slot.least[0],
+                               slot.least[1], slot.seconds,   slot.awaits };
+    for (uint32_t word : words)
+        hash = (hash ^ word) * 0x01000193u;
+    return hash | 1;
+}
+
+static KrxRecordSlot Encode(const KrxRecordState& state)
+{
+    KrxRecordSlot slot;
+    memset(&slot, 0, sizeof(slot));
+    uint32_t count = state.owed.count < KRX_OWED_REPLIES_MAX ? state.owed.count : KRX_OWED_REPLIES_MAX;
+    if (count > 0) {
+        slot.state = count | (state.read << kReadShift) | (state.requestSent ? kRequestSent : 0) |
+                     (state.awaitedSent ? kAwaitedSent : 0);
+        for (uint32_t i = 0; i < count; ++i) {
+            const KrxOwedReply& reply = state.owed.reply[i];
+            slot.length[i] = reply.length;
+            slot.least[i] = reply.least;
+            slot.seconds |= (uint32_t)reply.seconds << (8 * i);
+            if (reply.statusLed)
+                slot.state |= 1u << (kStatusLedShift + i);
+        }
+        slot.awaits = state.owed.awaits;
+    }
+    slot.check = Check(slot);
+    return slot;
+}
+
+KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecordState* state)
+{
+    uint32_t current = data->current;
+    if ((current & ~1u) != KRX_RECORD_SELECTOR)
+        return KrxOwedUnknown;
+    const volatile KrxRecordSlot& slot = data->slot[current & 1];
+    KrxRecordSlot copy;
+    copy.state = slot.state;
+    for (uint32_t i = 0; i < KRX_OWED_REPLIES_MAX; ++i) {
+        copy.length[i] = slot.length[i];
+        copy.least[i] = slot.least[i];
+    }
+    copy.seconds = slot.seconds;
+    copy.awaits = slot.awaits;
+    copy.check = slot.check;
+    if (copy.check != Check(copy))
+        return KrxOwedUnknown;
+    memset(state, 0, sizeof(*state));
+    uint32_t count = copy.state & kCountMask;
+    if (count == 0)
+        return copy.state == 0 ? KrxOwedNothing : KrxOwedUnknown;
+    uint32_t read = (copy.state >> kReadShift) & 0x3u;
+    if (count > KRX_OWED_REPLIES_MAX || read >= count || copy.awaits > KRX_OWED_LENGTH_MAX)
+        return KrxOwedUnknown;
+    state->owed.count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        KrxOwedReply& reply = state->owed.reply[i];
+        if (copy.length[i] > KRX_OWED_LENGTH_MAX || copy.least[i] > copy.length[i])
+            return KrxOwedUnknown;
+        reply.length = copy.length[i];
+        reply.least = copy.least[i];
+        reply.seconds = (uint8_t)(copy.seconds >> (8 * i));
+        reply.statusLed = (copy.state >> (kStatusLedShift + i)) & 1;
+    }
+    state->owed.awaits = copy.awaits;
+    state->read = read;
+    state->requestSent = (copy.state & kRequestSent) != 0;
+    state->awaitedSent = (copy.state & kAwaitedSent) != 0;
+    return KrxOwedSome;
+}
+
+size_t KrxRecordStores(const volatile KrxExchangeRecordData* data, const KrxRecordState& next,
+                       KrxRecordStore stores[KRX_RECORD_STORES_MAX])
+{
+    // The slot not in force (slot 0 when none is).
+    uint32_t current = data->current;
+    uint32_t index = (current & ~1u) == KRX_RECORD_SELECTOR ? (current & 1) ^ 1 : 0;
+    const KrxRecordSlot slot = Encode(next);
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(&slot);
+    const uint32_t first = (uint32_t)(offsetof(KrxExchangeRecordData, slot) / sizeof(uint32_t)) +
+                           index * (uint32_t)(sizeof(KrxRecordSlot) / sizeof(uint32_t));
+    size_t n = 0;
+    for (uint32_t i = 0; i < sizeof(KrxRecordSlot) / sizeof(uint32_t); ++i)
+        stores[n++] = { first + i, words[i] };
+    stores[n++] = { (uint32_t)(offsetof(KrxExchangeRecordData, current) / sizeof(uint32_t)),
+                    KRX_RECORD_SELECTOR | index };
+    return n;
 }
 
 void CExchangeRecord::Open(const char* name)
@@ -80,65 +162,77 @@ void CExchangeRecord::Close()
     m_private = false;
 }
 
+KrxOwedState CExchangeRecord::Read(KrxRecordState* state) const
+{
+    return KrxReadRecord(m_data, state);
+}
+
+void CExchangeRecord::Commit(const KrxRecordState& next)
+{
+    KrxRecordStore stores[KRX_RECORD_STORES_MAX];
+    size_t n = KrxRecordStores(m_data, next, stores);
+    volatile uint32_t* words = reinterpret_cast<volatile uint32_t*>(m_data);
+    for (size_t i = 0; i + 1 < n; ++i)
+        words[stores[i].word] = stores[i].value;
+    // The slot is whole before the word that names it.
+    MemoryBarrier();
+    words[stores[n - 1].word] = stores[n - 1].value;
+    MemoryBarrier();
+}
+
 void CExchangeRecord::Expect(const KrxOwedReplies& owed)
 {
-    // The lengths first, the progress word last: a holder that ends in
-    // between leaves the record as it was before this request (the check of
-    // the old word no longer matching makes it unknown), which had not gone
-    // out yet.
-    uint32_t count = owed.count < KRX_OWED_REPLIES_MAX ? owed.count : KRX_OWED_REPLIES_MAX;
-    uint32_t seconds = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        m_data->length[i] = owed.length[i];
-        seconds |= (uint32_t)owed.seconds[i] << (8 * i);
-    }
-    m_data->seconds = seconds;
-    m_data->awaits = owed.awaits;
-    MemoryBarrier();
-    m_data->progress = count > 0 ? Progress(count, 0, m_data) : 0;
+    KrxRecordState next;
+    memset(&next, 0, sizeof(next));
+    next.owed = owed;
+    Commit(next);
+}
+
+void CExchangeRecord::Sent()
+{
+    KrxRecordState state;
+    if (Read(&state) != KrxOwedSome)
+        return;
+    if (!state.requestSent)
+        state.requestSent = true;
+    else if (state.owed.awaits != 0)
+        state.awaitedSent = true;
+    else
+        return;
+    Commit(state);
 }
 
 void CExchangeRecord::ReplyRead()
 {
-    uint32_t progress = m_data->progress;
-    uint32_t count = progress & 0xFF;
-    uint32_t read = (progress >> 8) & 0x7F;
-    m_data->progress = read + 1 < count ? Progress(count, read + 1, m_data, progress & kAwaitedSent) : 0;
-}
-
-void CExchangeRecord::AwaitedSent()
-{
-    uint32_t progress = m_data->progress;
-    if (progress != 0)
-        m_data->progress = Progress(progress & 0xFF, (progress >> 8) & 0x7F, m_data, kAwaitedSent);
+    KrxRecordState state;
+    if (Read(&state) != KrxOwedSome)
+        return;
+    if (++state.read >= state.owed.count)
+        memset(&state, 0, sizeof(state));
+    Commit(state);
 }
 
 void CExchangeRecord::Clear()
 {
-    m_data->progress = 0;
-    MemoryBarrier();
-    m_data->magic = KRX_RECORD_MAGIC;
+    KrxRecordState nothing;
+    memset(&nothing, 0, sizeof(nothing));
+    Commit(nothing);
 }
 
 void CExchangeRecord::MarkUnknown()
 {
-    m_data->magic = 0;
+    m_data->current = 0;
+    MemoryBarrier();
 }
 
-KrxOwedState CExchangeRecord::NextOwed(uint32_t* length, uint8_t* seconds, uint32_t* awaits)
+void CExchangeRecord::TakeHold()
 {
-    if (m_data->magic != KRX_RECORD_MAGIC)
-        return KrxOwedUnknown;
-    uint32_t progress = m_data->progress;
-    if (progress == 0)
-        return KrxOwedNothing;
-    uint32_t count = progress & 0xFF;
-    uint32_t read = (progress >> 8) & 0x7F;
-    if (count > KRX_OWED_REPLIES_MAX || read >= count || (progress >> 16) != Check(progress & 0xFFFF, m_data) ||
-        m_data->length[read] > KRX_OWED_LENGTH_MAX || m_data->awaits > KRX_OWED_LENGTH_MAX)
-        return KrxOwedUnknown;
-    *length = m_data->length[read];
-    *seconds = (uint8_t)(m_data->seconds >> (8 * read));
-    *awaits = read + 1 == count && (progress & kAwaitedSent) == 0 ? m_data->awaits : 0;
-    return KrxOwedReply;
+    m_data->holder = GetCurrentProcessId();
+    MemoryBarrier();
+}
+
+void CExchangeRecord::LetGo()
+{
+    m_data->holder = 0;
+    MemoryBarrier();
 }

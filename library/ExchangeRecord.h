@@ -50,39 +50,89 @@ inline uint8_t KrxAnswerBound(size_t requestLength)
     return (uint8_t)(seconds < 255 ? seconds : 255);
 }
 
+// One reply the board owes, and what a reply in step with its command looks
+// like.
+struct KrxOwedReply {
+    uint32_t length;  // read with this length
+    uint32_t least;   // it brings at least this many bytes (0: a reply of any length)
+    uint8_t seconds;  // its bound
+    // Its first byte is the board's status: a reply of that byte alone, not
+    // 0, is a refusal, in step whatever the length asked.
+    bool statusLed;
+};
+
 struct KrxOwedReplies {
     uint32_t count;
-    uint32_t length[KRX_OWED_REPLIES_MAX];
-    uint8_t seconds[KRX_OWED_REPLIES_MAX];  // the bound of each
+    KrxOwedReply reply[KRX_OWED_REPLIES_MAX];
     // The bytes the board awaits before it sends the last reply: a long
     // write's data, which go as a request of their own after the header's
-    // answer (the request that makes the board owe a single reply carries
-    // them). 0: the board awaits nothing.
+    // answer. 0: the board awaits nothing.
     uint32_t awaits;
 };
 
-// The shared data. progress holds the replies the command in progress made
-// the board owe and how many of them have been read (count in bits 0-7, read
-// in bits 8-14), whether the awaited bytes have gone out (bit 15) and a check
-// of the whole record (bits 16-31), in one word, so that a holder ending at
-// any moment leaves a record that is either before or after each of its
-// steps; 0 is a board that owes nothing. A magic other than KRX_RECORD_MAGIC
-// is a record no holder of ours wrote.
-struct KrxExchangeRecordData {
-    uint32_t magic;
-    uint32_t progress;
-    uint32_t length[KRX_OWED_REPLIES_MAX];
-    uint32_t seconds;  // the bound of reply i in bits 8i to 8i+7
-    uint32_t awaits;   // the bytes the board awaits before its last reply
+// A reply of actual bytes in data answers the owed reply as its command
+// defines: anything else (shorter, or empty) tells that the board is not in
+// step with the replies the record names.
+bool KrxReplyInStep(const KrxOwedReply& owed, const uint8_t* data, uint32_t actual);
+
+// What the record says of the board: the replies the command in progress
+// made it owe, how far that command got, or nothing owed (count 0).
+struct KrxRecordState {
+    KrxOwedReplies owed;
+    uint32_t read;     // replies read so far
+    bool requestSent;  // the request has gone out whole
+    bool awaitedSent;  // the awaited bytes have gone out whole
 };
 
-#define KRX_RECORD_MAGIC 0x3152584Bu  // "KXR1"
+// One slot of the shared record: a whole state, and its check.
+struct KrxRecordSlot {
+    // count in bits 0-1, read in bits 2-3, request sent bit 4, awaited sent
+    // bit 5, reply i led by its status bit 6+i.
+    uint32_t state;
+    uint32_t length[KRX_OWED_REPLIES_MAX];
+    uint32_t least[KRX_OWED_REPLIES_MAX];
+    uint32_t seconds;  // the bound of reply i in bits 8i to 8i+7
+    uint32_t awaits;
+    uint32_t check;
+};
+
+// The shared data: two slots and the word that names the one in force. A
+// change writes the whole of the other slot, then names it in one aligned
+// store, so a holder ending at any instruction leaves the record wholly
+// before or wholly after the change. current other than KRX_RECORD_SELECTOR
+// with a slot's index, or a slot whose check fails, is a record no holder of
+// ours wrote: unknown.
+struct KrxExchangeRecordData {
+    uint32_t current;
+    // The process whose holder of the board's lock has the record in hand,
+    // from taking the lock until letting it go; 0: none. A lock abandoned
+    // while this says 0 was held by a program whose record this is not.
+    uint32_t holder;
+    KrxRecordSlot slot[2];
+};
+
+#define KRX_RECORD_SELECTOR 0x3252584Au  // "JXR2", the slot's index in bit 0
 
 enum KrxOwedState {
     KrxOwedNothing,
-    KrxOwedReply,    // a reply of a known length and bound is owed
+    KrxOwedSome,     // replies of known lengths and bounds are owed
     KrxOwedUnknown,  // the record says nothing reliable: drain the board
 };
+
+// One store of a change of the record: the word at index word of the shared
+// data gets value.
+struct KrxRecordStore {
+    uint32_t word;
+    uint32_t value;
+};
+#define KRX_RECORD_STORES_MAX (sizeof(KrxRecordSlot) / sizeof(uint32_t) + 1)
+
+// What the words of a record say (state filled in unless unknown).
+KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecordState* state);
+// The stores that change the record data holds into next, in the order they
+// are made: the slot not in force, the word that names it last. Their count.
+size_t KrxRecordStores(const volatile KrxExchangeRecordData* data, const KrxRecordState& next,
+                       KrxRecordStore stores[KRX_RECORD_STORES_MAX]);
 
 // The process's view of one board's record. All zero is closed.
 struct CExchangeRecord {
@@ -104,22 +154,30 @@ struct CExchangeRecord {
     // Only this process sees the record.
     bool IsPrivate() const { return m_private; }
 
+    // What the record says (state filled in when a reply is owed).
+    KrxOwedState Read(KrxRecordState* state) const;
     // The request about to go out makes the board owe these replies.
     void Expect(const KrxOwedReplies& owed);
-    // The first owed reply has been read.
+    // The request in progress has gone out whole: the command's request, or
+    // after it the bytes the board awaited.
+    void Sent();
+    // The next owed reply has been read.
     void ReplyRead();
-    // The bytes the board awaited have gone out.
-    void AwaitedSent();
     // The board owes nothing (a transfer failed, and its replies with it; a
     // drain ended).
     void Clear();
-    // The board's state is unknown (a holder of a private record ended inside
-    // its command).
+    // The board's state is unknown: the next holder drains it.
     void MarkUnknown();
-    // What the record says the board owes first: its length and bound when a
-    // reply is owed, and the bytes the board may still await before it sends
-    // that reply (0 when none, or when they have gone out).
-    KrxOwedState NextOwed(uint32_t* length, uint8_t* seconds, uint32_t* awaits);
+
+    // This process's holder has the record in hand, or lets it go.
+    void TakeHold();
+    void LetGo();
+    // The process whose holder had the record in hand (0: none).
+    uint32_t Holder() const { return m_data->holder; }
+
+private:
+    // Makes next the record's state, in one store that names it.
+    void Commit(const KrxRecordState& next);
 };
 
 // The record's file for name: in the local application-data folder's

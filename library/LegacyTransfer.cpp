@@ -10,14 +10,17 @@
 #ifdef KRX_LEGACY_DRIVER
 
 unsigned int CUsbDevice::TransferSerialized(const PipeTableData& pipes, TransferBuffer* request,
-                                            TransferBuffer* response)
+                                            TransferBuffer* response, CExchangeRecord* sentTo)
 {
     HANDLE mutex = g_hTransferMutex;
     if (mutex != NULL)
         WaitForSingleObject(mutex, INFINITE);
     unsigned int status = KRXUSB20_RET_OK;
-    if (request != NULL)
+    if (request != NULL) {
         status = WritePipeChunked(pipes, request);
+        if (status == KRXUSB20_RET_OK && sentTo != NULL)
+            sentTo->Sent();
+    }
     if (status == KRXUSB20_RET_OK && response != NULL)
         status = ReadPipeChunked(pipes, response);
     if (mutex != NULL)

@@ -90,15 +90,19 @@ private:
     CExchangeLock& operator=(const CExchangeLock&);
 };
 
-// One command/response exchange in the build's transfer form, under the
-// board's lock. A request makes the board owe one reply, read with the
-// response's length (none without a response).
-unsigned int KrxExchange(TransferBuffer* request, TransferBuffer* response);
-// The same, for a request that makes the board owe other replies: the
-// response reads the first of them, the command reads the rest later.
+// One exchange in the build's transfer form under the board's lock, kept in
+// the board's record: the request makes the board owe the replies in owed,
+// and the response reads the first of them (the command reads the rest
+// later, with KrxReadOwed).
 unsigned int KrxExchangeOwing(TransferBuffer* request, TransferBuffer* response, const KrxOwedReplies& owed);
-// One exchange in the build's transfer form, the lock already held.
-unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response);
+// The data that the command in progress (a long write's header) made the
+// board await, and their answer.
+unsigned int KrxSendAwaited(TransferBuffer* data, TransferBuffer* answer);
+// The next reply owed to the command in progress.
+unsigned int KrxReadOwed(TransferBuffer* response);
+// One exchange in the build's transfer form, the lock already held; sentTo,
+// when given, is told as soon as the request has gone out whole.
+unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response, CExchangeRecord* sentTo = NULL);
 
 // A one-exchange command whose reply is a status byte followed by count data
 // bytes; the data reach buf only when the board answered status 0 with all of

@@ -220,11 +220,11 @@ extern "C" KRX05API_EXPORT unsigned int KRX05API_Close(int mode)
     return KRXUSB20_RET_OK;
 }
 
-unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response)
+unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response, CExchangeRecord* sentTo)
 {
 #ifdef KRX_LEGACY_DRIVER
-    return g_pUsbDevice->TransferSerialized(PipeTable, request, response);
+    return g_pUsbDevice->TransferSerialized(PipeTable, request, response, sentTo);
 #else
-    return g_pUsbDevice->Transfer(PipeTable, request, response);
+    return g_pUsbDevice->Transfer(PipeTable, request, response, sentTo);
 #endif
 }

@@ -191,7 +191,8 @@ static unsigned int RequestWithEvent(HANDLE device, OVERLAPPED* overlapped, DWOR
     return KRXUSB20_RET_OK;
 }
 
-unsigned int CUsbDevice::Transfer(const PipeTableData& pipes, TransferBuffer* request, TransferBuffer* response)
+unsigned int CUsbDevice::Transfer(const PipeTableData& pipes, TransferBuffer* request, TransferBuffer* response,
+                                  CExchangeRecord* sentTo)
 {
     HANDLE event = CreateEventA(NULL, FALSE, TRUE, NULL);
     if (event == NULL)
@@ -231,6 +232,8 @@ unsigned int CUsbDevice::Transfer(const PipeTableData& pipes, TransferBuffer* re
             CloseHandle(event);
             return status;
         }
+        if (sentTo != NULL)
+            sentTo->Sent();
     }
     if (response == NULL) {
         CloseHandle(event);

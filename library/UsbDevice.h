@@ -50,9 +50,12 @@ public:
     // pipe index (the last matching entry), or KRXUSB20_RET_ERROR_KRX / -1.
     int FindPipe(uint8_t endpoint, PipeInfoEntry* entry);
 
-    unsigned int Transfer(const PipeTableData& pipes, TransferBuffer* request, TransferBuffer* response);
+    // sentTo, when given, is told as soon as the request has gone out whole.
+    unsigned int Transfer(const PipeTableData& pipes, TransferBuffer* request, TransferBuffer* response,
+                          CExchangeRecord* sentTo = NULL);
 #ifdef KRX_LEGACY_DRIVER
-    unsigned int TransferSerialized(const PipeTableData& pipes, TransferBuffer* request, TransferBuffer* response);
+    unsigned int TransferSerialized(const PipeTableData& pipes, TransferBuffer* request, TransferBuffer* response,
+                                    CExchangeRecord* sentTo = NULL);
     unsigned int WritePipeChunked(const PipeTableData& pipes, TransferBuffer* request);
     unsigned int ReadPipeChunked(const PipeTableData& pipes, TransferBuffer* response);
 #endif

@@ -4,6 +4,8 @@
 #include "LibraryFixture.h"
 #include "LibraryState.h"
 
+#include <functional>
+
 namespace {
 
 // The record file of this process's scripted board.
@@ -70,6 +72,23 @@ DWORD WINAPI WriteRegister(void*)
     const uint8_t data[4] = { 0xB5, 0xB6, 0xB7, 0xB8 };
     KRX05API_I2CBlockWrite(0x10, 0x40, sizeof(data), data, 0);
     return 0;
+}
+
+// What a drain reads until the board is quiet: one piece that times out. The
+// older driver's reads take no time-out, so that build does not drain.
+#ifndef KRX_LEGACY_DRIVER
+const std::vector<std::string> kQuiet = { "timeout" };
+const std::vector<DWORD> kQuietSizes = { 0x100000 };
+#else
+const std::vector<std::string> kQuiet;
+const std::vector<DWORD> kQuietSizes;
+#endif
+
+template <typename T>
+std::vector<T> Then(std::vector<T> first, const std::vector<T>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
 }
 
 class AbandonedExchangeTest : public LibraryTest {
@@ -194,47 +213,102 @@ TEST_F(AbandonedExchangeTest, RepliesOwedToAnEndedCommandAreReadAwayFirst)
     }
 }
 
-TEST_F(AbandonedExchangeTest, AReplyNotAnsweredWithinItsBoundIsTakenAsGone)
+TEST_F(AbandonedExchangeTest, AReplyNotAnsweredWithinItsBoundIsReadAwayUntilTheBoardIsQuiet)
 {
     // The ended command owed its data and its status packet; the board sends
     // neither within the bound (the ended program read them before its end
-    // was recorded, or the board lost them): the command goes on, in step.
+    // was recorded, or the board lost them, or they are late): whatever the
+    // board sends until it is quiet is read away, and the command goes on,
+    // in step.
     EndInsideRead(ReadBootMemory, 0);
-    ExpectOwnReplyAfter({ "timeout", "timeout" }, { 16, 1024 });
+    ExpectOwnReplyAfter(Then({ "timeout" }, kQuiet), Then({ 16 }, kQuietSizes));
     // Likewise when the data came and the status packet does not.
     EndInsideRead(ReadBootMemory, 0);
-    ExpectOwnReplyAfter({ "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "timeout" }, { 16, 1024 });
+    ExpectOwnReplyAfter(Then({ "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "timeout" }, kQuiet),
+                        Then({ 16, 1024 }, kQuietSizes));
+#ifndef KRX_LEGACY_DRIVER
+    // A reply that comes after its bound, while the board is drained, is
+    // read away too, not taken by the command as its own.
+    EndInsideRead(ReadRegister, 0);
+    ExpectOwnReplyAfter({ "timeout", "00 11 22 33 44", "timeout" }, { 5, 0x100000, 0x100000 });
+#endif
+}
+
+#ifndef KRX_LEGACY_DRIVER
+TEST_F(AbandonedExchangeTest, AReplyUnlikeItsCommandsHasTheNextCommandDrainTheBoard)
+{
+    // A read of three bytes takes a one-byte answer that was late (a write's):
+    // it fails, and the board's own reply to it, sent after, is not handed
+    // to the next command as its own.
+    io.QueueRead(HexBytes("00"));
+    uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH, KRX05API_I2CBlockRead(0x10, 0x20, sizeof(buf), buf, 0));
+    EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
+    ExpectOwnReplyAfter({ "00 11 22 33", "timeout" }, { 0x100000, 0x100000 });
+}
+#endif
+
+// The record as a 16-byte boot-memory write leaves it at its steps: its
+// header about to go out, gone out, answered, and its data gone out.
+void RecordLongWrite(int headerSent, int headerAnswered)
+{
+    CExchangeRecord& record = g_pUsbDevice->m_exchangeRecord;
+    const KrxOwedReplies owed = { 2, { { 1, 1, 5, true }, { 1, 1, 5, true } }, 16 };
+    record.Expect(owed);
+    if (headerSent)
+        record.Sent();
+    if (headerAnswered)
+        record.ReplyRead();
 }
 
 TEST_F(AbandonedExchangeTest, ALongWriteEndedBeforeItsDataLeavesNoBoardWaitingForThem)
 {
     struct Case {
         const char* name;
-        int stallAt;                    // the read of the ended write that waits
+        std::function<void()> end;      // how the write ended
         std::vector<std::string> owed;  // what the board sends the next holder
         std::vector<DWORD> owedSizes;   // the lengths they are read away with
-        bool awaitedSent;               // the next holder sends the data the board awaits
-        // clang-format off
-    } cases[] = {
-        // Ended while the header's answer was on its way: the data never went out.
-        { "before the header's answer", 0, { "00", "timeout", "00" }, { 1, 1, 1 }, true },
-        // Ended once the data went out: the board answers them, nothing more is sent.
-        { "after its data", 1, { "00" }, { 1 }, false },
+        bool filler;                    // the next holder sends the data the board awaits
     };
-    // clang-format on
+    std::vector<Case> cases = {
+        // Ended while the header's answer was on its way: the data never
+        // went out; the board is sent them, and then drained in case it was
+        // not waiting after all.
+        { "before the header's answer", [this] { EndInsideRead(WriteBootMemory, 0); },
+          Then(Then({ "00", "timeout" }, kQuiet), Then({ "00" }, kQuiet)),
+          Then(Then({ 1, 1 }, kQuietSizes), Then({ 1 }, kQuietSizes)), true },
+        // The same, the header's answer read before the end was recorded.
+        { "the header's answer read", [this] { EndInsideRead(WriteBootMemory, 0); },
+          Then(Then({ "timeout" }, kQuiet), Then({ "00" }, kQuiet)),
+          Then(Then({ 1 }, kQuietSizes), Then({ 1 }, kQuietSizes)), true },
+        // Ended once the data went out: the board answers them, nothing more is sent.
+        { "after its data", [this] { EndInsideRead(WriteBootMemory, 1); }, { "00" }, { 1 }, false },
+        // Ended before its header went out whole: the board awaits nothing,
+        // and nothing is sent as data.
+        { "before its header went out", [] { RecordLongWrite(false, false); }, { "timeout" }, { 1 }, false },
+#ifndef KRX_LEGACY_DRIVER
+        // Ended as its data went out, before the record said so, and their
+        // answer comes late: it is read away, and nothing is sent as data.
+        { "its data out, their answer late",
+          [] { RecordLongWrite(true, true); },
+          { "timeout", "00", "timeout" },
+          { 1, 0x100000, 0x100000 },
+          false },
+#endif
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EndInsideRead(WriteBootMemory, c.stallAt);
+        c.end();
         const size_t writes = io.Writes().size();
         ExpectOwnReplyAfter(c.owed, c.owedSizes);
         std::vector<std::vector<uint8_t>> sent = io.Writes();
         sent.erase(sent.begin(), sent.begin() + writes);
         // The 16 bytes the board waited for (as the erased value), then the
         // two commands of the next holder.
-        ASSERT_EQ(c.awaitedSent ? 3u : 2u, sent.size());
+        ASSERT_EQ(c.filler ? 3u : 2u, sent.size());
 #ifndef KRX_LEGACY_DRIVER
         // Behind the pipe header (the older build's writes name only the pipe).
-        if (c.awaitedSent) {
+        if (c.filler) {
             EXPECT_EQ("FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
                       HexText(sent[0].data() + 4, sent[0].size() - 4));
         }
@@ -257,6 +331,19 @@ TEST_F(AbandonedExchangeTest, AReadAwayThatFailsFailsTheCommandAndEndsWhatWasOwe
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x60, sizeof(buf), buf, 0));
     EXPECT_EQ("77 88 99", HexText(buf, sizeof(buf)));
 }
+
+#ifndef KRX_LEGACY_DRIVER
+TEST_F(AbandonedExchangeTest, ALockAbandonedByAHolderTheRecordCannotVouchForDrainsTheBoard)
+{
+    // A holder with a record of its own (it could not open the shared one)
+    // ended inside its read: the shared record says the board owes nothing
+    // and names no holder. The next holder does not take it at its word.
+    EndInsideRead(ReadRegister, 0);
+    g_pUsbDevice->m_exchangeRecord.Clear();
+    g_pUsbDevice->m_exchangeRecord.LetGo();
+    ExpectOwnReplyAfter({ "00 11 22 33 44", "timeout" }, { 0x100000, 0x100000 });
+}
+#endif
 
 TEST_F(AbandonedExchangeTest, AFailedWaitForTheBoardFailsTheCommand)
 {
@@ -338,7 +425,7 @@ TEST_F(AbandonedExchangeTest, ALostOrDamagedRecordDrainsTheBoardBeforeTheNextCom
         { "deleted", false, [](const std::wstring& f) { return DeleteFileW(f.c_str()) != FALSE; } },
         { "emptied", false, [](const std::wstring& f) { return Overwrite(f, Bytes(), TRUNCATE_EXISTING); } },
         { "garbage", false, [](const std::wstring& f) { return Overwrite(f, HexBytes("13 37 C0 DE 01 00 00 00")); } },
-        { "a wrong check", false, [](const std::wstring& f) { return Overwrite(f, HexBytes("4B 58 52 31 01 00 00 00")); } },
+        { "a wrong check", false, [](const std::wstring& f) { return Overwrite(f, HexBytes("4A 58 52 32 00 00 00 00 01 00 00 00")); } },
         { "garbage while open", true, [](const std::wstring& f) { return Overwrite(f, HexBytes("FF FF FF FF")); } },
         { "unwritable", false, [](const std::wstring& f) {
               // Read-only, and held by another program without sharing (a
@@ -376,7 +463,7 @@ TEST_F(AbandonedExchangeTest, ALostOrDamagedRecordDrainsTheBoardBeforeTheNextCom
             // process could not write away: the next program that has the
             // record waits for it its bound, and goes on.
             Reopen();
-            ExpectOwnReplyAfter({ "timeout" }, { 5 });
+            ExpectOwnReplyAfter({ "timeout", "timeout" }, { 5, 0x100000 });
         }
     }
 }

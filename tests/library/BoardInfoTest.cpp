@@ -202,7 +202,7 @@ TEST_F(BoardInfoTest, GetBoardInfoNameAreaAndBoardNumber)
           { "07 99 08 00 00 00 00 04" }, 0, true, 1, "", 1 },
         { "failed register read leaves the number", "OA", false, { "02 00 00 00 28" },
           { "07 99 08 00 00 00 00 04" }, 64, true, 1, "KRT-03(USB)", -7 },
-        { "old FPGA: setting block at 0x70000", "", true, { "00 5A 5A", block },
+        { "old FPGA: setting block at 0x70000", "", true, { "00 5A 5A 00 00", block },
           { "77 99 00 00 00 04 00 04", "03 E7 07 00 00 01 00" }, 0, true, 1, "", 0x1234 },
         { "large flash board: 0xFF0000", "UH", false, { block }, { "03 E7 FF 00 00 01 00" }, 0, true, 1, "", 0x1234 },
         { "KRT-MIPI(HDMI): 0xFF0000", "RH", false, { block }, { "03 E7 FF 00 00 01 00" }, 0, true, 1, "", 0x1234 },

@@ -80,8 +80,10 @@ std::vector<WireCase> BootMemoryCases()
           { "00", "00", "00", "00" }, { "05 E7 00 00 00 80 00 00", "00 01", "05 E7 80 00 00 70 00 01", "BC BD" },
           { 0, 0x800000, 0, 0x700001 }, { 1, 1, 1, 1 }, 1, "" },
         { "FPGA image read of 0xF00001 in two pieces; short pieces leave buf", [](uint8_t* b, const uint8_t*) { return KRX05API_KRBFPGABootMemRead(0xF00001, b); },
-          { "01", "00", "02", "00" }, { "06 E7 00 00 00 80 00 00", "06 E7 80 00 00 70 00 01" }, {},
-          { 0x800000, 1024, 0x700001, 1024 }, 1, "EE" },
+          // The first piece's short data leave the board's state unknown:
+          // the second piece drains it first (its quiet read).
+          { "01", "00", "!121", "02", "00" }, { "06 E7 00 00 00 80 00 00", "06 E7 80 00 00 70 00 01" }, {},
+          { 0x800000, 1024, 0x100000, 0x700001, 1024 }, 1, "EE" },
         { "FPGA image longer than the flash is not written in part", [](uint8_t*, const uint8_t* d) { return KRX05API_KRBFPGAUpdate(0x1000001, d); },
           {}, {}, {}, {}, 1, "" },
 

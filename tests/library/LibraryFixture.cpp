@@ -29,6 +29,7 @@ void LibraryTest::SetUp()
     SharedOpenFlag = 0;
     KRX05API_Init();
     ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    BoardInStep();
     io.log.clear();
 }
 

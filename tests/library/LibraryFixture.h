@@ -25,6 +25,10 @@ inline std::string HexReply(const std::string& head, size_t total)
     return hex;
 }
 
+// The scripted board owes nothing: a fresh board, whatever the record kept
+// from an earlier case (a reply unlike its command's leaves it unknown).
+void BoardInStep();
+
 class LibraryTest : public ::testing::Test {
 protected:
     void SetUp() override;

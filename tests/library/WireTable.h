@@ -66,17 +66,20 @@ inline uint8_t PipeIndex(const ScriptedDeviceIo& io, uint8_t endpoint)
 }
 
 // Every bulk request begins with the pipe header: the pipe's index, then
-// zeros (no time-out, reserved).
+// zeros (no time-out, reserved). A drain's read of a piece of 1 MiB (the
+// board's state unknown after a reply unlike its command's) waits 5 seconds.
 inline void ExpectPipeHeaders(const ScriptedDeviceIo& io)
 {
     const std::string out = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_OUT), 0, 0, 0 });
     const std::string in = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 0, 0, 0 });
+    const std::string drain = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 5, 0, 0 });
     size_t k = 0;
     for (const ScriptedRequest& request : io.log) {
         if (request.code != IOCTL_BULK_WRITE && request.code != IOCTL_BULK_READ)
             continue;
         const Bytes header(request.input.begin(), request.input.begin() + std::min<size_t>(4, request.input.size()));
-        EXPECT_EQ(request.code == IOCTL_BULK_WRITE ? out : in, HexText(header)) << "request " << k++;
+        const bool drained = request.code == IOCTL_BULK_READ && request.outputSize == 0x100000;
+        EXPECT_EQ(request.code == IOCTL_BULK_WRITE ? out : drained ? drain : in, HexText(header)) << "request " << k++;
     }
 }
 
@@ -85,6 +88,7 @@ inline void RunWireCase(ScriptedDeviceIo& io, const WireCase& c, uint8_t* buf, s
     SCOPED_TRACE(c.name);
     io.log.clear();
     io.reads.clear();
+    BoardInStep();
     QueueReplies(io, c.replies);
     std::fill(buf, buf + bufSize, 0xEE);
     EXPECT_EQ(c.result, c.call(buf, data));

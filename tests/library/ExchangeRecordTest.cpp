@@ -1,0 +1,173 @@
+// ExchangeRecordTest.cpp - the shared record of owed replies changes in steps
+// that a holder ending at any store leaves whole: the next holder reads the
+// state before the step or the state after it, never a third.
+#include "LibraryFixture.h"
+#include "LibraryState.h"
+
+#include <string.h>
+
+#include <sstream>
+
+namespace {
+
+KrxRecordState Nothing()
+{
+    KrxRecordState state;
+    memset(&state, 0, sizeof(state));
+    return state;
+}
+
+// The replies of the command shapes, written out: a register read of four
+// bytes (status and data), a long read of 16 bytes (the data, then a status
+// packet of any length up to 1024), a long write of 16 bytes (the header's
+// answer, then the answer to the data, which the board awaits).
+KrxRecordState Owing(const KrxOwedReplies& owed, uint32_t read, bool requestSent, bool awaitedSent)
+{
+    KrxRecordState state = Nothing();
+    state.owed = owed;
+    state.read = read;
+    state.requestSent = requestSent;
+    state.awaitedSent = awaitedSent;
+    return state;
+}
+
+const KrxOwedReplies kRegisterRead = { 1, { { 5, 5, 5, true } }, 0 };
+const KrxOwedReplies kLongRead = { 2, { { 16, 16, 5, false }, { 1024, 0, 5, false } }, 0 };
+const KrxOwedReplies kLongWrite = { 2, { { 1, 1, 5, true }, { 1, 1, 5, true } }, 16 };
+
+std::string Describe(KrxOwedState kind, const KrxRecordState& state)
+{
+    if (kind == KrxOwedUnknown)
+        return "unknown";
+    if (kind == KrxOwedNothing)
+        return "nothing";
+    std::ostringstream text;
+    text << "count " << state.owed.count << " read " << state.read << " sent " << state.requestSent << "/"
+         << state.awaitedSent << " awaits " << state.owed.awaits;
+    for (uint32_t i = 0; i < state.owed.count; ++i) {
+        const KrxOwedReply& r = state.owed.reply[i];
+        text << " [" << r.length << " " << r.least << " " << (int)r.seconds << " " << r.statusLed << "]";
+    }
+    return text.str();
+}
+
+std::string Read(const KrxExchangeRecordData& data)
+{
+    KrxRecordState state = Nothing();
+    KrxOwedState kind = KrxReadRecord(&data, &state);
+    return Describe(kind, state);
+}
+
+void Apply(KrxExchangeRecordData* data, const KrxRecordStore& store)
+{
+    reinterpret_cast<uint32_t*>(data)[store.word] = store.value;
+}
+
+TEST(ExchangeRecord, AHolderEndingAtAnyStoreLeavesTheStateBeforeOrAfterTheStep)
+{
+    // Every step of each command shape in turn, as a holder makes them: the
+    // request about to go out, gone out, each reply read; the long write's
+    // data gone out between its two answers. The record starts unknown (a
+    // new record of a board that existed before) and is cleared first.
+    struct Step {
+        const char* name;
+        KrxRecordState next;
+    } steps[] = {
+        { "cleared", Nothing() },
+        { "register read expected", Owing(kRegisterRead, 0, false, false) },
+        { "register read sent", Owing(kRegisterRead, 0, true, false) },
+        { "register read answered", Nothing() },
+        { "long read expected", Owing(kLongRead, 0, false, false) },
+        { "long read sent", Owing(kLongRead, 0, true, false) },
+        { "long read's data read", Owing(kLongRead, 1, true, false) },
+        { "long read's status read", Nothing() },
+        { "long write expected", Owing(kLongWrite, 0, false, false) },
+        { "long write's header sent", Owing(kLongWrite, 0, true, false) },
+        { "long write's header answered", Owing(kLongWrite, 1, true, false) },
+        { "long write's data sent", Owing(kLongWrite, 1, true, true) },
+        { "long write answered", Nothing() },
+        { "a register read after it", Owing(kRegisterRead, 0, false, false) },
+    };
+    KrxExchangeRecordData data;
+    memset(&data, 0, sizeof(data));
+    ASSERT_EQ("unknown", Read(data));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const std::string before = Read(data);
+        KrxRecordStore stores[KRX_RECORD_STORES_MAX];
+        size_t n = KrxRecordStores(&data, step.next, stores);
+        ASSERT_GT(n, 0u);
+        ASSERT_LE(n, (size_t)KRX_RECORD_STORES_MAX);
+        KrxExchangeRecordData partial = data;
+        for (size_t k = 0; k < n; ++k) {
+            // Ended with stores [0, k) made.
+            EXPECT_EQ(before, Read(partial)) << "ended before store " << k;
+            Apply(&partial, stores[k]);
+        }
+        const std::string after = Read(partial);
+        EXPECT_EQ(Describe(step.next.owed.count == 0 ? KrxOwedNothing : KrxOwedSome, step.next), after);
+        EXPECT_NE("unknown", after);
+        data = partial;
+    }
+}
+
+TEST(ExchangeRecord, WordsNoHolderWroteAreUnknown)
+{
+    KrxExchangeRecordData data;
+    memset(&data, 0, sizeof(data));
+    KrxRecordStore stores[KRX_RECORD_STORES_MAX];
+    size_t n = KrxRecordStores(&data, Owing(kRegisterRead, 0, true, false), stores);
+    for (size_t k = 0; k < n; ++k)
+        Apply(&data, stores[k]);
+    ASSERT_NE("unknown", Read(data));
+    const uint32_t slot = data.current & 1;
+    struct Case {
+        const char* name;
+        void (*damage)(KrxExchangeRecordData* d, uint32_t slot);
+        // clang-format off
+    } cases[] = {
+        { "the earlier layout's magic", [](KrxExchangeRecordData* d, uint32_t) { d->current = 0x3152584B; } },
+        { "a selector naming no slot", [](KrxExchangeRecordData* d, uint32_t) { d->current = 0x12345678; } },
+        { "the slot's length changed", [](KrxExchangeRecordData* d, uint32_t s) { d->slot[s].length[0] = 6; } },
+        { "the slot's check changed", [](KrxExchangeRecordData* d, uint32_t s) { d->slot[s].check ^= 0x100; } },
+        { "a length beyond any reply", [](KrxExchangeRecordData* d, uint32_t s) {
+              d->slot[s].length[0] = 0x2000000; d->slot[s].check = 0; } },
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KrxExchangeRecordData damaged = data;
+        c.damage(&damaged, slot);
+        EXPECT_EQ("unknown", Read(damaged));
+    }
+}
+
+TEST(ExchangeRecord, RepliesInStepAreThoseTheirCommandDefines)
+{
+    const KrxOwedReply statusLed = { 5, 5, 5, true };
+    const KrxOwedReply data = { 513, 512, 5, false };  // a long I2C read of 512, asked one longer
+    const KrxOwedReply statusPacket = { 1024, 0, 5, false };
+    struct Case {
+        const char* name;
+        KrxOwedReply owed;
+        std::string reply;
+        bool inStep;
+    } cases[] = {
+        { "status and all the data", statusLed, "00 11 22 33 44", true },
+        { "a refusal: the status alone", statusLed, "02", true },
+        { "status 0 alone", statusLed, "00", false },
+        { "status 0, one byte short", statusLed, "00 11 22 33", false },
+        { "nothing", statusLed, "", false },
+        { "data: as many as asked for", data, HexReply("", 512), true },
+        { "data: one short", data, HexReply("", 511), false },
+        { "status packet: one byte", statusPacket, "00", true },
+        { "status packet: nothing", statusPacket, "", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes reply = HexBytes(c.reply);
+        EXPECT_EQ(c.inStep, KrxReplyInStep(c.owed, reply.data(), (uint32_t)reply.size()));
+    }
+}
+
+}  // namespace
