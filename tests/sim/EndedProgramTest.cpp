@@ -127,6 +127,54 @@ TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBound)
     ExpectNextProgramInStep(RunProbe(kNextProgram));
 }
 
+TEST_F(EndedProgramTest, AReplyLaterThanItsBoundIsNotTakenAsTheNextCommands)
+{
+    // The ended program's register read is answered after its bound: once
+    // the next program has waited for it its bound (its read-away ended),
+    // while the board is drained, or later still, as the next program's own
+    // command waits. Where the library can tell the board is out of step,
+    // it fails the command and drains; no run of other commands' bytes
+    // outlasts the next program.
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    struct Case {
+        const char* name;
+        const char* releaseAfter;  // what the wire log shows before the reply comes
+        bool inStep;               // the next program reads its own bytes
+        // clang-format off
+    } cases[] = {
+        { "after its bound", "IN ep=84 asked=5 given=0 cancelled", true },
+        { "after the drain", "IN ep=84 asked=1048576 given=0 cancelled", false },
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_OK(Command("hold board0 0x00"));
+        EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
+        ASSERT_TRUE(ended.Started()) << ended.Error();
+        ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
+        ended.End();
+        ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
+        EXPECT_OK(Command("log board0 clear"));
+        std::string out;
+        std::thread program([&] { out = RunProbe(kNextProgram); });
+        EXPECT_TRUE(
+            WaitUntil([&] { return Command("log board0").find(c.releaseAfter) != std::string::npos; }, kUiWaitMs));
+        EXPECT_EQ(std::string("ok"), Command("release board0").substr(0, 2));
+        program.join();
+        if (c.inStep)
+            ExpectNextProgramInStep(out);
+        // Whatever the next program got, the one after it is wholly in step.
+        out = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0 I2CBlockRead 0x10 0x60 3 0 "
+                       "I2CBlockWrite 0x10 0x40 D1D2D3D4 0 I2CBlockRead 0x10 0x40 4 0 Close 2");
+        EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x20, 4, 0)", "11 22 33 44"))) << out;
+        EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
+        EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "D1 D2 D3 D4"))) << out;
+        EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+    }
+}
+
 TEST_F(EndedProgramTest, ProgramsWithTheirOwnTemporaryFoldersShareTheRecord)
 {
     // The ended program, or the next, runs with TMP and TEMP of its own (one
