@@ -240,4 +240,41 @@ TEST_F(SensorDialogUiTest, AThumbDragEndsWithTheFinalPositionWritten)
     EXPECT_TRUE(NewWrites().empty());
 }
 
+// The dialog on a unit whose gets of the sensor reads (control 2) and of the
+// versions (control 6) fail: nothing is shown as read, and nothing computed
+// from a value it did not read reaches the sensor.
+TEST(SensorDialogUnreadUiTest, ValuesNotReadAreNeitherShownNorWritten)
+{
+    ExtensionPluginModule plugin;
+    ASSERT_EQ(plugin.Register(), S_OK);
+    SensorHostRun run;
+    run.Start(std::string(kSensorPresets) + " --version 3.1.2 --fail-get 2 --fail-get 6");
+    HWND dialog = run.Dialog();
+    ASSERT_NE(dialog, (HWND)NULL);
+
+    EXPECT_EQ(GetItemText(dialog, IDC_VERSION), "(Can't read)");
+    for (int id : { IDC_ANALOG_GAIN, IDC_DIGITAL_GAIN, IDC_INTEGRATION_TIME })
+        EXPECT_FALSE(IsItemEnabled(dialog, id)) << id;
+    EXPECT_TRUE(run.NewWrites().empty());
+
+    // A flip writes the orientation alone; a test pattern its number alone,
+    // without a window it did not read.
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_HORIZONTAL_FLIP, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(), (std::vector<std::string>{ "0172=01" }));
+    ASSERT_TRUE(PickComboEntry(dialog, IDC_TEST_PATTERN, 2, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(), (std::vector<std::string>{ "0601=02" }));
+
+    // An initialisation sets every value: the bars show them from then on.
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_INIT_1080P, kUiWaitMs));
+    EXPECT_EQ(Joined(run.NewWrites()), InitLines(false, 1760));
+    const struct {
+        int id, position;
+    } bars[] = { { IDC_ANALOG_GAIN, 0 }, { IDC_DIGITAL_GAIN, 256 }, { IDC_INTEGRATION_TIME, 1760 } };
+    for (const auto& bar : bars) {
+        EXPECT_TRUE(IsItemEnabled(dialog, bar.id)) << bar.id;
+        EXPECT_EQ(GetScrollBarPosition(dialog, bar.id), bar.position) << bar.id;
+    }
+    run.Finish();
+}
+
 }  // namespace
