@@ -110,7 +110,7 @@ void ResetClip(ClipRect& clip)
 }  // namespace
 
 CKRBSettingImage::CKRBSettingImage()
-    : m_uvcHeight(720), m_uvcWidth(1280), m_colorIndex(0), m_boardNumber(0), m_clockOut(0xFFFFFFFF)
+    : m_uvcHeight(720), m_uvcWidth(1280), m_colorIndex(0), m_boardNumber(0), m_clockOut(0xFFFFFFFF), m_lanKnown(true)
 {
     memset(m_image, 0, sizeof(m_image));
     memcpy(m_settings, kTagDefaults, sizeof(m_settings));
@@ -331,15 +331,18 @@ int CKRBSettingImage::SerializeImage(unsigned char* image, int length, int board
 
 int CKRBSettingImage::SetLanBlock(const unsigned char* bytes, unsigned length)
 {
-    if (bytes && length >= kLanBlockBytes && bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x55 &&
-        bytes[3] == 0x55)
+    if (bytes == NULL || length < kLanBlockBytes)
+        return 0;
+    if (bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x55 && bytes[3] == 0x55)
         memcpy(m_lan, bytes, kLanBlockBytes);
+    m_lanKnown = true;
     return 0;
 }
 
 int CKRBSettingImage::GetLanBlock(unsigned char* bytes, unsigned length) const
 {
-    if (bytes && length >= kLanBlockBytes)
-        memcpy(bytes, m_lan, kLanBlockBytes);
+    if (!m_lanKnown || bytes == NULL || length < kLanBlockBytes)
+        return -1;
+    memcpy(bytes, m_lan, kLanBlockBytes);
     return 0;
 }

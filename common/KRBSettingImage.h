@@ -42,7 +42,17 @@ public:
     // UVC block's colour GUID.
     int SerializeImage(unsigned char* image, int length, int boardCode, const unsigned* frameRateCode,
                        const unsigned char colorGuid[16]);
+    // The LAN block as read from the board's EEPROM: taken when it begins with
+    // its marker; without it (an EEPROM in its first use) the record keeps its
+    // block, the defaults until one was read. Either way the record's block is
+    // then the board's.
     int SetLanBlock(const unsigned char* bytes, unsigned length);
+    // The EEPROM could not be read: the record's block is not the board's
+    // until a read succeeds.
+    void SetLanBlockUnread() { m_lanKnown = false; }
+    bool LanBlockKnown() const { return m_lanKnown; }
+    // The record's 40 bytes; -1, and nothing copied, when the block is not the
+    // board's or length is below 40.
     int GetLanBlock(unsigned char* bytes, unsigned length) const;
 
     // The setting byte of a tag (0 for a tag the record does not hold).
@@ -74,6 +84,8 @@ public:
     float m_fsyncDuty;
 
 private:
+    bool m_lanKnown;  // m_lan is the board's (read, or the defaults of a first use)
+
     void SetFsyncDefaults();
     void SetLanDefaults();
 };

@@ -138,10 +138,17 @@ int CSensorAccess::WritePair(uint16_t highReg, uint16_t lowReg, int value)
     return high | low;
 }
 
+int CSensorAccess::WriteKnownPair(const SensorSettings* settings, unsigned field, uint16_t highReg, uint16_t lowReg,
+                                  int value)
+{
+    return (settings->known & field) ? WritePair(highReg, lowReg, value) : 0;
+}
+
 int CSensorAccess::InitMode(const SensorRegisterEntry* mode, int width, int height, SensorSettings* settings)
 {
     settings->width = width;
     settings->height = height;
+    settings->known |= kSensorWidth | kSensorHeight;
     int result = WriteTable(g_imx219AccessSequence);
     if (result < 0)
         return result;
@@ -171,13 +178,17 @@ int CSensorAccess::WriteSettings(const SensorSettings* settings)
     int result = WriteRegister(IMX219_IMAGE_ORIENTATION, orientation);
     if (result != 0)
         return result;
-    result = WriteRegister(IMX219_ANALOG_GAIN, (BYTE)(settings->analogGain & 0xFF));
+    if (settings->known & kSensorAnalogGain) {
+        result = WriteRegister(IMX219_ANALOG_GAIN, (BYTE)(settings->analogGain & 0xFF));
+        if (result != 0)
+            return result;
+    }
+    result = WriteKnownPair(settings, kSensorDigitalGain, IMX219_DIGITAL_GAIN_HIGH, IMX219_DIGITAL_GAIN_LOW,
+                            settings->digitalGain);
     if (result != 0)
         return result;
-    result = WritePair(IMX219_DIGITAL_GAIN_HIGH, IMX219_DIGITAL_GAIN_LOW, settings->digitalGain);
-    if (result != 0)
-        return result;
-    return WritePair(IMX219_INTEGRATION_HIGH, IMX219_INTEGRATION_LOW, settings->integrationTime);
+    return WriteKnownPair(settings, kSensorIntegrationTime, IMX219_INTEGRATION_HIGH, IMX219_INTEGRATION_LOW,
+                          settings->integrationTime);
 }
 
 int CSensorAccess::ReadSettings(SensorSettings* settings)
@@ -186,20 +197,23 @@ int CSensorAccess::ReadSettings(SensorSettings* settings)
         uint16_t reg;
         int count;  // 2: high byte first
         int* value;
+        unsigned bit;
     };
     const Field fields[] = {
-        { IMX219_TEST_WINDOW_WIDTH_H, 2, &settings->width },
-        { IMX219_TEST_WINDOW_HEIGHT_H, 2, &settings->height },
-        { IMX219_ANALOG_GAIN, 1, &settings->analogGain },
-        { IMX219_DIGITAL_GAIN_HIGH, 2, &settings->digitalGain },
-        { IMX219_INTEGRATION_HIGH, 2, &settings->integrationTime },
+        { IMX219_TEST_WINDOW_WIDTH_H, 2, &settings->width, kSensorWidth },
+        { IMX219_TEST_WINDOW_HEIGHT_H, 2, &settings->height, kSensorHeight },
+        { IMX219_ANALOG_GAIN, 1, &settings->analogGain, kSensorAnalogGain },
+        { IMX219_DIGITAL_GAIN_HIGH, 2, &settings->digitalGain, kSensorDigitalGain },
+        { IMX219_INTEGRATION_HIGH, 2, &settings->integrationTime, kSensorIntegrationTime },
     };
+    settings->known &= ~(unsigned)kSensorReadFields;
     for (const Field& field : fields) {
         BYTE data[2];
         int result = ReadRegister(field.reg, field.count, data);
         if (result != 0)
             return result;
         *field.value = field.count == 2 ? (int)GetBe16(data) : data[0];
+        settings->known |= field.bit;
     }
     return 0;
 }
@@ -211,19 +225,23 @@ int CSensorAccess::SetTestPattern(const SensorSettings* settings, int pattern)
         return result;
     if (pattern <= 0)
         return 0;
-    result = WritePair(IMX219_TEST_WINDOW_WIDTH_H, IMX219_TEST_WINDOW_WIDTH_L, settings->width);
+    result =
+        WriteKnownPair(settings, kSensorWidth, IMX219_TEST_WINDOW_WIDTH_H, IMX219_TEST_WINDOW_WIDTH_L, settings->width);
     if (result != 0)
         return result;
-    return WritePair(IMX219_TEST_WINDOW_HEIGHT_H, IMX219_TEST_WINDOW_HEIGHT_L, settings->height);
+    return WriteKnownPair(settings, kSensorHeight, IMX219_TEST_WINDOW_HEIGHT_H, IMX219_TEST_WINDOW_HEIGHT_L,
+                          settings->height);
 }
 
-void CSensorAccess::ReadVersion(BYTE version[4])
+bool CSensorAccess::ReadVersion(BYTE version[4])
 {
     memset(version, 0, 4);
     if (m_unit == NULL || ControlSize(m_unit, XU_CONTROL_VERSION) < 4)
-        return;
+        return false;
     // Cleared first: a short or failed answer leaves zeros, not old bytes.
     BYTE reply[XU_I2C_MESSAGE_SIZE] = { 0 };
-    if (SUCCEEDED(m_unit->get_Property(XU_CONTROL_VERSION, sizeof(reply), reply)))
-        memcpy(version, reply, 4);
+    if (FAILED(m_unit->get_Property(XU_CONTROL_VERSION, sizeof(reply), reply)))
+        return false;
+    memcpy(version, reply, 4);
+    return true;
 }

@@ -27,25 +27,31 @@ public:
     // 0, or -2: no unit, the request failed or no completion.
     int WriteRegister(uint16_t reg, BYTE value);
 
-    // The mode's size into settings, its table, test pattern off, streaming
-    // on; 0 or the first failure.
+    // The mode's size into settings (known from then on), its table, test
+    // pattern off, streaming on; 0 or the first failure.
     int InitFull(SensorSettings* settings);
     int Init1080p(SensorSettings* settings);
-    // Orientation, analog gain, digital gain and integration time.
+    // Orientation, analog gain, digital gain and integration time; a gain or
+    // the time that settings do not know is left as the sensor has it.
     int WriteSettings(const SensorSettings* settings);
     // Test-pattern window, gains and integration time; stops at the first
-    // failed read, keeping what it read before.
+    // failed read, keeping what it read before. Only the fields read are
+    // known afterwards.
     int ReadSettings(SensorSettings* settings);
-    // The pattern and, for a pattern above 0, the window size.
+    // The pattern and, for a pattern above 0, the window size (the width and
+    // height that settings know).
     int SetTestPattern(const SensorSettings* settings, int pattern);
-    // Control 6: byte 0 firmware, bytes 3 and 2 hardware version; all 0 when
-    // there is no unit or the control reports fewer than 4 bytes.
-    void ReadVersion(BYTE version[4]);
+    // Control 6: byte 0 firmware, bytes 3 and 2 hardware version. False, and
+    // all 0, when there is no unit, the control reports fewer than 4 bytes or
+    // the get fails.
+    bool ReadVersion(BYTE version[4]);
 
 private:
     int InitMode(const SensorRegisterEntry* mode, int width, int height, SensorSettings* settings);
     int WriteTable(const SensorRegisterEntry* table);
     int WritePair(uint16_t highReg, uint16_t lowReg, int value);
+    // WritePair when settings know the field, else 0 and nothing written.
+    int WriteKnownPair(const SensorSettings* settings, unsigned field, uint16_t highReg, uint16_t lowReg, int value);
     // One poll of an I2C control: true when its reply reports completion,
     // with its count bytes of read data (0 for a write) in data.
     bool PollComplete(ULONG control, int count, BYTE* data);

@@ -2,6 +2,16 @@
 // routines write and read.
 #pragma once
 
+// The fields of SensorSettings whose values are read from the sensor.
+enum SensorField : unsigned {
+    kSensorWidth = 1u << 0,
+    kSensorHeight = 1u << 1,
+    kSensorAnalogGain = 1u << 2,
+    kSensorDigitalGain = 1u << 3,
+    kSensorIntegrationTime = 1u << 4,
+    kSensorReadFields = (1u << 5) - 1,
+};
+
 struct SensorSettings {
     int width;  // output size, also the test-pattern window
     int height;
@@ -10,4 +20,7 @@ struct SensorSettings {
     int analogGain;        // 0 to 255
     int digitalGain;       // 256 to 4095
     int integrationTime;   // lines, 1 to 8191
+    // The SensorField values that hold the sensor's own (read from it, or
+    // set to be written to it); a field that does not is never written.
+    unsigned known = kSensorReadFields;
 };

@@ -25,6 +25,9 @@ const char* const kTestPatterns[] = {
 const int kIntegrationFull = 3520;
 const int kIntegration1080p = 1760;
 
+// What the version field shows when the board does not give the versions.
+const char* const kVersionNotRead = "(Can't read)";
+
 void DefaultSettings(SensorSettings* settings, int integrationTime)
 {
     settings->analogGain = 0;
@@ -32,6 +35,7 @@ void DefaultSettings(SensorSettings* settings, int integrationTime)
     settings->integrationTime = integrationTime;
     settings->horizontalMirror = 0;
     settings->verticalFlip = 0;
+    settings->known |= kSensorAnalogGain | kSensorDigitalGain | kSensorIntegrationTime;
 }
 
 }  // namespace
@@ -69,9 +73,23 @@ void CTestDialog::DoDataExchange(CDataExchange* pDX)
 
 void CTestDialog::ShowSettingsOnBars()
 {
-    m_analogGainBar.SetScrollPos(m_settings.analogGain);
-    m_digitalGainBar.SetScrollPos(m_settings.digitalGain);
-    m_integrationTimeBar.SetScrollPos(m_settings.integrationTime);
+    // A value the sensor did not give is not shown: its bar is disabled, which
+    // hides the thumb, until the value is set.
+    const struct {
+        CScrollBar* bar;
+        unsigned field;
+        int value;
+    } bars[] = {
+        { &m_analogGainBar, kSensorAnalogGain, m_settings.analogGain },
+        { &m_digitalGainBar, kSensorDigitalGain, m_settings.digitalGain },
+        { &m_integrationTimeBar, kSensorIntegrationTime, m_settings.integrationTime },
+    };
+    for (const auto& b : bars) {
+        const bool known = (m_settings.known & b.field) != 0;
+        if (known)
+            b.bar->SetScrollPos(b.value);
+        b.bar->EnableWindow(known);
+    }
 }
 
 BOOL CTestDialog::OnInitDialog()
@@ -85,9 +103,11 @@ BOOL CTestDialog::OnInitDialog()
         CSensorAccess access(m_pCaptureFilter);
         access.FindExtensionUnit();
         BYTE version[4];
-        access.ReadVersion(version);
-        m_versionText.Format("FW: %d, HW: %01x.%02x", version[0], version[3], version[2]);
-        // What it could read replaces the defaults.
+        if (access.ReadVersion(version))
+            m_versionText.Format("FW: %d, HW: %01x.%02x", version[0], version[3], version[2]);
+        else
+            m_versionText = kVersionNotRead;
+        // What it could read replaces the defaults; the rest is not known.
         access.ReadSettings(&m_settings);
         UpdateData(FALSE);
         access.ReleaseExtensionUnit();

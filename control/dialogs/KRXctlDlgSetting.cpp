@@ -46,18 +46,23 @@ BOOL CKRXctlDlg::ReadBoardSetting()
         return FALSE;
 
     if (g_boardType == 11) {
-        // The LAN settings live in an I2C EEPROM; a failed access leaves the
-        // record's LAN block as it is.
-        if (SetLanEepromAccess(m_usb, true)) {
+        // The LAN settings live in an I2C EEPROM. When it cannot be read the
+        // record's LAN block is not the board's: the dialog does not show it
+        // and it is not written back.
+        bool ok = SetLanEepromAccess(m_usb, true);
+        if (ok) {
             unsigned char eeprom[128];
             memset(eeprom, 0, sizeof(eeprom));
-            bool ok = true;
             for (int i = 0; i < 8 && ok; ++i)
                 ok = m_usb.Read(LAN_EEPROM_SLAVE, 0x10 * (i + 1), eeprom + 16 * i, 16, 1, 0);
             if (ok)
                 m_setting.SetLanBlock(eeprom, sizeof(eeprom));
             // Closing the access changes nothing of what was read.
             (void)SetLanEepromAccess(m_usb, false);
+        }
+        if (!ok) {
+            m_setting.SetLanBlockUnread();
+            ReportError(IDS_ERR_LAN_READ);
         }
     }
     return TRUE;
@@ -75,16 +80,16 @@ BOOL CKRXctlDlg::WriteBoardSetting()
         return FALSE;
     }
 
-    if (g_boardType == 11 && SetLanEepromAccess(m_usb, true)) {
+    if (g_boardType == 11 && m_setting.LanBlockKnown()) {
         // Only the LAN block changes: the rest of the area is written back
         // as the EEPROM holds it, and nothing is written when it cannot be read.
         unsigned char area[128];
-        bool ok = true;
+        bool ok = SetLanEepromAccess(m_usb, true);
         for (int i = 0; i < 8 && ok; ++i)
             ok = m_usb.Read(LAN_EEPROM_SLAVE, 0x10 * (i + 1), area + 16 * i, 16, 1, 0);
         if (ok) {
-            m_setting.GetLanBlock(area, sizeof(area));
-            if (area[0] == 0x55 && area[1] == 0x55) {
+            ok = m_setting.GetLanBlock(area, sizeof(area)) == 0;
+            if (ok && area[0] == 0x55 && area[1] == 0x55) {
                 for (int i = 0; i < 16 && ok; ++i) {
                     ok = m_usb.Write(LAN_EEPROM_SLAVE, 0x10 + 8 * i, area + 8 * i, 8, 1);
                     ::Sleep(10);

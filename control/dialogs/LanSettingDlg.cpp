@@ -41,7 +41,15 @@ const AddressField kIpFields[] = {
     {IDC_LAN_SOURCE_IP, kLanSourceIp}, {IDC_LAN_DESTINATION_IP, kLanDestinationIp},
     {IDC_LAN_SUBNET_MASK, kLanSubnetMask}, {IDC_LAN_GATEWAY, kLanGateway},
 };
+// Every field of the "Ethernet Setting" group.
+const int kLanFieldIds[] = {
+    IDC_LAN_MAC, IDC_LAN_SOURCE_IP, IDC_LAN_DESTINATION_IP, IDC_LAN_SUBNET_MASK, IDC_LAN_GATEWAY,
+    IDC_LAN_VIDEO_PORT, IDC_LAN_COMMAND_PORT, IDC_LAN_PACKET_INTERVAL,
+};
 // clang-format on
+
+// What a field of a LAN block the EEPROM would not give shows.
+const char* const kLanNotRead = "(Can't read)";
 
 uint32_t GetU32(const unsigned char* p)
 {
@@ -113,26 +121,58 @@ void CLanSettingDlg::SettingsToControls()
 
     UvcFieldsToControls(this, s);
 
-    for (const AddressField& field : kIpFields)
-        SetDlgItemText(field.id, FormatIpAddress(s.m_lan + field.offset).c_str());
-    CString number;
-    number.Format("%d", (int)GetU32(s.m_lan + kLanVideoPort));
-    SetDlgItemText(IDC_LAN_VIDEO_PORT, number);
-    number.Format("%d", (int)GetU32(s.m_lan + kLanCommandPort));
-    SetDlgItemText(IDC_LAN_COMMAND_PORT, number);
-    number.Format("%d", (int)GetU32(s.m_lan + kLanPacketInterval));
-    SetDlgItemText(IDC_LAN_PACKET_INTERVAL, number);
-    SetDlgItemText(IDC_LAN_MAC, FormatMacAddress(s.m_lan + kLanMac).c_str());
+    if (s.LanBlockKnown())
+        ShowLanFields(s.m_lan);
+    else
+        ShowLanNotRead();
     UpdateData(FALSE);
+}
+
+void CLanSettingDlg::ShowLanFields(const unsigned char* lan)
+{
+    for (const AddressField& field : kIpFields)
+        SetDlgItemText(field.id, FormatIpAddress(lan + field.offset).c_str());
+    CString number;
+    number.Format("%d", (int)GetU32(lan + kLanVideoPort));
+    SetDlgItemText(IDC_LAN_VIDEO_PORT, number);
+    number.Format("%d", (int)GetU32(lan + kLanCommandPort));
+    SetDlgItemText(IDC_LAN_COMMAND_PORT, number);
+    number.Format("%d", (int)GetU32(lan + kLanPacketInterval));
+    SetDlgItemText(IDC_LAN_PACKET_INTERVAL, number);
+    SetDlgItemText(IDC_LAN_MAC, FormatMacAddress(lan + kLanMac).c_str());
+}
+
+void CLanSettingDlg::ShowLanNotRead()
+{
+    // Nothing can be typed over a block that is not the board's.
+    for (int id : kLanFieldIds) {
+        SetDlgItemText(id, kLanNotRead);
+        SendDlgItemMessage(id, EM_SETREADONLY, TRUE);
+    }
 }
 
 int CLanSettingDlg::ControlsToSettings()
 {
     if (!m_pSetting)
         return 0;
-    // Every field is read before the record changes.
+    // Every field is read before the record changes. A LAN block that was not
+    // read was not shown either: it is left as it is.
     unsigned char lan[CKRBSetting::kLanBlockBytes];
     memcpy(lan, m_pSetting->m_lan, sizeof(lan));
+    if (m_pSetting->LanBlockKnown() && ReadLanFields(lan) != 0)
+        return -1;
+
+    CKRBSetting& s = *m_pSetting;
+    StoreTagRadios(this, s, kRadioPairs, sizeof(kRadioPairs) / sizeof(kRadioPairs[0]));
+    s.SetTag(33, (unsigned char)ComboSelection(this, 1060));
+    s.SetTag(31, (unsigned char)((ComboSelection(this, 1059) & 0x0F) | ((ComboSelection(this, 1061) & 0x0F) << 4)));
+    ControlsToUvcFields(this, s);
+    memcpy(s.m_lan, lan, sizeof(lan));
+    return 0;
+}
+
+int CLanSettingDlg::ReadLanFields(unsigned char* lan)
+{
     for (const AddressField& field : kIpFields) {
         const std::string text = ItemText(this, field.id);
         if (ParseIpAddress(text, lan + field.offset) != 0) {
@@ -165,13 +205,6 @@ int CLanSettingDlg::ControlsToSettings()
         MessageBox(message, "Error", MB_OK);
         return -1;
     }
-
-    CKRBSetting& s = *m_pSetting;
-    StoreTagRadios(this, s, kRadioPairs, sizeof(kRadioPairs) / sizeof(kRadioPairs[0]));
-    s.SetTag(33, (unsigned char)ComboSelection(this, 1060));
-    s.SetTag(31, (unsigned char)((ComboSelection(this, 1059) & 0x0F) | ((ComboSelection(this, 1061) & 0x0F) << 4)));
-    ControlsToUvcFields(this, s);
-    memcpy(s.m_lan, lan, sizeof(lan));
     return 0;
 }
 

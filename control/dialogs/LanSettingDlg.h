@@ -25,9 +25,16 @@ protected:
     void OnAdvancedSetting();
 
     void SettingsToControls();
+    // The record's LAN block in the "Ethernet Setting" fields, or, when it
+    // is not the board's, each field marked as not read and made read-only.
+    void ShowLanFields(const unsigned char* lan);
+    void ShowLanNotRead();
     // 0 when every field reads (the record then holds them), -1 after the
     // message naming the first that does not (the record untouched).
     int ControlsToSettings();
+    // The "Ethernet Setting" fields into the 40-byte block: 0, or -1 after
+    // the message naming the first that does not read.
+    int ReadLanFields(unsigned char* lan);
     void UpdateVersionTexts();
 
     DECLARE_MESSAGE_MAP()

@@ -54,3 +54,6 @@
 #define IDC_LAN_PACKET_INTERVAL 1127
 #define IDC_LAN_COMMAND_PORT    1131
 #define IDC_LAN_MAC             1133
+
+// Texts of KRDCtl's own (resources/control/strings_*.rc).
+#define IDS_ERR_LAN_READ 10032

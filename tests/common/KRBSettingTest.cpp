@@ -304,6 +304,53 @@ TEST_F(KRBSettingTest, LanBlockNeedsItsMarker)
     EXPECT_EQ(out[12], 0x21);
 }
 
+// The record's LAN block is the board's after a read of the EEPROM that
+// succeeded (its block, or the record's own on a first use), and not after
+// one that failed, until the next read succeeds.
+TEST_F(KRBSettingTest, LanBlockIsTheBoardsOnlyAfterAReadThatSucceeded)
+{
+    unsigned char marked[128];
+    memset(marked, 0xA7, sizeof(marked));
+    const unsigned char head[16] = { 0x55, 0x55, 0x55, 0x55, 2, 0x11, 0x22, 0x33, 0x44, 0x55, 0, 0, 10, 1, 2, 3 };
+    memcpy(marked, head, sizeof(head));
+    unsigned char blank[128];
+    memset(blank, 0xFF, sizeof(blank));
+
+    struct Case {
+        const char* reads;  // in order: M the block above, B a blank EEPROM, F a failed read
+        bool known;
+        std::vector<unsigned char> sourceIp;  // what GetLanBlock gives at offset 12
+        // clang-format off
+    } cases[] = {
+        {"", true, {192, 168, 0, 3}},
+        {"B", true, {192, 168, 0, 3}},
+        {"F", false, {}},
+        {"FB", true, {192, 168, 0, 3}},
+        {"FM", true, {10, 1, 2, 3}},
+        {"MF", false, {}},
+        {"MFB", true, {10, 1, 2, 3}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reads);
+        CKRBSetting record;
+        for (const char* read = c.reads; *read; ++read) {
+            if (*read == 'F')
+                record.SetLanBlockUnread();
+            else
+                record.SetLanBlock(*read == 'M' ? marked : blank, 128);
+        }
+        EXPECT_EQ(record.LanBlockKnown(), c.known);
+        std::vector<unsigned char> out(40, 0xEE);
+        EXPECT_EQ(record.GetLanBlock(out.data(), 40), c.known ? 0 : -1);
+        if (c.known) {
+            EXPECT_EQ(std::vector<unsigned char>(out.begin() + 12, out.begin() + 16), c.sourceIp);
+        } else {
+            EXPECT_EQ(std::vector<unsigned char>(40, 0xEE), out) << "nothing is copied";
+        }
+    }
+}
+
 #else
 
 TEST_F(KRBSettingTest, UpdaterReadsTheControlImageOfADsiBoard)

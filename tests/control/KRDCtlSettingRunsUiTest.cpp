@@ -403,9 +403,15 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
     ASSERT_TRUE(main);
     EXPECT_EQ(0u, GetText(main).find("KRDCtl [KRX-09(LAN)")) << GetText(main);
 
-    // Setting reads the block and the EEPROM, then opens the LAN board's dialog.
-    const auto openAndCancel = [&] {
+    // Setting reads the block and the EEPROM, then opens the LAN board's dialog;
+    // an EEPROM it could not read is said so first.
+    const auto openAndCancel = [&](bool eepromRead) {
         PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+        if (!eepromRead) {
+            EXPECT_EQ("KRDCtl|Read LAN setting from EEPROM failed.\nEthernet Setting is neither shown nor "
+                      "written.\nConfirm connection between board and PC.",
+                      AnswerBox());
+        }
         HWND lan = WaitForWindow(m_process.dwProcessId, "#32770", "KRX-09(LAN) Setting", kUiWaitMs);
         ASSERT_TRUE(lan);
         Click(lan, IDCANCEL);
@@ -413,7 +419,7 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
         Settle(main);
     };
     ClearLog();
-    openAndCancel();
+    openAndCancel(true);
     std::vector<std::string> out = OutCommands(Log());
     std::vector<std::string> access;
     int eepromReads = 0;
@@ -432,7 +438,7 @@ TEST_F(KRDCtlUi, LanBoardEepromAccessIsOpenedAndClosedOnlyWhenTheRegisterReads)
     // A register that cannot be read is never written back.
     ASSERT_EQ(0u, m_host.Command("fault board0 status 0x07 1").find("ok"));
     ClearLog();
-    openAndCancel();
+    openAndCancel(false);
     for (const std::string& line : OutCommands(Log())) {
         EXPECT_NE(0u, line.find("08 99 20 00 01 40")) << line;
         EXPECT_NE(0u, line.find("00 A3")) << line;

@@ -593,3 +593,105 @@ TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
     EXPECT_EQ("55 55 40 01 B4 00 00 05 D0 02", Flash(0xFF00A0, 10));
     Close(main);
 }
+
+// The LAN EEPROM as the board holds it, and what the dialog shows of it: a
+// block the EEPROM would not give is never shown as the board's nor written
+// back over it; the settings block is written all the same. A blank EEPROM
+// (its first use) shows the record's defaults and takes them.
+TEST_F(SettingsDialogUi, LanBlockNotReadIsNeitherShownNorWritten)
+{
+    // Source IP 10.1.2.3, MAC 02-11-22-33-44-55, reserved A5 5A, destination
+    // 10.1.2.1, mask 255.255.0.0, gateway 10.1.0.254, ports 40000 and 40001,
+    // packet interval 1000, then 88 bytes of the board's own.
+    std::vector<unsigned char> seeded = { 0x55, 0x55, 0x55, 0x55, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
+                                          0xA5, 0x5A, 0x0A, 0x01, 0x02, 0x03, 0x0A, 0x01, 0x02, 0x01,
+                                          0xFF, 0xFF, 0x00, 0x00, 0x0A, 0x01, 0x00, 0xFE, 0x40, 0x9C,
+                                          0x00, 0x00, 0x41, 0x9C, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00 };
+    for (int i = 0; seeded.size() < 128; ++i)
+        seeded.push_back((unsigned char)(0x30 + 3 * i));
+    const std::vector<unsigned char> blank(128, 0xFF);
+    // The defaults of a first use, and the blank rest of the area.
+    std::vector<unsigned char> defaults = { 0x55, 0x55, 0x55, 0x55, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                            0x00, 0x00, 0xC0, 0xA8, 0x00, 0x03, 0xC0, 0xA8, 0x00, 0x02,
+                                            0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x50, 0xC3,
+                                            0x00, 0x00, 0x60, 0xEA, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00 };
+    defaults.resize(128, 0xFF);
+
+    const int fields[] = { 1133, 1120, 1122, 1123, 1124, 1126, 1131, 1127 };
+    const std::vector<std::string> notRead(8, "(Can't read)");
+    const std::vector<std::string> seededTexts = { "02-11-22-33-44-55", "10.1.2.3", "10.1.2.1", "255.255.0.0",
+                                                   "10.1.0.254",        "40000",    "40001",    "1000" };
+    const std::vector<std::string> defaultTexts = { "02-00-00-00-00-01", "192.168.0.3", "192.168.0.2", "255.255.255.0",
+                                                    "0.0.0.0",           "50000",       "60000",       "65535" };
+    const std::string readBox =
+        "KRDCtl|Read LAN setting from EEPROM failed.\nEthernet Setting is neither shown nor written.\nConfirm "
+        "connection between board and PC.";
+    const std::string writeBox = "KRDCtl|Write setting from SPI-ROM failed.\nComfirm connection between board and PC.";
+    const char* const access = "at=0x20000140-0x20000140";
+
+    struct Case {
+        const char* name;
+        std::string fault;  // set before "KRD Setting..." is pressed
+        const std::vector<unsigned char>* before;
+        const std::string* openBox;  // before the dialog opens
+        const std::vector<std::string>* shown;
+        const std::string* setBox;  // after "Set"
+        const std::vector<unsigned char>* after;
+        // clang-format off
+    } cases[] = {
+        {"EEPROM read refused", "status 0x00 0x02 nth=1", &seeded, &readBox, &notRead, NULL, &seeded},
+        {"EEPROM read short", "short 0x00 9 nth=1", &seeded, &readBox, &notRead, NULL, &seeded},
+        {"access register read refused", std::string("status 0x07 0x02 nth=1 ") + access, &seeded, &readBox,
+         &notRead, NULL, &seeded},
+        {"access register write refused", std::string("status 0x08 0x02 nth=1 ") + access, &seeded, &readBox,
+         &notRead, NULL, &seeded},
+        {"first use", "", &blank, NULL, &defaultTexts, NULL, &defaults},
+        {"read", "", &seeded, NULL, &seededTexts, NULL, &seeded},
+        {"access refused at Set", std::string("status 0x07 0x02 nth=3 ") + access, &seeded, NULL, &seededTexts,
+         &writeBox, &seeded},
+    };
+    // clang-format on
+
+    StartBoards("board board0 model=KRX-09(LAN) version=0A020100 letters=KR speed=super flash=16M\n");
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+    int width = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ("ok", m_host.Command("write board0 eeprom 0x10 " + HexText(*c.before, "")));
+        if (!c.fault.empty()) {
+            ASSERT_EQ("ok", m_host.Command("fault board0 " + c.fault));
+        }
+        PostMessageA(GetDlgItem(main, 1080), BM_CLICK, 0, 0);
+        if (c.openBox) {
+            EXPECT_EQ(*c.openBox, AnswerBox());
+        }
+        HWND lan = WindowStartingWith("KRX-09(LAN) Setting");
+        ASSERT_TRUE(lan);
+        for (size_t i = 0; i < 8; ++i) {
+            EXPECT_EQ((*c.shown)[i], GetItemText(lan, fields[i])) << fields[i];
+            const bool readOnly = (GetWindowLongA(GetDlgItem(lan, fields[i]), GWL_STYLE) & ES_READONLY) != 0;
+            EXPECT_EQ(c.shown == &notRead, readOnly) << fields[i];
+        }
+
+        // A setting of the block in the flash, to see it written.
+        ++width;
+        SetEditText(lan, 1113, std::to_string(width));
+        ClearLog();
+        Click(lan, IDOK);
+        ASSERT_TRUE(WaitForWindowGone(lan, kUiWaitMs));
+        if (c.setBox) {
+            EXPECT_EQ(*c.setBox, AnswerBox());
+        }
+        Settle(main);
+        m_host.Command("fault board0 clear");
+        EXPECT_EQ(HexText(*c.after), HexText(ReadMemory("eeprom", 0x10, 128)));
+        EXPECT_EQ(HexText(std::vector<unsigned char>{ (unsigned char)width, (unsigned char)(width >> 8) }),
+                  Flash(0xFF0084, 2));
+        if (c.shown == &notRead || c.setBox) {
+            EXPECT_FALSE(AnyStartsWith(OutCommands(Log()), "01 A2")) << "the EEPROM was written";
+        }
+    }
+    Close(main);
+}

@@ -129,6 +129,53 @@ TEST_F(SensorAccessTest, SettingsAndTestPatternsWriteTheirRegisters)
     EXPECT_EQ(((const KSP_NODE*)put.property.data())->Property.Id, (ULONG)XU_CONTROL_I2C_WRITE);
 }
 
+// Settings that do not know a value leave its registers as the sensor has
+// them; the orientation and the pattern come from the user and always go.
+TEST_F(SensorAccessTest, OnlyKnownValuesAreWritten)
+{
+    const std::vector<SensorWrite> orientation = { { 0x0172, 0x01 } };
+    const std::vector<SensorWrite> analog = { { 0x0157, 0x2A } };
+    const std::vector<SensorWrite> digital = { { 0x0158, 0x01 }, { 0x0159, 0x23 } };
+    const std::vector<SensorWrite> integration = { { 0x015A, 0x1F }, { 0x015B, 0xFF } };
+    const std::vector<SensorWrite> pattern = { { 0x0601, 0x05 } };
+    const std::vector<SensorWrite> width = { { 0x0624, 0x07 }, { 0x0625, 0x80 } };
+    const std::vector<SensorWrite> height = { { 0x0626, 0x04 }, { 0x0627, 0x38 } };
+    auto join = [](std::initializer_list<std::vector<SensorWrite>> parts) {
+        std::vector<SensorWrite> all;
+        for (const std::vector<SensorWrite>& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    struct Case {
+        const char* name;
+        unsigned known;
+        std::vector<SensorWrite> settingsWrites;
+        std::vector<SensorWrite> patternWrites;
+    };
+    const Case cases[] = {
+        { "nothing known", 0, orientation, pattern },
+        { "analog gain", kSensorAnalogGain, join({ orientation, analog }), pattern },
+        { "digital gain and time", kSensorDigitalGain | kSensorIntegrationTime,
+          join({ orientation, digital, integration }), pattern },
+        { "width only", kSensorWidth, orientation, join({ pattern, width }) },
+        { "everything", kSensorReadFields, join({ orientation, analog, digital, integration }),
+          join({ pattern, width, height }) },
+    };
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SensorSettings settings = { 1920, 1080, 1, 0, 0x2A, 0x0123, 0x1FFF };
+        settings.known = c.known;
+        m_sensor.ClearWrites();
+        EXPECT_EQ(access.WriteSettings(&settings), 0);
+        EXPECT_EQ(WritesText(m_sensor.Writes()), WritesText(c.settingsWrites));
+        m_sensor.ClearWrites();
+        EXPECT_EQ(access.SetTestPattern(&settings, 5), 0);
+        EXPECT_EQ(WritesText(m_sensor.Writes()), WritesText(c.patternWrites));
+    }
+}
+
 TEST_F(SensorAccessTest, ReadSettingsTakesWindowGainsAndIntegrationTime)
 {
     const SensorWrite presets[] = { { 0x0624, 0x0C }, { 0x0625, 0xD0 }, { 0x0626, 0x09 },
@@ -145,6 +192,7 @@ TEST_F(SensorAccessTest, ReadSettingsTakesWindowGainsAndIntegrationTime)
     EXPECT_EQ(settings.analogGain, 0x40);
     EXPECT_EQ(settings.digitalGain, 0x0210);
     EXPECT_EQ(settings.integrationTime, 0x06E0);
+    EXPECT_EQ(settings.known, (unsigned)kSensorReadFields);
     EXPECT_TRUE(m_sensor.Writes().empty());
 
     // The last read: one message in control 2 asking for two bytes.
@@ -301,12 +349,32 @@ TEST_F(SensorAccessTest, TheVersionComesFromControl6)
 
     // A control that reports fewer than 4 bytes gives zeros.
     m_firmware.SetControlSize(XU_CONTROL_VERSION, 2);
-    access.ReadVersion(version);
+    EXPECT_FALSE(access.ReadVersion(version));
     EXPECT_EQ(version[0] | version[1] | version[2] | version[3], 0);
     CSensorAccess none(NULL);
     memset(version, 0xEE, sizeof(version));
-    none.ReadVersion(version);
+    EXPECT_FALSE(none.ReadVersion(version));
     EXPECT_EQ(version[0] | version[1] | version[2] | version[3], 0);
+}
+
+// Gets that fail: the versions and the settings are not read, and the fields
+// the settings held before are no longer known.
+TEST_F(SensorAccessTest, FailingGetsReadNothing)
+{
+    m_firmware.SetVersion(7, 1, 0x23);
+    m_sensor.Preset(0x0157, 0x40);
+    XuFirmwareFaults faults;
+    faults.failGets = (1u << XU_CONTROL_I2C_READ) | (1u << XU_CONTROL_VERSION);
+    m_firmware.SetFaults(faults);
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    BYTE version[4];
+    EXPECT_FALSE(access.ReadVersion(version));
+    EXPECT_EQ(version[0] | version[1] | version[2] | version[3], 0);
+    SensorSettings settings = { 3280, 2464, 0, 0, 0, 256, 1760 };
+    EXPECT_EQ(access.ReadSettings(&settings), -2);
+    EXPECT_EQ(settings.known, 0u);
+    EXPECT_EQ(settings.analogGain, 0);
 }
 
 }  // namespace

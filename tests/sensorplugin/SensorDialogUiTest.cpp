@@ -50,75 +50,108 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-class SensorDialogUiTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+// One run of the host: the dialog it shows and the sensor writes it logs.
+class SensorHostRun {
+public:
+    // Starts the host with its arguments after the log's name and waits for
+    // the dialog.
+    void Start(const std::string& arguments)
     {
-        s_plugin = new ExtensionPluginModule;
-        ASSERT_EQ(s_plugin->Register(), S_OK);
-
         char folder[MAX_PATH], log[MAX_PATH];
         GetTempPathA(MAX_PATH, folder);
         GetTempFileNameA(folder, "sns", 0, log);
-        s_log = log;
-        // The sensor as a board left it: a 3280 x 2464 window, some gain.
-        std::string command = "sensorhost.exe \"" + s_log +
-                              "\" 0624=0C 0625=D0 0626=09 0627=A0 0157=20 0158=01 0159=23 015A=06 015B=E0"
-                              " --version 3.1.2";
+        m_log = log;
         std::string error;
-        ASSERT_TRUE(LaunchProgram(command, LaunchOptions(), &s_process, &error)) << error;
-        s_dialog = WaitForWindow(s_process.dwProcessId, "#32770", "IMX219 Setting", kUiWaitMs);
-        ASSERT_NE(s_dialog, (HWND)NULL) << "sensorhost " << ProcessState(s_process.hProcess);
+        ASSERT_TRUE(LaunchProgram("sensorhost.exe \"" + m_log + "\" " + arguments, LaunchOptions(), &m_process, &error))
+            << error;
+        m_dialog = WaitForWindow(m_process.dwProcessId, "#32770", "IMX219 Setting", kUiWaitMs);
+        ASSERT_NE(m_dialog, (HWND)NULL) << "sensorhost " << ProcessState(m_process.hProcess);
     }
 
-    static void TearDownTestSuite()
+    // Closes the dialog and ends the run.
+    void Finish()
     {
-        if (s_dialog) {
-            Click(s_dialog, IDCANCEL);
+        if (m_dialog) {
+            Click(m_dialog, IDCANCEL);
             // ShowDialog returns 0 when the dialog closes, and the host passes it on.
-            EXPECT_EQ(WaitForExit(s_process.hProcess, kUiWaitMs), 0);
+            EXPECT_EQ(WaitForExit(m_process.hProcess, kUiWaitMs), 0);
+            m_dialog = NULL;
         }
-        if (s_process.hProcess) {
-            TerminateProcess(s_process.hProcess, 1);
-            CloseHandle(s_process.hProcess);
-            CloseHandle(s_process.hThread);
+        if (m_process.hProcess) {
+            TerminateProcess(m_process.hProcess, 1);
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
+            m_process = PROCESS_INFORMATION();
         }
-        DeleteFileA(s_log.c_str());
-        delete s_plugin;
-        s_plugin = NULL;
+        if (!m_log.empty())
+            DeleteFileA(m_log.c_str());
+        m_log.clear();
+        m_seen = 0;
     }
-
-    void SetUp() override { ASSERT_NE(s_dialog, (HWND)NULL); }
 
     // The sensor writes logged since the last call.
     std::vector<std::string> NewWrites()
     {
-        std::ifstream file(s_log.c_str(), std::ios::binary);
+        std::ifstream file(m_log.c_str(), std::ios::binary);
         std::vector<std::string> lines;
         std::string line;
         size_t index = 0;
         while (std::getline(file, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            if (index++ >= s_seen)
+            if (index++ >= m_seen)
                 lines.push_back(line);
         }
-        s_seen = index;
+        m_seen = index;
         return lines;
     }
 
+    HWND Dialog() const { return m_dialog; }
+
+private:
+    PROCESS_INFORMATION m_process = PROCESS_INFORMATION();
+    HWND m_dialog = NULL;
+    std::string m_log;
+    size_t m_seen = 0;
+};
+
+// The sensor as a board left it: a 3280 x 2464 window, some gain.
+const char* const kSensorPresets = "0624=0C 0625=D0 0626=09 0627=A0 0157=20 0158=01 0159=23 015A=06 015B=E0";
+
+class SensorDialogUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_plugin = new ExtensionPluginModule;
+        ASSERT_EQ(s_plugin->Register(), S_OK);
+        s_run = new SensorHostRun;
+        s_run->Start(std::string(kSensorPresets) + " --version 3.1.2");
+        s_dialog = s_run->Dialog();
+    }
+
+    static void TearDownTestSuite()
+    {
+        if (s_run)
+            s_run->Finish();
+        delete s_run;
+        s_run = NULL;
+        s_dialog = NULL;
+        delete s_plugin;
+        s_plugin = NULL;
+    }
+
+    void SetUp() override { ASSERT_NE(s_dialog, (HWND)NULL); }
+
+    std::vector<std::string> NewWrites() { return s_run->NewWrites(); }
+
     static ExtensionPluginModule* s_plugin;
-    static PROCESS_INFORMATION s_process;
+    static SensorHostRun* s_run;
     static HWND s_dialog;
-    static std::string s_log;
-    static size_t s_seen;
 };
 
 ExtensionPluginModule* SensorDialogUiTest::s_plugin = NULL;
-PROCESS_INFORMATION SensorDialogUiTest::s_process = { NULL, NULL, 0, 0 };
+SensorHostRun* SensorDialogUiTest::s_run = NULL;
 HWND SensorDialogUiTest::s_dialog = NULL;
-std::string SensorDialogUiTest::s_log;
-size_t SensorDialogUiTest::s_seen = 0;
 
 TEST_F(SensorDialogUiTest, OpensWithTheBoardsVersionsAndTheSensorsSettings)
 {
@@ -205,6 +238,43 @@ TEST_F(SensorDialogUiTest, AThumbDragEndsWithTheFinalPositionWritten)
     ASSERT_TRUE(Scroll(s_dialog, IDC_DIGITAL_GAIN, SB_LINELEFT, 0, kUiWaitMs));
     EXPECT_EQ(GetScrollBarPosition(s_dialog, IDC_DIGITAL_GAIN), 256);
     EXPECT_TRUE(NewWrites().empty());
+}
+
+// The dialog on a unit whose gets of the sensor reads (control 2) and of the
+// versions (control 6) fail: nothing is shown as read, and nothing computed
+// from a value it did not read reaches the sensor.
+TEST(SensorDialogUnreadUiTest, ValuesNotReadAreNeitherShownNorWritten)
+{
+    ExtensionPluginModule plugin;
+    ASSERT_EQ(plugin.Register(), S_OK);
+    SensorHostRun run;
+    run.Start(std::string(kSensorPresets) + " --version 3.1.2 --fail-get 2 --fail-get 6");
+    HWND dialog = run.Dialog();
+    ASSERT_NE(dialog, (HWND)NULL);
+
+    EXPECT_EQ(GetItemText(dialog, IDC_VERSION), "(Can't read)");
+    for (int id : { IDC_ANALOG_GAIN, IDC_DIGITAL_GAIN, IDC_INTEGRATION_TIME })
+        EXPECT_FALSE(IsItemEnabled(dialog, id)) << id;
+    EXPECT_TRUE(run.NewWrites().empty());
+
+    // A flip writes the orientation alone; a test pattern its number alone,
+    // without a window it did not read.
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_HORIZONTAL_FLIP, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(), (std::vector<std::string>{ "0172=01" }));
+    ASSERT_TRUE(PickComboEntry(dialog, IDC_TEST_PATTERN, 2, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(), (std::vector<std::string>{ "0601=02" }));
+
+    // An initialisation sets every value: the bars show them from then on.
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_INIT_1080P, kUiWaitMs));
+    EXPECT_EQ(Joined(run.NewWrites()), InitLines(false, 1760));
+    const struct {
+        int id, position;
+    } bars[] = { { IDC_ANALOG_GAIN, 0 }, { IDC_DIGITAL_GAIN, 256 }, { IDC_INTEGRATION_TIME, 1760 } };
+    for (const auto& bar : bars) {
+        EXPECT_TRUE(IsItemEnabled(dialog, bar.id)) << bar.id;
+        EXPECT_EQ(GetScrollBarPosition(dialog, bar.id), bar.position) << bar.id;
+    }
+    run.Finish();
 }
 
 }  // namespace

@@ -3,11 +3,12 @@
 // capture filter (with the extension unit's firmware and the sensor behind
 // it) and calls ShowDialog. Its exit code is what ShowDialog returned.
 //
-//   sensorhost.exe LOG [RRRR=VV ...] [--version FW.MAJOR.MINOR] [--index N]
+//   sensorhost.exe LOG [RRRR=VV ...] [--version FW.MAJOR.MINOR] [--index N] [--fail-get CONTROL ...]
 //
 // LOG receives one line "RRRR=VV" (hex) for every write that reaches the
 // sensor, as it happens. RRRR=VV arguments preset sensor registers. The host
 // passes the filter array {filter, NULL} with filter index N (default 0).
+// Each --fail-get makes the unit's gets of that control fail.
 #include <windows.h>
 #include <ole2.h>
 #include <stdio.h>
@@ -48,7 +49,9 @@ HMODULE LoadBeside(const char* name)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: sensorhost LOG [RRRR=VV ...] [--version FW.MAJOR.MINOR] [--index N]\n");
+        fprintf(
+            stderr,
+            "usage: sensorhost LOG [RRRR=VV ...] [--version FW.MAJOR.MINOR] [--index N] [--fail-get CONTROL ...]\n");
         return 255;
     }
     g_log = CreateFileA(argv[1], GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -58,10 +61,14 @@ int main(int argc, char** argv)
     CSensorModel sensor;
     CXuFirmware firmware(&sensor);
     int index = 0;
+    XuFirmwareFaults faults;
     for (int i = 2; i < argc; ++i) {
-        unsigned reg = 0, value = 0, fw = 0, major = 0, minor = 0;
+        unsigned reg = 0, value = 0, fw = 0, major = 0, minor = 0, control = 0;
         if (strcmp(argv[i], "--index") == 0 && i + 1 < argc)
             index = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--fail-get") == 0 && i + 1 < argc && sscanf(argv[++i], "%u", &control) == 1 &&
+                 control < 32)
+            faults.failGets |= 1u << control;
         else if (strcmp(argv[i], "--version") == 0 && i + 1 < argc &&
                  sscanf(argv[++i], "%u.%u.%u", &fw, &major, &minor) == 3)
             firmware.SetVersion((BYTE)fw, (BYTE)major, (BYTE)minor);
@@ -70,6 +77,7 @@ int main(int argc, char** argv)
         else
             return 253;
     }
+    firmware.SetFaults(faults);
     sensor.SetWriteListener(LogWrite);
 
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);

@@ -138,6 +138,8 @@ HRESULT CXuFirmware::Property(ULONG id, bool set, void* data, ULONG length, ULON
         return S_OK;
     }
 
+    if (id < 32 && (m_faults.failGets & (1u << id)))
+        return kDeviceFailed;  // nothing of the request is carried out
     if (control.pending && !m_faults.neverComplete && ++control.polls >= m_completionPoll)
         Complete(id, &control);
     memcpy(data, control.reply.data(), control.size);

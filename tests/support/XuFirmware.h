@@ -4,7 +4,7 @@
 // completion in byte 0 of the control's reply after some polls; control 6
 // answers the versions. The last reply stays until the next request is
 // accepted. Faults on request: a failing put, a transaction that never
-// completes, a failing size query.
+// completes, a failing size query, failing gets of chosen controls.
 #pragma once
 
 #include "SensorModel.h"
@@ -18,6 +18,7 @@ struct XuFirmwareFaults {
     bool failPut = false;        // put_Property fails; the last reply stays
     bool neverComplete = false;  // accepted requests never complete
     bool failSizeQuery = false;  // every size query fails
+    unsigned failGets = 0;       // bit n: the gets of control n fail (its size query still answers)
 };
 
 class CXuFirmware {
