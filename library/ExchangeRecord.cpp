@@ -207,6 +207,9 @@ void CExchangeRecord::ReplyRead()
     KrxRecordState state;
     if (Read(&state) != KrxOwedSome)
         return;
+    // A reply read proves that its request went out, whatever the holder
+    // that sent it lived to record.
+    state.requestSent = true;
     if (++state.read >= state.owed.count)
         memset(&state, 0, sizeof(state));
     Commit(state);

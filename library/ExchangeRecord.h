@@ -13,10 +13,22 @@
 // open): the next holder of the lock reads those replies away before its own
 // request, so that no command takes another's reply as its own.
 //
+// A command's steps, each one change of the record: its request about to go
+// out (the replies it makes the board owe), the request gone out whole, each
+// reply read; a long write's data gone out between its header's answer and
+// theirs. Each change writes the slot not in force and then names it in one
+// store, so a holder that ends at any instruction leaves the step before or
+// the step after. The holder that has the record in hand stamps it with its
+// process from taking the lock to letting it go: a lock found abandoned with
+// no stamp was held by a program whose record this is not.
+//
 // A record that was lost (deleted while no program had the board open),
-// emptied or damaged, or one this process could not have, says nothing
-// reliable: the board's state is unknown, and the next holder drains the
-// board before its own request.
+// emptied or damaged, or one this process could not have, or one whose last
+// holder the record cannot vouch for, says nothing reliable: the board's
+// state is unknown, and the next holder drains the board before its own
+// request. So does a reply that does not answer its command as owed (the
+// board is not in step with the record), and a reply not sent within its
+// bound after its request went out whole (it may yet come).
 #pragma once
 
 #include <windows.h>

@@ -283,6 +283,11 @@ TEST_F(AbandonedExchangeTest, ALongWriteEndedBeforeItsDataLeavesNoBoardWaitingFo
           Then(Then({ 1 }, kQuietSizes), Then({ 1 }, kQuietSizes)), true },
         // Ended once the data went out: the board answers them, nothing more is sent.
         { "after its data", [this] { EndInsideRead(WriteBootMemory, 1); }, { "00" }, { 1 }, false },
+        // Ended as its header went out, before the record said so: the
+        // header's answer tells that it did, and the board awaits the data.
+        { "its header out, not yet recorded", [] { RecordLongWrite(false, false); },
+          Then(Then({ "00", "timeout" }, kQuiet), Then({ "00" }, kQuiet)),
+          Then(Then({ 1, 1 }, kQuietSizes), Then({ 1 }, kQuietSizes)), true },
         // Ended before its header went out whole: the board awaits nothing,
         // and nothing is sent as data.
         { "before its header went out", [] { RecordLongWrite(false, false); }, { "timeout" }, { 1 }, false },
