@@ -55,75 +55,108 @@ const char* const kCscModeNames[16] = {
 
 }  // namespace
 
+namespace {
+
+// Two values as one: read when both were.
+InfoValue Joined(const InfoValue& first, const InfoValue& second, unsigned value)
+{
+    return InfoValue{ value, first.read && second.read };
+}
+
+}  // namespace
+
 void CBoardInfoReport::AppendHdmiReceiver(std::string& text)
 {
     m_source.WriteFpgaRegister(REG_HRI_LATCH, HRI_LATCH_STATUS);
 
-    const unsigned widthHigh = Receiver(HDMI_RX_MAP, RX_WIDTH_HIGH) & 0x1F;
-    const unsigned width = (widthHigh << 8) | Receiver(HDMI_RX_MAP, RX_WIDTH_LOW);
-    AppendFormat(text, "HDMI Width = %d\r\n", (int)width);
-    const unsigned heightHigh = Receiver(HDMI_RX_MAP, RX_HEIGHT_HIGH) & 0x1F;
-    const unsigned height = (heightHigh << 8) | Receiver(HDMI_RX_MAP, RX_HEIGHT_LOW);
-    AppendFormat(text, "HDMI Height = %d\r\n", (int)height);
+    const InfoValue widthHigh = Receiver(HDMI_RX_MAP, RX_WIDTH_HIGH);
+    const InfoValue widthLow = Receiver(HDMI_RX_MAP, RX_WIDTH_LOW);
+    const InfoValue width = Joined(widthHigh, widthLow, ((widthHigh.value & 0x1F) << 8) | widthLow.value);
+    AppendFormat(text, "HDMI Width = %s\r\n", Decimal(width).c_str());
+    const InfoValue heightHigh = Receiver(HDMI_RX_MAP, RX_HEIGHT_HIGH);
+    const InfoValue heightLow = Receiver(HDMI_RX_MAP, RX_HEIGHT_LOW);
+    const InfoValue height = Joined(heightHigh, heightLow, ((heightHigh.value & 0x1F) << 8) | heightLow.value);
+    AppendFormat(text, "HDMI Height = %s\r\n", Decimal(height).c_str());
 
-    const unsigned status = Receiver(HDMI_RX_MAP, RX_STATUS);
-    if (status & 0x20)
+    const InfoValue status = Receiver(HDMI_RX_MAP, RX_STATUS);
+    if (status.read && (status.value & 0x20))
         text += "[Warning] Interlaced Input!\r\n";
-    if (status & 0xC0)
+    if (status.read && (status.value & 0xC0))
         text += "[Warning] Deep Color Mode Input! \r\n";
 
-    AppendFormat(text, "Input Format = %s\r\n", kInputFormatNames[Receiver(HDMI_RX_MAP, RX_INPUT_FORMAT) & 0x0F]);
-    text += (Receiver(HDMI_RX_MAP, RX_MODE) & 0x80) ? "Input Mode = HDMI(YUV)\r\n" : "Input Mode = DVI(RGB)\r\n";
-    AppendFormat(text, "MAN_CP_CSC_EN = %d\r\n", (int)((Receiver(HDMI_CP_MAP, CP_CSC_CONTROL) >> 4) & 1));
-    AppendFormat(text, "CSC Conversion = %s\r\n", kCscModeNames[(Receiver(HDMI_CP_MAP, CP_CSC_MODE) >> 4) & 0x0F]);
+    const InfoValue format = Receiver(HDMI_RX_MAP, RX_INPUT_FORMAT);
+    AppendFormat(text, "Input Format = %s\r\n", format.read ? kInputFormatNames[format.value & 0x0F] : kNotReadText);
+    const InfoValue mode = Receiver(HDMI_RX_MAP, RX_MODE);
+    const char* modeText = !mode.read ? kNotReadText : (mode.value & 0x80) ? "HDMI(YUV)" : "DVI(RGB)";
+    AppendFormat(text, "Input Mode = %s\r\n", modeText);
+    const InfoValue control = Receiver(HDMI_CP_MAP, CP_CSC_CONTROL);
+    AppendFormat(text, "MAN_CP_CSC_EN = %s\r\n", Decimal(InfoValue{ (control.value >> 4) & 1, control.read }).c_str());
+    const InfoValue csc = Receiver(HDMI_CP_MAP, CP_CSC_MODE);
+    AppendFormat(text, "CSC Conversion = %s\r\n", csc.read ? kCscModeNames[(csc.value >> 4) & 0x0F] : kNotReadText);
 
     // Deep-colour bits 0..3 give 8, 10, 12 and 14 bits.
-    const unsigned depth = Receiver(HDMI_RX_MAP, RX_STATUS) & 0xC0;
-    AppendFormat(text, "Color Depth = %d Bit\r\n", 8 + (int)(depth >> 5));
+    const InfoValue depth = Receiver(HDMI_RX_MAP, RX_STATUS);
+    if (depth.read)
+        AppendFormat(text, "Color Depth = %d Bit\r\n", 8 + (int)((depth.value & 0xC0) >> 5));
+    else
+        AppendFormat(text, "Color Depth = %s\r\n", kNotReadText);
 }
 
 void CBoardInfoReport::AppendHdmiRate(std::string& text)
 {
-    AppendFormat(text, "HRI_DEPP = %d\r\n", (int)Fpga(REG_HRI_DEPP));
-    AppendFormat(text, "HRI_DEPR = %d\r\n", (int)Fpga(REG_HRI_DEPR));
-    AppendFormat(text, "HRI_FREQ = %d\r\n", (int)Fpga(REG_HRI_FREQ));
+    AppendFormat(text, "HRI_DEPP = %s\r\n", Decimal(Fpga(REG_HRI_DEPP)).c_str());
+    AppendFormat(text, "HRI_DEPR = %s\r\n", Decimal(Fpga(REG_HRI_DEPR)).c_str());
+    AppendFormat(text, "HRI_FREQ = %s\r\n", Decimal(Fpga(REG_HRI_FREQ)).c_str());
     // The frame period in microseconds; the small offset keeps a zero period finite.
-    const int period = (int)Fpga(REG_HRI_PERIOD);
-    AppendFormat(text, "HRI_PERIOD = %d (%.2f FPS)\r\n", period, 1000000.0 / (period + 0.00001));
+    const InfoValue period = Fpga(REG_HRI_PERIOD);
+    if (period.read) {
+        const int microseconds = (int)period.value;
+        AppendFormat(text, "HRI_PERIOD = %d (%.2f FPS)\r\n", microseconds, 1000000.0 / (microseconds + 0.00001));
+    } else {
+        AppendFormat(text, "HRI_PERIOD = %s\r\n", kNotReadText);
+    }
 }
 
 void CBoardInfoReport::AppendDpInput(std::string& text)
 {
-    AppendFormat(text, "DRI Status = %06X\r\n", Fpga(REG_DRI_STATUS));
-    const unsigned width = Fpga(REG_DRI_WIDTH) & 0xFFFF;
-    const unsigned height = Fpga(REG_DRI_HEIGHT) & 0xFFFF;
-    AppendFormat(text, "DP Input = %d x %d\r\n", (int)width, (int)height);
+    AppendFormat(text, "DRI Status = %s\r\n", Shown(Fpga(REG_DRI_STATUS), "%06X").c_str());
+    const InfoValue width = Fpga(REG_DRI_WIDTH);
+    const InfoValue height = Fpga(REG_DRI_HEIGHT);
+    AppendFormat(text, "DP Input = %s x %s\r\n", Decimal(InfoValue{ width.value & 0xFFFF, width.read }).c_str(),
+                 Decimal(InfoValue{ height.value & 0xFFFF, height.read }).c_str());
 
-    const unsigned misc = Fpga(REG_DRI_MISC0);
-    AppendFormat(text, "DP MISC0 = %02X", misc);
-    switch (misc & 6) {
-    case 0: text += "(RGB)"; break;
-    case 2: text += "(YCbCr 4:2:2)"; break;
-    case 4: text += "(YCbCr 4:4:4)"; break;
-    default: break;
+    const InfoValue misc = Fpga(REG_DRI_MISC0);
+    if (misc.read) {
+        AppendFormat(text, "DP MISC0 = %02X", misc.value);
+        switch (misc.value & 6) {
+        case 0: text += "(RGB)"; break;
+        case 2: text += "(YCbCr 4:2:2)"; break;
+        case 4: text += "(YCbCr 4:4:4)"; break;
+        default: break;
+        }
+        text += "\r\n";
+    } else {
+        AppendFormat(text, "DP MISC0 = %s\r\n", kNotReadText);
     }
-    text += "\r\n";
 
-    const unsigned rate = Fpga(REG_DRI_LINK_RATE);
-    if (rate == 10)
+    const InfoValue rate = Fpga(REG_DRI_LINK_RATE);
+    if (!rate.read)
+        AppendFormat(text, "DP Link Rate = %s\r\n", kNotReadText);
+    else if (rate.value == 10)
         text += "DP Link Rate = 2.7 Gbps\r\n";
-    else if (rate == 6)
+    else if (rate.value == 6)
         text += "DP Link Rate = 1.62 Gbps\r\n";
     else
         text += "DP Link Rate = Not supported\r\n";
-    AppendFormat(text, "DP Lane Count = %d\r\n", (int)Fpga(REG_DRI_LANE_COUNT));
+    AppendFormat(text, "DP Lane Count = %s\r\n", Decimal(Fpga(REG_DRI_LANE_COUNT)).c_str());
 }
 
 void CBoardInfoReport::AppendDpOutput(std::string& text)
 {
-    AppendFormat(text, "DTP Status = %06X\r\n", Fpga(REG_DTP_STATUS));
-    AppendFormat(text, "VFS Status = %06X\r\n", Fpga(REG_VFS_STATUS));
-    const unsigned width = Fpga(REG_DTP_WIDTH) & 0xFFFF;
-    const unsigned height = Fpga(REG_DTP_HEIGHT) & 0xFFFF;
-    AppendFormat(text, "DP Output = %d x %d\r\n", (int)width, (int)height);
+    AppendFormat(text, "DTP Status = %s\r\n", Shown(Fpga(REG_DTP_STATUS), "%06X").c_str());
+    AppendFormat(text, "VFS Status = %s\r\n", Shown(Fpga(REG_VFS_STATUS), "%06X").c_str());
+    const InfoValue width = Fpga(REG_DTP_WIDTH);
+    const InfoValue height = Fpga(REG_DTP_HEIGHT);
+    AppendFormat(text, "DP Output = %s x %s\r\n", Decimal(InfoValue{ width.value & 0xFFFF, width.read }).c_str(),
+                 Decimal(InfoValue{ height.value & 0xFFFF, height.read }).c_str());
 }

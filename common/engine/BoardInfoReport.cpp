@@ -70,8 +70,11 @@ bool IsUserDefined(unsigned type)
 
 }  // namespace
 
+const char* const kNotReadText = "??";
+const char* const kReadsFailedLine = "[Error] Some register reads failed (?? = not read)\r\n";
+
 CBoardInfoReport::CBoardInfoReport(CInfoRegisterSource& source, const std::string& boardName, int boardCode)
-    : m_source(source), m_name(boardName), m_code(boardCode)
+    : m_source(source), m_name(boardName), m_code(boardCode), m_readFailed(false)
 {}
 
 bool CBoardInfoReport::NameBeginsWith(const char* prefix) const
@@ -84,57 +87,86 @@ bool CBoardInfoReport::NameIs(const char* name) const
     return m_name == name;
 }
 
-bool CBoardInfoReport::ReadFpga(unsigned reg, unsigned* value)
-{
-    if (m_source.ReadFpgaRegister(reg, value))
-        return true;
-    *value = 0;
-    return false;
-}
-
-unsigned CBoardInfoReport::Fpga(unsigned reg)
+InfoValue CBoardInfoReport::Fpga(unsigned reg)
 {
     unsigned value = 0;
-    ReadFpga(reg, &value);
-    return value;
+    const bool read = m_source.ReadFpgaRegister(reg, &value);
+    m_readFailed |= !read;
+    return InfoValue{ read ? value : 0, read };
 }
 
-unsigned CBoardInfoReport::Controller(unsigned reg)
+InfoValue CBoardInfoReport::Controller(unsigned reg)
 {
     unsigned value = 0;
-    return m_source.ReadControllerRegister(reg, &value) ? value : 0;
+    const bool read = m_source.ReadControllerRegister(reg, &value);
+    m_readFailed |= !read;
+    return InfoValue{ read ? value : 0, read };
 }
 
-unsigned CBoardInfoReport::Receiver(int address, unsigned reg)
+InfoValue CBoardInfoReport::Receiver(int address, unsigned reg)
 {
     unsigned char value = 0;
-    return m_source.ReadReceiverRegister(address, reg, &value) ? value : 0;
+    const bool read = m_source.ReadReceiverRegister(address, reg, &value);
+    m_readFailed |= !read;
+    return InfoValue{ read ? value : 0u, read };
+}
+
+std::string CBoardInfoReport::Finished(const std::string& text) const
+{
+    return m_readFailed ? kReadsFailedLine + text : text;
+}
+
+std::string CBoardInfoReport::Shown(const InfoValue& value, const char* format)
+{
+    if (!value.read)
+        return kNotReadText;
+    std::string text;
+    AppendFormat(text, format, value.value);
+    return text;
+}
+
+std::string CBoardInfoReport::Decimal(const InfoValue& value)
+{
+    if (!value.read)
+        return kNotReadText;
+    std::string text;
+    AppendFormat(text, "%d", (int)value.value);
+    return text;
 }
 
 std::string CBoardInfoReport::Build()
 {
+    m_readFailed = false;
     std::string text;
     AppendCustomCodes(text);
     if (NameBeginsWith("KRT-03") || NameBeginsWith("KRG-03") || NameBeginsWith("KRT-MIPI")) {
         AppendHdmiReceiver(text);
         AppendHdmiRate(text);
-        return text;
-    }
-    if (NameBeginsWith("KRH-01-G")) {
+    } else if (NameBeginsWith("KRH-01-G")) {
         AppendDpInput(text);
-        return text;
+    } else {
+        if (NameBeginsWith("KRH-01-U(DP"))
+            AppendDpOutput(text);
+        AppendGeneral(text);
     }
-    if (NameBeginsWith("KRH-01-U(DP"))
-        AppendDpOutput(text);
-    AppendGeneral(text);
-    return text;
+    return Finished(text);
 }
 
 std::string CBoardInfoReport::FpgaCustomCode()
 {
-    char code[5] = { 0, 0, 0, 0, 0 };
+    // All four are read; the code ends at the first zero byte.
+    InfoValue bytes[4];
     for (int i = 0; i < 4; ++i)
-        code[i] = (char)(Fpga(kCustomCodeRegisters[i]) & 0xFF);
+        bytes[i] = Fpga(kCustomCodeRegisters[i]);
+    std::string code;
+    for (const InfoValue& byte : bytes) {
+        if (!byte.read)
+            return kNotReadText;
+        const char letter = (char)(byte.value & 0xFF);
+        if (letter == 0)
+            break;
+        code += letter;
+    }
     return code;
 }
 
@@ -144,9 +176,10 @@ void CBoardInfoReport::AppendCustomCodes(std::string& text)
     if (!IsInBoardSet(FX10_BOARDS, m_code))
         return;
     // The register's bytes in transfer order.
-    const unsigned value = Controller(REG_FX10_CUSTOM_CODE);
-    const char code[5] = { (char)(value >> 24), (char)(value >> 16), (char)(value >> 8), (char)value, 0 };
-    AppendFormat(text, "FX10 Custom Code = %s\r\n", code);
+    const InfoValue value = Controller(REG_FX10_CUSTOM_CODE);
+    const unsigned v = value.value;
+    const char code[5] = { (char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v, 0 };
+    AppendFormat(text, "FX10 Custom Code = %s\r\n", value.read ? code : kNotReadText);
 }
 
 CBoardInfoReport::VideoPath CBoardInfoReport::ReadVideoPath()
@@ -164,11 +197,11 @@ CBoardInfoReport::VideoPath CBoardInfoReport::ReadVideoPath()
 
 void CBoardInfoReport::AppendVideoPath(std::string& text, const VideoPath& path)
 {
-    AppendFormat(text, "VPB_SYS = 0x%04X\r\n", path.vpbSys);
-    AppendFormat(text, "VPB_PF = 0x%04X\r\n", path.vpbPf);
-    AppendFormat(text, "VPB_ERR = 0x%04X\r\n", path.vpbErr);
-    AppendFormat(text, "TCB_SYNC = 0x%04X\r\n", path.tcbSync);
-    AppendFormat(text, "TCB_SYS = 0x%04X\r\n", path.tcbSys);
+    AppendFormat(text, "VPB_SYS = %s\r\n", Shown(path.vpbSys, "0x%04X").c_str());
+    AppendFormat(text, "VPB_PF = %s\r\n", Shown(path.vpbPf, "0x%04X").c_str());
+    AppendFormat(text, "VPB_ERR = %s\r\n", Shown(path.vpbErr, "0x%04X").c_str());
+    AppendFormat(text, "TCB_SYNC = %s\r\n", Shown(path.tcbSync, "0x%04X").c_str());
+    AppendFormat(text, "TCB_SYS = %s\r\n", Shown(path.tcbSys, "0x%04X").c_str());
 }
 
 void CBoardInfoReport::AppendGeneral(std::string& text)
@@ -179,24 +212,26 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
 
     // Every register first, then the lines.
     const VideoPath path = ReadVideoPath();
-    unsigned clock = 0;
-    unsigned outputExceptions = 0;
-    unsigned crc = 0;
-    unsigned phase = 0;
+    InfoValue clock = {};
+    InfoValue outputExceptions = {};
+    InfoValue crc = {};
+    InfoValue phase = {};
     if (mipiClock) {
         clock = Fpga(REG_TCB_CLK);
         outputExceptions = Fpga(REG_TCB_VOP_EXC);
         crc = Fpga(REG_TCB_CRC);
         phase = Fpga(fx10Second ? REG_TCB_PHASE_FX10 : REG_TCB_LANE_CONTROL);
     }
-    const unsigned hspp = Fpga(REG_TCB_HSPP);
-    const unsigned hspr = Fpga(REG_TCB_HSPR);
-    const unsigned dckCount = Fpga(REG_TCB_DCK_CNT);
-    const unsigned fps = Fpga(REG_TCB_FPS);
+    const InfoValue hspp = Fpga(REG_TCB_HSPP);
+    const InfoValue hspr = Fpga(REG_TCB_HSPR);
+    const InfoValue dckCount = Fpga(REG_TCB_DCK_CNT);
+    const InfoValue fps = Fpga(REG_TCB_FPS);
 
     if (!IsInBoardSet(FX10_BOARDS, m_code)) {
-        const unsigned link = Controller(REG_PHY_LINK_STATUS);
-        AppendFormat(text, "PHY/LINK_STATUS = %d/%d\r\n", (int)(link >> 16), (int)(link & 0xFFFF));
+        const InfoValue link = Controller(REG_PHY_LINK_STATUS);
+        const InfoValue phy = { link.value >> 16, link.read };
+        const InfoValue linkState = { link.value & 0xFFFF, link.read };
+        AppendFormat(text, "PHY/LINK_STATUS = %s/%s\r\n", Decimal(phy).c_str(), Decimal(linkState).c_str());
     }
     if (NameIs("KRB-03U-MIPI") || NameIs("KRB-03-MIPI") || NameBeginsWith("KRB-06") || NameBeginsWith("KRD"))
         AppendMipiReceiver(text);
@@ -204,35 +239,42 @@ void CBoardInfoReport::AppendGeneral(std::string& text)
     AppendVideoPath(text, path);
 
     if (mipiClock) {
-        if (clock & TCB_CLK_DETECTED) {
+        if (!clock.read) {
+            AppendFormat(text, "TCB_CLK = %s", kNotReadText);
+        } else if (clock.value & TCB_CLK_DETECTED) {
             const unsigned mask = fx10Second ? 0x7FFFF : 0x3FFFE;
-            const double rate = (double)(clock & mask) * 0.5 * 0.001 * 16;
+            const double rate = (double)(clock.value & mask) * 0.5 * 0.001 * 16;
             AppendFormat(text, "TCB_CLK = %.3f [Mbps/Lane] ", rate);
-            if (!(clock & TCB_CLK_NOT_CONTINUOUS))
+            if (!(clock.value & TCB_CLK_NOT_CONTINUOUS))
                 text += "(Continuous)";
         } else {
             text += "TCB_CLK = (MIPI CLK Not Dected)";
         }
         text += "\r\n";
-        AppendFormat(text, "TCB_PHASE_EXC = 0x%02X\r\n", phase >> (fx10Second ? 8 : 20));
-        AppendFormat(text, "TCB_VOP_EXC = 0x%02X\r\n", outputExceptions >> 16);
-        AppendFormat(text, "TCB_CRC = 0x%02X\r\n", crc);
+        const InfoValue phaseExceptions = { phase.value >> (fx10Second ? 8 : 20), phase.read };
+        const InfoValue outputException = { outputExceptions.value >> 16, outputExceptions.read };
+        AppendFormat(text, "TCB_PHASE_EXC = %s\r\n", Shown(phaseExceptions, "0x%02X").c_str());
+        AppendFormat(text, "TCB_VOP_EXC = %s\r\n", Shown(outputException, "0x%02X").c_str());
+        AppendFormat(text, "TCB_CRC = %s\r\n", Shown(crc, "0x%02X").c_str());
     } else {
-        AppendFormat(text, "TCB_DCK_CNT = %d\r\n", (int)dckCount);
+        AppendFormat(text, "TCB_DCK_CNT = %s\r\n", Decimal(dckCount).c_str());
     }
 
     // The newer boards count the frame period in microseconds, the others
     // tenths of a frame per second.
-    if (!NameBeginsWith("KRB-06") && !NameBeginsWith("KRD") && !NameBeginsWith("KRX-09") && !NameBeginsWith("KRH-01"))
-        AppendFormat(text, "TCB_FPS = %.1f [fps]\r\n", fps / 10.0);
-    else if (fps != 0)
-        AppendFormat(text, "TCB_FPS = %.3f [fps]\r\n", 1000000.0 / fps);
+    if (!fps.read)
+        AppendFormat(text, "TCB_FPS = %s\r\n", kNotReadText);
+    else if (!NameBeginsWith("KRB-06") && !NameBeginsWith("KRD") && !NameBeginsWith("KRX-09") &&
+             !NameBeginsWith("KRH-01"))
+        AppendFormat(text, "TCB_FPS = %.1f [fps]\r\n", fps.value / 10.0);
+    else if (fps.value != 0)
+        AppendFormat(text, "TCB_FPS = %.3f [fps]\r\n", 1000000.0 / fps.value);
 
-    AppendFormat(text, "TCB_DEPP = %d\r\n", (int)path.depp);
-    AppendFormat(text, "TCB_DEPR = %d\r\n", (int)path.depr);
+    AppendFormat(text, "TCB_DEPP = %s\r\n", Decimal(path.depp).c_str());
+    AppendFormat(text, "TCB_DEPR = %s\r\n", Decimal(path.depr).c_str());
     if (!NameBeginsWith("KRB-06")) {
-        AppendFormat(text, "TCB_HSPP = %d\r\n", (int)hspp);
-        AppendFormat(text, "TCB_HSPR = %d\r\n", (int)hspr);
+        AppendFormat(text, "TCB_HSPP = %s\r\n", Decimal(hspp).c_str());
+        AppendFormat(text, "TCB_HSPR = %s\r\n", Decimal(hspr).c_str());
     }
 }
 
@@ -240,31 +282,37 @@ void CBoardInfoReport::AppendMipiReceiver(std::string& text)
 {
     // One change-detect bit per data lane, then the clock lane's.
     const int firstBit = IsInBoardSet(KRD06_BOARDS, m_code) ? 3 : 4;
-    const unsigned lanes = Fpga(REG_TCB_LANE_CONTROL);
-    for (int lane = 0; lane < 4; ++lane)
-        AppendFormat(text, "Lane%d: HS/LP Change Detected(%d)\r\n", lane, (int)((lanes >> (firstBit + lane)) & 1));
-    AppendFormat(text, "Lane4(CLK): HS/LP Change Detected(%d)\r\n", (int)((lanes >> (firstBit + 4)) & 1));
-    AppendFormat(text, "LANE_CONTROL = 0x%04X\r\n", Fpga(REG_TCB_LANE_CONTROL));
+    const InfoValue lanes = Fpga(REG_TCB_LANE_CONTROL);
+    for (int lane = 0; lane <= 4; ++lane) {
+        const InfoValue changed = { (lanes.value >> (firstBit + lane)) & 1, lanes.read };
+        AppendFormat(text,
+                     lane < 4 ? "Lane%d: HS/LP Change Detected(%s)\r\n" : "Lane%d(CLK): HS/LP Change Detected(%s)\r\n",
+                     lane, Decimal(changed).c_str());
+    }
+    AppendFormat(text, "LANE_CONTROL = %s\r\n", Shown(Fpga(REG_TCB_LANE_CONTROL), "0x%04X").c_str());
     AppendDataType(text, Fpga(REG_TCB_DATA_TYPE));
 }
 
-void CBoardInfoReport::AppendDataType(std::string& text, unsigned dataType)
+void CBoardInfoReport::AppendDataType(std::string& text, const InfoValue& dataType)
 {
-    const DataTypeText* entry = FindDataType(dataType);
-    if (IsInBoardSet(KRB06_DSI_BOARDS, m_code)) {
-        AppendFormat(text, "DSI2_DATA_TYPE = 0x%02X\r\n", dataType);
-        if (IsUserDefined(dataType))
+    const bool dsi = IsInBoardSet(KRB06_DSI_BOARDS, m_code);
+    AppendFormat(text, dsi ? "DSI2_DATA_TYPE = %s\r\n" : "CSI2_DATA_TYPE = %s\r\n", Shown(dataType, "0x%02X").c_str());
+    if (!dataType.read)
+        return;
+    const unsigned type = dataType.value;
+    const DataTypeText* entry = FindDataType(type);
+    if (dsi) {
+        if (IsUserDefined(type))
             text += " - User-Defined 8-bit\r\n";
         if (entry && entry->dsi)
             text += entry->dsi;
         return;
     }
-    AppendFormat(text, "CSI2_DATA_TYPE = 0x%02X\r\n", dataType);
     if (entry && entry->csiFirst) {
         text += entry->csiFirst;
         return;
     }
-    if (IsUserDefined(dataType))
+    if (IsUserDefined(type))
         text += " - User-Defined 8-bit\r\n";
     if (entry && entry->csiSecond)
         text += entry->csiSecond;

@@ -12,7 +12,8 @@ const unsigned AUTO_RECOVERY_ON_VALUE = 0x00800000;
 const unsigned AUTO_RECOVERY_MASK = 0x0080FFFF;
 
 // Where the report's registers come from. A read returns false when it failed;
-// the report then prints 0, never what the source left in the value.
+// the report then shows the value as not read, never what the source left in
+// it.
 class CInfoRegisterSource {
 public:
     virtual ~CInfoRegisterSource() {}
@@ -28,18 +29,30 @@ public:
     virtual void WriteFpgaRegister(unsigned reg, unsigned value) = 0;
 };
 
+// A register's value as the report got it. A value not read prints as
+// kNotReadText, and no line is derived from it.
+struct InfoValue {
+    unsigned value;
+    bool read;
+};
+extern const char* const kNotReadText;
+// The report's first line when any of its reads failed.
+extern const char* const kReadsFailedLine;
+
 class CBoardInfoReport {
 public:
     // boardName: the model name as the library reports it; boardCode: its BoardCode.
     CBoardInfoReport(CInfoRegisterSource& source, const std::string& boardName, int boardCode);
 
     // One tick of the board control application's report, built from empty.
+    // When a read failed, the report begins with kReadsFailedLine.
     std::string Build();
     // One tick of the board updater's shorter report (BoardInfoUpdater.cpp).
     std::string BuildUpdater();
 
     // Pieces the board updater's report shares.
-    // The FPGA custom code: the low bytes of 0x080000D0..DC, up to the first zero.
+    // The FPGA custom code: the low bytes of 0x080000D0..DC, up to the first
+    // zero; kNotReadText when a register before that zero was not read.
     std::string FpgaCustomCode();
     // The HDMI receiver lines, "HDMI Width" to "Color Depth", after the
     // receiver's status latch is set.
@@ -50,24 +63,30 @@ public:
 private:
     bool NameBeginsWith(const char* prefix) const;
     bool NameIs(const char* name) const;
-    // An FPGA register; false, and 0 in the value, when the read failed.
-    bool ReadFpga(unsigned reg, unsigned* value);
-    unsigned Fpga(unsigned reg);
-    unsigned Controller(unsigned reg);
-    unsigned Receiver(int address, unsigned reg);
+    // The registers; a failed read gives a value not read and is remembered
+    // for the report's first line.
+    InfoValue Fpga(unsigned reg);
+    InfoValue Controller(unsigned reg);
+    InfoValue Receiver(int address, unsigned reg);
+    // The text as built, after kReadsFailedLine when a read failed.
+    std::string Finished(const std::string& text) const;
+    // value printed by a hexadecimal format (one unsigned argument), or kNotReadText.
+    static std::string Shown(const InfoValue& value, const char* format);
+    // value as a signed decimal, or kNotReadText.
+    static std::string Decimal(const InfoValue& value);
 
     void AppendCustomCodes(std::string& text);
     void AppendDpInput(std::string& text);
     void AppendDpOutput(std::string& text);
     void AppendGeneral(std::string& text);
     void AppendMipiReceiver(std::string& text);
-    void AppendDataType(std::string& text, unsigned dataType);
+    void AppendDataType(std::string& text, const InfoValue& dataType);
     void AppendPacketHeaders(std::string& text);
 
     // The video-path and timing-check registers both reports begin with, read
     // in this order, and their lines "VPB_SYS" to "TCB_SYS".
     struct VideoPath {
-        unsigned vpbSys, vpbPf, vpbErr, tcbSync, tcbSys, depp, depr;
+        InfoValue vpbSys, vpbPf, vpbErr, tcbSync, tcbSys, depp, depr;
     };
     VideoPath ReadVideoPath();
     static void AppendVideoPath(std::string& text, const VideoPath& path);
@@ -75,6 +94,7 @@ private:
     CInfoRegisterSource& m_source;
     std::string m_name;
     int m_code;
+    bool m_readFailed;  // a read of the report being built failed
 };
 
 // The Auto Recovery switch: offered on the boards of AUTO_RECOVERY_BOARDS, or

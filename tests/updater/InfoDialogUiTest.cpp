@@ -72,7 +72,8 @@ TEST_F(UpdaterInfoUi, ReportOfTheBoardsRegistersRefreshedEachSecond)
 
 // A KRB-03U-MIPI board whose packet-header latch register cannot be read: the
 // latch is not written from a value never read, so the register keeps its
-// header bytes; the header that could not be read shows as 0 meanwhile.
+// header bytes; the header that could not be read shows as not read meanwhile,
+// and the report says reads failed.
 TEST_F(UpdaterInfoUi, RefusedLatchReadLeavesTheRegisterAsItWas)
 {
     StartBoards("board board0 model=KRB-03U-MIPI version=05020100 letters=RU speed=super flash=2M\n");
@@ -88,12 +89,16 @@ TEST_F(UpdaterInfoUi, RefusedLatchReadLeavesTheRegisterAsItWas)
     EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
 
     ASSERT_EQ("ok", m_host.Command("fault board0 status 0x07 0x02 at=0x10000078-0x10000078"));
-    const std::string unread = "Long Packet Header = 0x0000BBAA\r\n";
-    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, unread, kUiWaitMs).find(unread));
+    const std::string unread = "Short Packet Header = 0x33441122\r\nLong Packet Header = ??\r\n";
+    const std::string refused = WaitForItemText(info, kReport, unread, kUiWaitMs);
+    EXPECT_NE(std::string::npos, refused.find(unread)) << refused;
+    EXPECT_EQ(0u, refused.find("[Error] Some register reads failed (?? = not read)\r\nCustom Code = RU\r\n"))
+        << refused;
     EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
 
     m_host.Command("fault board0 clear");
-    EXPECT_NE(std::string::npos, WaitForItemText(info, kReport, good, kUiWaitMs).find(good));
+    const std::string again = WaitForItemText(info, kReport, good, kUiWaitMs);
+    EXPECT_EQ(0u, again.find("Custom Code = RU\r\n")) << again;
     EXPECT_EQ(latch, ReadMemory("fpga", 0x10000078, 4));
     CloseByCaption(info);
     EXPECT_TRUE(WaitForWindowGone(info, kUiWaitMs));

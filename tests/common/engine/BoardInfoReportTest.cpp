@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -47,6 +48,8 @@ public:
 
     // The occurrence (1 = the first) of a read, as m_calls names it ("F 10000078"), fails.
     void Refuse(const std::string& call, int occurrence) { m_refused.insert(call + "#" + std::to_string(occurrence)); }
+    // Every read whose name begins so fails ("R 34": each register of I2C device 0x34).
+    void RefuseEvery(const std::string& prefix) { m_refusedPrefixes.push_back(prefix); }
 
     std::vector<std::string> m_calls;
 
@@ -58,7 +61,10 @@ private:
         std::snprintf(line, sizeof(line), "%c %X", space, reg);
         m_calls.push_back(line);
         const long occurrence = std::count(m_calls.begin(), m_calls.end(), std::string(line));
-        if (m_failing || m_refused.count(std::string(line) + "#" + std::to_string(occurrence))) {
+        bool refused = m_failing || m_refused.count(std::string(line) + "#" + std::to_string(occurrence));
+        for (const std::string& prefix : m_refusedPrefixes)
+            refused |= std::string(line).compare(0, prefix.size(), prefix) == 0;
+        if (refused) {
             *value = 0xA5A5A5A5;
             return false;
         }
@@ -69,6 +75,7 @@ private:
 
     std::map<std::string, unsigned> m_values;
     std::set<std::string> m_refused;
+    std::vector<std::string> m_refusedPrefixes;
     bool m_failing;
 };
 
@@ -282,17 +289,162 @@ TEST(BoardInfoReport, LinesByBoardAndRegister)
     }
 }
 
-TEST(BoardInfoReport, FailedReadsPrintZero)
+// Every read refused: every value shows as not read, no line is derived from
+// one, and the report says so first. The source's rubbish never shows.
+TEST(BoardInfoReport, EveryReadRefused)
 {
-    CFakeRegisters source({}, true);
-    const std::string text = CBoardInfoReport(source, "KRB-06(UVC)", 15).Build();
-    EXPECT_EQ(0u, text.find("FPGA Custom Code = \r\nPHY/LINK_STATUS = 0/0\r\nLane0: HS/LP Change Detected(0)\r\n"))
-        << text;
-    EXPECT_NE(std::string::npos, text.find("VPB_SYS = 0x0000\r\n")) << text;
-    EXPECT_NE(std::string::npos, text.find("TCB_CLK = (MIPI CLK Not Dected)\r\n")) << text;
+    struct Case {
+        const char* board;
+        int code;
+        const char* report;
+    };
+    const Case cases[] = {
+        { "KRB-06(UVC)", 15,
+          "[Error] Some register reads failed (?? = not read)\r\n"
+          "FPGA Custom Code = ??\r\n"
+          "PHY/LINK_STATUS = ?\?/??\r\n"
+          "Lane0: HS/LP Change Detected(?\?)\r\n"
+          "Lane1: HS/LP Change Detected(?\?)\r\n"
+          "Lane2: HS/LP Change Detected(?\?)\r\n"
+          "Lane3: HS/LP Change Detected(?\?)\r\n"
+          "Lane4(CLK): HS/LP Change Detected(?\?)\r\n"
+          "LANE_CONTROL = ??\r\n"
+          "CSI2_DATA_TYPE = ??\r\n"
+          "VPB_SYS = ??\r\n"
+          "VPB_PF = ??\r\n"
+          "VPB_ERR = ??\r\n"
+          "TCB_SYNC = ??\r\n"
+          "TCB_SYS = ??\r\n"
+          "TCB_CLK = ??\r\n"
+          "TCB_PHASE_EXC = ??\r\n"
+          "TCB_VOP_EXC = ??\r\n"
+          "TCB_CRC = ??\r\n"
+          "TCB_FPS = ??\r\n"
+          "TCB_DEPP = ??\r\n"
+          "TCB_DEPR = ??\r\n" },
+        { "KRT-03(HDMI)", 26,
+          "[Error] Some register reads failed (?? = not read)\r\n"
+          "FPGA Custom Code = ??\r\n"
+          "HDMI Width = ??\r\n"
+          "HDMI Height = ??\r\n"
+          "Input Format = ??\r\n"
+          "Input Mode = ??\r\n"
+          "MAN_CP_CSC_EN = ??\r\n"
+          "CSC Conversion = ??\r\n"
+          "Color Depth = ??\r\n"
+          "HRI_DEPP = ??\r\n"
+          "HRI_DEPR = ??\r\n"
+          "HRI_FREQ = ??\r\n"
+          "HRI_PERIOD = ??\r\n" },
+        { "KRH-01-GEN(DP_Sink)", 33,
+          "[Error] Some register reads failed (?? = not read)\r\n"
+          "FPGA Custom Code = ??\r\n"
+          "DRI Status = ??\r\n"
+          "DP Input = ?? x ??\r\n"
+          "DP MISC0 = ??\r\n"
+          "DP Link Rate = ??\r\n"
+          "DP Lane Count = ??\r\n" },
+        { "KRD-03-UVC", 52,
+          "[Error] Some register reads failed (?? = not read)\r\n"
+          "FPGA Custom Code = ??\r\n"
+          "FX10 Custom Code = ??\r\n" },
+        { "KRH-01-U(DP_Source)", 32,
+          "[Error] Some register reads failed (?? = not read)\r\n"
+          "FPGA Custom Code = ??\r\n"
+          "DTP Status = ??\r\n"
+          "VFS Status = ??\r\n"
+          "DP Output = ?? x ??\r\n"
+          "PHY/LINK_STATUS = ?\?/??\r\n" },
+        { "KRB-03W", 4,
+          "TCB_DCK_CNT = ??\r\n"
+          "TCB_FPS = ??\r\n"
+          "TCB_DEPP = ??\r\n"
+          "TCB_DEPR = ??\r\n"
+          "TCB_HSPP = ??\r\n"
+          "TCB_HSPR = ??\r\n" },
+    };
+    for (const Case& c : cases) {
+        CFakeRegisters source({}, true);
+        const std::string text = CBoardInfoReport(source, c.board, c.code).Build();
+        // A run of the report's lines (for most boards, the whole report).
+        EXPECT_NE(std::string::npos, text.find(c.report)) << c.board << "\n" << text;
+        EXPECT_EQ(0u, text.find("[Error] Some register reads failed (?? = not read)\r\n")) << c.board;
+        EXPECT_EQ(std::string::npos, text.find("A5")) << c.board << "\n" << text;
+    }
+}
 
-    CFakeRegisters hdmi({}, true);
-    EXPECT_NE(std::string::npos, CBoardInfoReport(hdmi, "KRT-03(HDMI)", 26).Build().find("HDMI Width = 0\r\n"));
+// One register refused among registers that read: its value shows as not
+// read, no claim is made from it, and the rest of the report stands.
+TEST(BoardInfoReport, OneRefusedRegister)
+{
+    struct Case {
+        const char* board;
+        int code;
+        std::vector<Reg> regs;
+        const char* refused;  // a read name ("F 10000058"), or a prefix of them ("R 34")
+        int occurrence;       // 0: every read of it
+        const char* present;
+        std::vector<const char*> absent;
+    };
+    // clang-format off
+    const Case cases[] = {
+        // The MIPI clock: detected at 32.768 Mbps a lane, continuous.
+        {"KRB-06(HDMI)", 16, {{'F', 0x10000058, 0x00101000}, {'F', 0x10000040, 1920}, {'F', 0x10000044, 1080}},
+         "F 10000058", 0,
+         "TCB_SYS = 0x0000\r\nTCB_CLK = ??\r\nTCB_PHASE_EXC = 0x00\r\n", {"Dected", "Mbps", "Continuous"}},
+        {"KRB-06(HDMI)", 16, {{'F', 0x10000058, 0x00101000}, {'F', 0x10000040, 1920}, {'F', 0x10000044, 1080}},
+         "F 10000058", 0, "TCB_DEPP = 1920\r\nTCB_DEPR = 1080\r\n", {}},
+        {"KRD-06-UVC", 62, {{'F', 0x1000006C, 0x1234}}, "F 1000006C", 0, "TCB_PHASE_EXC = ??\r\n", {}},
+        {"KRB-06(UVC)", 15, {{'F', 0x10000074, 0x00AB0000}}, "F 10000074", 0, "TCB_VOP_EXC = ??\r\nTCB_CRC = 0x00\r\n", {}},
+        // The HDMI receiver's device: its lines not read, the converter's read.
+        {"KRT-03(HDMI)", 26, {{'R', 0x3405, 0x80}, {'R', 0x3407, 0x07}, {'R', 0x3408, 0x80}, {'R', 0x2269, 0x10}},
+         "R 34", 0,
+         "HDMI Width = ??\r\nHDMI Height = ??\r\nInput Format = ??\r\nInput Mode = ??\r\nMAN_CP_CSC_EN = 1\r\n"
+         "CSC Conversion = Bypassed\r\nColor Depth = ??\r\nHRI_DEPP = 0\r\n", {"DVI", "HDMI(YUV)", "Bit", "RGB_LIMITED"}},
+        {"KRT-03(HDMI)", 26, {{'R', 0x22F4, 0x30}}, "R 22F4", 0, "CSC Conversion = ??\r\n", {"Bypassed", "BT.709"}},
+        {"KRT-03(HDMI)", 26, {{'R', 0x3407, 0x07}, {'R', 0x3408, 0x80}}, "R 3408", 0, "HDMI Width = ??\r\nHDMI Height = 0\r\n", {}},
+        // The status byte is read twice: the warnings from the first, the depth from the second.
+        {"KRT-03(HDMI)", 26, {{'R', 0x340B, 0xE0}}, "R 340B", 1, "Input Mode = DVI(RGB)\r\n", {"[Warning]"}},
+        {"KRT-03(HDMI)", 26, {{'R', 0x340B, 0xE0}}, "R 340B", 1, "Color Depth = 14 Bit\r\n", {}},
+        {"KRT-03(HDMI)", 26, {{'R', 0x340B, 0x20}}, "R 340B", 2,
+         "[Warning] Interlaced Input!\r\nInput Format = RGB_LIMITED\r\n", {"Bit"}},
+        {"KRG-03", 0, {{'F', 0x28000054, 16667}}, "F 28000054", 0, "HRI_PERIOD = ??\r\n", {"FPS"}},
+        // The lanes' first read (a board without the phase register) and the data type.
+        {"KRB-03-MIPI", 0, {{'F', 0x10000064, 0x1F0}}, "F 10000064", 1,
+         "Lane0: HS/LP Change Detected(?\?)\r\nLane1: HS/LP Change Detected(?\?)\r\nLane2: HS/LP Change Detected(?\?)\r\n"
+         "Lane3: HS/LP Change Detected(?\?)\r\nLane4(CLK): HS/LP Change Detected(?\?)\r\nLANE_CONTROL = 0x01F0\r\n", {}},
+        {"KRB-06(UVC)", 15, {{'F', 0x1000005C, 0x2B}}, "F 1000005C", 0, "CSI2_DATA_TYPE = ??\r\nVPB_SYS", {"RAW10"}},
+        {"KRB-06 DSI(UVC)", 34, {{'F', 0x1000005C, 0x3E}}, "F 1000005C", 0, "DSI2_DATA_TYPE = ??\r\nVPB_SYS",
+         {"User-Defined", "24-bit"}},
+        // The frame rate: a line says it was not read, also where 0 gives none.
+        {"KRB-06(UVC)", 15, {}, "F 10000054", 0, "TCB_CRC = 0x00\r\nTCB_FPS = ??\r\nTCB_DEPP = 0\r\n", {"fps"}},
+        {"KRT-06(USB)", 25, {{'F', 0x10000054, 600}}, "F 10000054", 0, "TCB_FPS = ??\r\n", {"fps"}},
+        {"KRB-06(UVC)", 15, {{'C', 0xE0033014, 0x00020003}}, "C E0033014", 0, "PHY/LINK_STATUS = ?\?/??\r\n", {}},
+        // Custom codes: unknown when a letter before the end was not read.
+        {"KRB-03W", 4, {{'F', 0x080000D0, 'K'}, {'F', 0x080000D4, 'M'}}, "F 80000D4", 0, "FPGA Custom Code = ??\r\n", {"= K"}},
+        {"KRB-03W", 4, {{'F', 0x080000D0, 'K'}}, "F 80000D8", 0, "FPGA Custom Code = K\r\n", {}},
+        {"KRD-06-UVC", 62, {{'C', 4, 0x4E754142}}, "C 4", 0, "FX10 Custom Code = ??\r\n", {"Nu"}},
+        // DisplayPort.
+        {"KRH-01-GEN(DP_Sink)", 33, {{'F', 0x28001528, 0x2}, {'F', 0x2800000C, 0x438}}, "F 28001528", 0,
+         "DP Input = 0 x 1080\r\nDP MISC0 = ??\r\nDP Link Rate = Not supported\r\n", {"(RGB)", "YCbCr"}},
+        {"KRH-01-GEN(DP_Sink)", 33, {{'F', 0x28001400, 10}}, "F 28001400", 0, "DP Link Rate = ??\r\n", {"Gbps", "Not supported"}},
+        {"KRH-01-U(DP_Source)", 32, {{'F', 0x38000060, 1920}, {'F', 0x38000064, 1080}}, "F 38000064", 0,
+         "DP Output = 1920 x ??\r\n", {}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.board) + " " + c.refused);
+        CFakeRegisters source(c.regs);
+        if (c.occurrence == 0)
+            source.RefuseEvery(c.refused);
+        else
+            source.Refuse(c.refused, c.occurrence);
+        const std::string text = CBoardInfoReport(source, c.board, c.code).Build();
+        EXPECT_EQ(0u, text.find("[Error] Some register reads failed (?? = not read)\r\n")) << text;
+        EXPECT_NE(std::string::npos, text.find(c.present)) << text;
+        for (const char* claim : c.absent)
+            EXPECT_EQ(std::string::npos, text.find(claim)) << claim << "\n" << text;
+    }
 }
 
 TEST(BoardInfoReport, AutoRecoveryRules)
@@ -371,7 +523,7 @@ TEST(BoardInfoReportUpdater, MipiBoardWholeReportWithLatchedPacketHeaders)
 
 // The latch register is written only from a read of it that succeeded: a
 // failed first read leaves it alone, a failed latched read releases it as
-// first read. What could not be read prints as 0.
+// first read. A header whose register could not be read shows as not read.
 TEST(BoardInfoReportUpdater, PacketHeaderLatchIsNeverWrittenFromAFailedRead)
 {
     struct Case {
@@ -382,8 +534,8 @@ TEST(BoardInfoReportUpdater, PacketHeaderLatchIsNeverWrittenFromAFailedRead)
     const Case cases[] = {
         { {}, { "F 10000078", "W 10000078=00556601", "F 10000078", "W 10000078=00556600" }, "0x5566BBAA" },
         { { 1 }, { "F 10000078", "F 10000078" }, "0x5566BBAA" },
-        { { 2 }, { "F 10000078", "W 10000078=00556601", "F 10000078", "W 10000078=00556600" }, "0x0000BBAA" },
-        { { 1, 2 }, { "F 10000078", "F 10000078" }, "0x0000BBAA" },
+        { { 2 }, { "F 10000078", "W 10000078=00556601", "F 10000078", "W 10000078=00556600" }, "??" },
+        { { 1, 2 }, { "F 10000078", "F 10000078" }, "??" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.refused));
@@ -393,6 +545,10 @@ TEST(BoardInfoReportUpdater, PacketHeaderLatchIsNeverWrittenFromAFailedRead)
             source.Refuse("F 10000078", occurrence);
         const std::string report = CBoardInfoReport(source, "KRB-03U-MIPI", 1).BuildUpdater();
         EXPECT_NE(std::string::npos, report.find(std::string("Long Packet Header = ") + c.longHeader + "\r\n"))
+            << report;
+        EXPECT_NE(std::string::npos, report.find("Short Packet Header = 0x33441122\r\n")) << report;
+        EXPECT_EQ(c.refused.empty() ? std::string::npos : 0u,
+                  report.find("[Error] Some register reads failed (?? = not read)\r\n"))
             << report;
         std::vector<std::string> latch;
         for (const std::string& call : source.m_calls)
@@ -426,11 +582,53 @@ TEST(BoardInfoReportUpdater, SectionsByWholeModelName)
     }
 }
 
-TEST(BoardInfoReportUpdater, FailedReadsPrintZero)
+TEST(BoardInfoReportUpdater, EveryReadRefused)
 {
-    CFakeRegisters source({}, true);
-    const std::string report = CBoardInfoReport(source, "KRB-03U-MIPI", 1).BuildUpdater();
-    EXPECT_NE(std::string::npos, report.find("Short Packet Header = 0x00000000\r\n")) << report;
-    EXPECT_NE(std::string::npos, report.find("TCB_DEPP = 0\r\n")) << report;
-    EXPECT_EQ(std::string::npos, report.find("A5")) << report;
+    struct Case {
+        const char* board;
+        const char* report;
+    };
+    const Case cases[] = {
+        { "KRB-03U-MIPI", "[Error] Some register reads failed (?? = not read)\r\n"
+                          "Custom Code = ??\r\n"
+                          "Lane0: HS/LP Change Detected(?\?)\r\n"
+                          "Lane1: HS/LP Change Detected(?\?)\r\n"
+                          "Lane2: HS/LP Change Detected(?\?)\r\n"
+                          "Lane3: HS/LP Change Detected(?\?)\r\n"
+                          "Lane4: HS/LP Change Detected(?\?)\r\n"
+                          "Short Packet Header = ??\r\n"
+                          "Long Packet Header = ??\r\n"
+                          "LANE_CONTROL = ??\r\n"
+                          "CSI2_DATA_TYPE = ??\r\n"
+                          "CTRL_STTS = ??\r\n"
+                          "VPB_SYS = ??\r\n"
+                          "VPB_PF = ??\r\n"
+                          "VPB_ERR = ??\r\n"
+                          "TCB_SYNC = ??\r\n"
+                          "TCB_SYS = ??\r\n"
+                          "TCB_DCK_CNT = ??\r\n"
+                          "TCB_DEPP = ??\r\n"
+                          "TCB_DEPR = ??\r\n"
+                          "TCB_HSPP = ??\r\n"
+                          "TCB_HSPR = ??\r\n" },
+        { "KRB-03W", "[Error] Some register reads failed (?? = not read)\r\n"
+                     "Custom Code = ??\r\n"
+                     "KRB-03W_DEBUG = ??\r\n"
+                     "CTRL_STTS = ??\r\n" },
+        { "KRT-03(HDMI)", "[Error] Some register reads failed (?? = not read)\r\n"
+                          "Custom Code = ??\r\n"
+                          "HDMI Width = ??\r\n"
+                          "HDMI Height = ??\r\n"
+                          "Input Format = ??\r\n"
+                          "Input Mode = ??\r\n"
+                          "MAN_CP_CSC_EN = ??\r\n"
+                          "CSC Conversion = ??\r\n"
+                          "Color Depth = ??\r\n" },
+    };
+    for (const Case& c : cases) {
+        CFakeRegisters source({}, true);
+        const std::string report = CBoardInfoReport(source, c.board, 1).BuildUpdater();
+        EXPECT_EQ(0u, report.find(c.report)) << c.board << "\n" << report;
+        EXPECT_EQ(std::string::npos, report.find("A5")) << report;
+    }
 }
