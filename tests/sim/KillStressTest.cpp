@@ -36,10 +36,12 @@ uint8_t PatternByte(unsigned i)
 }
 
 // The longest wait of one checking command past which it counts as a hang:
-// the longest bound of a reply an ended program leaves owed here (5 s), a
-// drain's (5 s), and room for a loaded machine. A hang without the bound
-// lasts until the board is detached.
-const ULONGLONG kHangMs = 20000;
+// the longest settling of what an ended program leaves owed here (a long
+// write ended between its header and its data: the header's answer awaited
+// its bound, 5 s, a drain's 5 s, the data's answer at most 5 s and a drain
+// again), and room for a loaded machine. A hang without the bound lasts
+// until the board is detached.
+const ULONGLONG kHangMs = 30000;
 
 // The commands an ended program runs, over and over: short and long reads and
 // writes of registers and boot memory, none on what the loop checks.
