@@ -1,21 +1,106 @@
 // krxsim_bench - exchanges per second of 1-byte I2C writes through the whole
 // simulated stack (library, pipe, device host, driver, board model), beside
-// the same command applied straight to the board model inside the host.
+// the same command applied straight to the board model inside the host; with
+// PROCESSES, then as many programs on the one board at once, each COUNT
+// exchanges, started together once every one has the board open.
 //
-//   krxsim_bench [COUNT]     (default 2000)
+//   krxsim_bench [COUNT [PROCESSES]]     (default 2000, 1)
 #include "KRX05API.h"
+#include "testing/Launch.h"
 #include "testing/SimHostProcess.h"
 
 #include <chrono>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
+#include <vector>
+
+namespace {
+
+// One of several programs: opens the board, says so (the semaphore READY),
+// waits for GO, then makes COUNT exchanges; exits 1 when one failed.
+int RunClient(unsigned count, const char* ready, const char* go)
+{
+    HANDLE readySemaphore = OpenSemaphoreA(SEMAPHORE_MODIFY_STATE, FALSE, ready);
+    HANDLE goEvent = OpenEventA(SYNCHRONIZE, FALSE, go);
+    if (readySemaphore == NULL || goEvent == NULL) {
+        fprintf(stderr, "krxsim_bench: no start signals\n");
+        return 1;
+    }
+    KRX05API_Init();
+    // The open flag another program holds is cleared, as KRDCtl does at its
+    // start; the programs start one after another, so none clears it between
+    // another's clearing and its open.
+    KRX05API_Close(2);
+    unsigned status = KRX05API_OpenEx(2, 0, 0);
+    const unsigned char value = 0x55;
+    unsigned failures = status == KRXUSB20_RET_OK ? 0 : count;
+    ReleaseSemaphore(readySemaphore, 1, NULL);
+    WaitForSingleObject(goEvent, INFINITE);
+    for (unsigned i = 0; i < count && status == KRXUSB20_RET_OK; ++i) {
+        if (KRX05API_I2CBlockWrite(0x10, 0x00, 1, &value, 0) != KRXUSB20_RET_OK)
+            ++failures;
+    }
+    KRX05API_End();
+    if (failures != 0)
+        fprintf(stderr, "krxsim_bench: %u of %u exchanges failed\n", failures, count);
+    return failures == 0 ? 0 : 1;
+}
+
+// PROCESSES programs of this one on the host's board at once; the exchanges
+// a second of them all, from the start signal to the last one's end; 0 when
+// one failed.
+double RunClients(unsigned count, unsigned processes)
+{
+    const std::string unique = std::to_string(GetCurrentProcessId());
+    const std::string ready = "krxsim-bench-ready-" + unique;
+    const std::string go = "krxsim-bench-go-" + unique;
+    HANDLE readySemaphore = CreateSemaphoreA(NULL, 0, (LONG)processes, ready.c_str());
+    HANDLE goEvent = CreateEventA(NULL, TRUE, FALSE, go.c_str());
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, sizeof(self));
+    std::vector<HANDLE> clients;
+    bool ok = readySemaphore != NULL && goEvent != NULL;
+    for (unsigned i = 0; i < processes && ok; ++i) {
+        PROCESS_INFORMATION info = {};
+        std::string error;
+        ok = LaunchProgram("\"" + std::string(self) + "\" --client " + std::to_string(count) + " " + ready + " " + go,
+                           LaunchOptions(), &info, &error);
+        if (!ok) {
+            fprintf(stderr, "krxsim_bench: %s\n", error.c_str());
+            break;
+        }
+        CloseHandle(info.hThread);
+        clients.push_back(info.hProcess);
+        ok = WaitForSingleObject(readySemaphore, 120000) == WAIT_OBJECT_0;
+    }
+    auto start = std::chrono::steady_clock::now();
+    SetEvent(goEvent);
+    for (HANDLE client : clients) {
+        DWORD code = 1;
+        WaitForSingleObject(client, INFINITE);
+        ok = ok && GetExitCodeProcess(client, &code) && code == 0;
+        CloseHandle(client);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (readySemaphore != NULL)
+        CloseHandle(readySemaphore);
+    if (goEvent != NULL)
+        CloseHandle(goEvent);
+    return ok && seconds > 0 ? count * processes / seconds : 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && strcmp(argv[1], "--client") == 0)
+        return RunClient((unsigned)strtoul(argv[2], NULL, 0), argv[3], argv[4]);
     unsigned count = argc > 1 ? (unsigned)strtoul(argv[1], NULL, 0) : 2000;
     if (count == 0)
         count = 1;
+    unsigned processes = argc > 2 ? (unsigned)strtoul(argv[2], NULL, 0) : 1;
     char temp[MAX_PATH];
     GetTempPathA(sizeof(temp), temp);
     std::string unique = std::to_string(GetCurrentProcessId());
@@ -69,6 +154,13 @@ int main(int argc, char** argv)
         printf("  ratio (board model / whole stack):                %10.1f\n", stack > 0 ? direct / stack : 0.0);
         if (failures != 0 || direct <= 0)
             exitCode = 1;
+        if (processes > 1) {
+            double together = RunClients(count, processes);
+            printf("  %u programs on the board at once, all together:  %10.0f exchanges/s (%.1f us each)%s\n",
+                   processes, together, together > 0 ? 1e6 / together : 0.0, together > 0 ? "" : " FAILURES");
+            if (together <= 0)
+                exitCode = 1;
+        }
     }
     KRX05API_End();
     host.Stop();

@@ -24,7 +24,7 @@ std::string SimPipePath(const std::string& name)
 CSimPipe::CSimPipe()
     : m_pipe(INVALID_HANDLE_VALUE), m_stop(CreateEventA(NULL, TRUE, FALSE, NULL)),
       m_readEvent(CreateEventA(NULL, TRUE, FALSE, NULL)), m_writeEvent(CreateEventA(NULL, TRUE, FALSE, NULL)),
-      m_buffer(64 * 1024), m_bufferStart(0), m_bufferEnd(0)
+      m_stopped(0), m_buffer(64 * 1024), m_bufferStart(0), m_bufferEnd(0)
 {
     InitializeCriticalSection(&m_writeLock);
 }
@@ -67,7 +67,14 @@ void CSimPipe::Attach(HANDLE pipe)
 
 void CSimPipe::Stop()
 {
+    // The flag first: a read or write that does not see it waits on the event.
+    InterlockedExchange(&m_stopped, 1);
     SetEvent(m_stop);
+}
+
+bool CSimPipe::Stopped()
+{
+    return InterlockedCompareExchange(&m_stopped, 0, 0) != 0;
 }
 
 void CSimPipe::Close()
@@ -81,12 +88,12 @@ void CSimPipe::Close()
 bool CSimPipe::ReadSome(uint8_t* data, size_t length, DWORD* got)
 {
     *got = 0;
-    if (WaitForSingleObject(m_stop, 0) == WAIT_OBJECT_0)
+    if (Stopped())
         return false;
+    // ReadFile resets the event as it begins.
     OVERLAPPED overlapped;
     memset(&overlapped, 0, sizeof(overlapped));
     overlapped.hEvent = m_readEvent;
-    ResetEvent(m_readEvent);
     DWORD chunk = (DWORD)(length > 0x100000 ? 0x100000 : length);
     if (!ReadFile(m_pipe, data, chunk, got, &overlapped)) {
         DWORD error = GetLastError();
@@ -159,7 +166,10 @@ bool CSimPipe::Write(uint8_t type, const void* payload, size_t length)
     if (length > 0)
         frame.insert(frame.end(), (const uint8_t*)payload, (const uint8_t*)payload + length);
     EnterCriticalSection(&m_writeLock);
-    bool ok = m_pipe != INVALID_HANDLE_VALUE && WaitForSingleObject(m_stop, 0) != WAIT_OBJECT_0;
+    // A frame the pipe has room for goes in one call: the stop is a flag
+    // here, and WriteFile resets the event as it begins. Only a write the
+    // reader holds up waits, and Stop ends that wait.
+    bool ok = m_pipe != INVALID_HANDLE_VALUE && !Stopped();
     HANDLE event = m_writeEvent;
     size_t done = 0;
     while (ok && done < frame.size()) {
@@ -191,7 +201,6 @@ bool CSimPipe::Write(uint8_t type, const void* payload, size_t length)
             break;
         }
         done += written;
-        ResetEvent(event);
     }
     LeaveCriticalSection(&m_writeLock);
     return ok;

@@ -48,12 +48,15 @@ public:
 
 private:
     bool ReadExact(uint8_t* data, size_t length);
+    // Stop was called (read without a call to the system).
+    bool Stopped();
     // One ReadFile of at most length bytes into data; false when the pipe broke or Stop was called.
     bool ReadSome(uint8_t* data, size_t length, DWORD* got);
     HANDLE m_pipe;
-    HANDLE m_stop;
+    HANDLE m_stop;  // set by Stop, for the waits
     HANDLE m_readEvent;
     HANDLE m_writeEvent;
+    volatile LONG m_stopped;  // set by Stop, for the checks before a read or write
     CRITICAL_SECTION m_writeLock;
     // Bytes read ahead of the frame being taken apart.
     std::vector<uint8_t> m_buffer;

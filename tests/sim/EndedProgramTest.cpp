@@ -2,7 +2,9 @@
 // still owed it a reply: the programs after it read their own replies, in
 // step with the board, whenever that reply arrives.
 #include "SimFixture.h"
+#include "KRX05API.h"
 #include "ProcessRunner.h"
+#include "Stopwatch.h"
 #include "WaitBounds.h"
 
 #include <thread>
@@ -108,12 +110,18 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
     }
 }
 
-TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBound)
+TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBoundAndADrain)
 {
     // The board never answers one command; the program waiting for it is
-    // ended, and the board answers again. The next program waits for the
-    // lost reply its bound (a register command's: 5 seconds), takes it as
-    // gone and runs its own commands in step.
+    // ended, and the board answers again. The next program (this one) waits
+    // for the lost reply its bound (a register command's: 5 seconds), then
+    // for the board to stay quiet 5 seconds more (the reply may be late),
+    // takes it as gone and runs its own command in step; the one after that
+    // is wholly in step.
+    const long long kBoundMs = 5000 + 5000;
+    // Room for a machine at full load, where the end of the wait and the
+    // command's own exchange can come late.
+    const long long kMarginMs = 15000;
     StartHost(kBoard);
     EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
     EXPECT_OK(Command("fault board0 noreply 0x00"));
@@ -122,8 +130,29 @@ TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBound)
         ASSERT_TRUE(ended.Started());
         ASSERT_TRUE(WaitFor("waiting board0", "ok 1"));
         ended.End();
+        // Its read is gone with its handle before this program asks.
+        ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
     }
     EXPECT_OK(Command("fault board0 clear"));
+
+    ASSERT_NE(nullptr, KRX05API_Init());
+    KRX05API_Close(2);  // the open flag the ended program left set
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    uint8_t bytes[3] = { 0, 0, 0 };
+    Stopwatch command;
+    const unsigned int status = KRX05API_I2CBlockRead(0x10, 0x60, sizeof(bytes), bytes, 0);
+    const long long tookMs = command.Ms();
+    KRX05API_Close(2);
+    KRX05API_End();
+    EXPECT_EQ(KRXUSB20_RET_OK, status);
+    EXPECT_EQ(0x77, bytes[0]);
+    EXPECT_EQ(0x88, bytes[1]);
+    EXPECT_EQ(0x99, bytes[2]);
+    // It waited for the lost reply and the quiet after it (the host's
+    // time-outs run on the same counter), and no longer.
+    EXPECT_GE(tookMs, kBoundMs);
+    EXPECT_LT(tookMs, kBoundMs + kMarginMs);
+
     ExpectNextProgramInStep(RunProbe(kNextProgram));
 }
 

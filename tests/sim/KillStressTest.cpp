@@ -9,6 +9,7 @@
 #include "SimFixture.h"
 #include "KRX05API.h"
 #include "testing/Launch.h"
+#include "Stopwatch.h"
 #include "WaitBounds.h"
 
 #include <ctype.h>
@@ -41,7 +42,7 @@ uint8_t PatternByte(unsigned i)
 // its bound, 5 s, a drain's 5 s, the data's answer at most 5 s and a drain
 // again), and room for a loaded machine. A hang without the bound lasts
 // until the board is detached.
-const ULONGLONG kHangMs = 30000;
+const long long kHangMs = 30000;
 
 // The commands an ended program runs, over and over: short and long reads and
 // writes of registers and boot memory, none on what the loop checks.
@@ -127,18 +128,18 @@ private:
 int Victim::unixMissed = 0;
 
 struct CheckFigures {
-    std::atomic<long> pairs{ 0 };       // register writes read back
-    std::atomic<long> areaReads{ 0 };   // flash area reads compared
-    std::atomic<long> wrongBytes{ 0 };  // bytes a successful read returned that were not the board's
-    std::atomic<long> failures{ 0 };    // commands that failed
-    std::atomic<ULONGLONG> longestMs{ 0 };
+    std::atomic<long> pairs{ 0 };           // register writes read back
+    std::atomic<long> areaReads{ 0 };       // flash area reads compared
+    std::atomic<long> wrongBytes{ 0 };      // bytes a successful read returned that were not the board's
+    std::atomic<long> failures{ 0 };        // commands that failed
+    std::atomic<long long> longestMs{ 0 };  // on the performance counter
     unsigned int firstFailure = 0;
 };
 
-void Timed(CheckFigures* figures, ULONGLONG started)
+void Timed(CheckFigures* figures, const Stopwatch& command)
 {
-    ULONGLONG took = GetTickCount64() - started;
-    ULONGLONG longest = figures->longestMs.load();
+    long long took = command.Ms();
+    long long longest = figures->longestMs.load();
     while (took > longest && !figures->longestMs.compare_exchange_weak(longest, took)) {}
 }
 
@@ -154,14 +155,14 @@ void CheckLoop(CheckFigures* figures, std::atomic<bool>* stop, std::atomic<bool>
 {
     for (uint32_t n = 1; !stop->load(); ++n) {
         uint8_t value[4] = { (uint8_t)n, (uint8_t)(n >> 8), (uint8_t)(n >> 16), 0x5A };
-        ULONGLONG started = GetTickCount64();
+        Stopwatch command;
         unsigned int status = KRX05API_I2CBlockWrite(0x10, 0x40, sizeof(value), value, 0);
-        Timed(figures, started);
+        Timed(figures, command);
         Count(figures, status);
         uint8_t back[4] = { 0, 0, 0, 0 };
-        started = GetTickCount64();
+        command.Restart();
         status = KRX05API_I2CBlockRead(0x10, 0x40, sizeof(back), back, 0);
-        Timed(figures, started);
+        Timed(figures, command);
         Count(figures, status);
         if (status == KRXUSB20_RET_OK) {
             for (size_t i = 0; i < sizeof(back); ++i)
@@ -171,9 +172,9 @@ void CheckLoop(CheckFigures* figures, std::atomic<bool>* stop, std::atomic<bool>
         if (n % 4 != 0)
             continue;
         std::vector<uint8_t> area(kPatternLength, 0);
-        started = GetTickCount64();
+        command.Restart();
         status = KRX05API_KRBSPIBootMemRead(1, kPatternAddress, kPatternLength, area.data());
-        Timed(figures, started);
+        Timed(figures, command);
         Count(figures, status);
         if (status == KRXUSB20_RET_OK) {
             for (unsigned i = 0; i < kPatternLength; ++i)
@@ -299,19 +300,17 @@ TEST_F(KillStressTest, ProgramsEndedInsideCommandsLeaveNoWrongBytesAndNoHang)
     // The board answers after the last end: the loop goes on in step. A loop
     // that makes no progress for the hang limit is stuck for good.
     const long after = figures.pairs.load();
-    ULONGLONG since = GetTickCount64();
+    Stopwatch since;
     for (long seen = after; figures.pairs.load() < after + 3 && figures.failures.load() == 0; Sleep(10)) {
         if (figures.pairs.load() != seen) {
             seen = figures.pairs.load();
-            since = GetTickCount64();
-        } else if (GetTickCount64() - since > kHangMs) {
+            since.Restart();
+        } else if (since.Ms() > kHangMs) {
             break;
         }
     }
     stop = true;
-    since = GetTickCount64();
-    while (!done.load() && GetTickCount64() - since < kHangMs)
-        Sleep(10);
+    WaitUntil([&] { return done.load(); }, (DWORD)kHangMs, 10);
     if (done.load()) {
         checker.join();
     } else {
@@ -321,10 +320,10 @@ TEST_F(KillStressTest, ProgramsEndedInsideCommandsLeaveNoWrongBytesAndNoHang)
 
     printf("kills: %d (TerminateProcess %d, kill -9 %d, of which not found %d; %d as a reply was handed over); "
            "verified pairs %ld, area reads %ld; "
-           "wrong bytes %ld; failures %ld (first 0x%08X); longest command %llu ms\n",
+           "wrong bytes %ld; failures %ld (first 0x%08X); longest command %lld ms\n",
            kills, terminated, unixKilled, Victim::unixMissed, atHandover, figures.pairs.load(),
            figures.areaReads.load(), figures.wrongBytes.load(), figures.failures.load(), figures.firstFailure,
-           (unsigned long long)figures.longestMs.load());
+           figures.longestMs.load());
     EXPECT_EQ(0, figures.wrongBytes.load());
     EXPECT_EQ(0, figures.failures.load()) << std::hex << figures.firstFailure;
     EXPECT_LT(figures.longestMs.load(), kHangMs);
