@@ -59,6 +59,19 @@ void ExpectNextProgramInStep(const std::string& out)
     EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
 }
 
+// A program after those: reads what the board was seeded with (0x20:
+// 11 22 33 44, 0x60: 77 88 99), writes and reads back another register, and
+// no call fails.
+void ExpectThirdProgramInStep()
+{
+    const std::string out = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0 I2CBlockRead 0x10 0x60 3 0 "
+                                     "I2CBlockWrite 0x10 0x40 D1D2D3D4 0 I2CBlockRead 0x10 0x40 4 0 Close 2");
+    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x20, 4, 0)", "11 22 33 44"))) << out;
+    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
+    EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "D1 D2 D3 D4"))) << out;
+    EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+}
+
 TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
 {
     StartHost(kBoard);
@@ -102,10 +115,7 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
             ExpectNextProgramInStep(out);
 
             // A third program afterwards is wholly in step.
-            out = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0 I2CBlockRead 0x10 0x60 3 0 Close 2");
-            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x20, 4, 0)", "11 22 33 44"))) << out;
-            EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
-            EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+            ExpectThirdProgramInStep();
         }
     }
 }
@@ -195,12 +205,7 @@ TEST_F(EndedProgramTest, AReplyLaterThanItsBoundIsNotTakenAsTheNextCommands)
         if (c.inStep)
             ExpectNextProgramInStep(out);
         // Whatever the next program got, the one after it is wholly in step.
-        out = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0 I2CBlockRead 0x10 0x60 3 0 "
-                       "I2CBlockWrite 0x10 0x40 D1D2D3D4 0 I2CBlockRead 0x10 0x40 4 0 Close 2");
-        EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x20, 4, 0)", "11 22 33 44"))) << out;
-        EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x60, 3, 0)", "77 88 99"))) << out;
-        EXPECT_NE(std::string::npos, out.find(ReadResult("I2CBlockRead(0x10, 0x40, 4, 0)", "D1 D2 D3 D4"))) << out;
-        EXPECT_EQ(std::string::npos, out.find("0xE")) << out;
+        ExpectThirdProgramInStep();
     }
 }
 
