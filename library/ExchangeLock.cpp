@@ -32,18 +32,17 @@ static bool TimedOut(unsigned int status)
     return status == KrxWin32Status(ERROR_SEM_TIMEOUT);
 }
 
-// Reads one reply away into scratch, waiting for it at most seconds; whether
-// it answers its command as owed goes to inStep.
-static unsigned int ReadAway(uint32_t length, uint8_t seconds, uint32_t* delivered, const KrxOwedReply* owed = NULL,
-                             bool* inStep = NULL)
+// Reads one reply away into scratch, waiting for it at most seconds; a
+// record given takes it as the next reply owed (ReplyRead).
+static unsigned int ReadAway(uint32_t length, uint8_t seconds, uint32_t* delivered, CExchangeRecord* record = NULL)
 {
     uint8_t* scratch = new (std::nothrow) uint8_t[length > 0 ? length : 1];
     if (scratch == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     TransferBuffer in = { scratch, length, 0, 0, seconds };
     unsigned int status = KrxTransfer(NULL, &in);
-    if (owed != NULL)
-        *inStep = KrxReplyInStep(*owed, scratch, in.actual);
+    if (status == KRXUSB20_RET_OK && record != NULL)
+        record->ReplyRead(scratch, in.actual);
     delete[] scratch;
     *delivered = in.actual;
     return status;
@@ -158,15 +157,9 @@ static unsigned int SettleOwedReplies(CExchangeRecord* record)
             return DrainBoard(record);
         const KrxOwedReply& reply = state.owed.reply[state.read];
         uint32_t delivered = 0;
-        bool inStep = false;
-        unsigned int status = ReadAway(reply.length, reply.seconds, &delivered, &reply, &inStep);
-        if (status == KRXUSB20_RET_OK) {
-            if (inStep)
-                record->ReplyRead();
-            else
-                record->MarkUnknown();
+        unsigned int status = ReadAway(reply.length, reply.seconds, &delivered, record);
+        if (status == KRXUSB20_RET_OK)
             continue;
-        }
         if (!TimedOut(status)) {
             record->Clear();
             return status;
@@ -251,18 +244,13 @@ static unsigned int RecordedExchange(TransferBuffer* request, TransferBuffer* re
     unsigned int status = KrxTransfer(request, response, request != NULL ? record : NULL);
     if (record == NULL)
         return status;
-    KrxRecordState state;
-    if (status != KRXUSB20_RET_OK) {
+    // A reply unlike the one owed tells that the board is not in step (a
+    // late reply of another command, or a reply split): the next holder
+    // drains it rather than take its next reply as its own.
+    if (status != KRXUSB20_RET_OK)
         record->Clear();
-    } else if (response != NULL && record->Read(&state) == KrxOwedSome) {
-        // A reply unlike the one owed tells that the board is not in step
-        // (a late reply of another command, or a reply split): the next
-        // holder drains it rather than take its next reply as its own.
-        if (KrxReplyInStep(state.owed.reply[state.read], response->data, response->actual))
-            record->ReplyRead();
-        else
-            record->MarkUnknown();
-    }
+    else if (response != NULL)
+        record->ReplyRead(response->data, response->actual);
     return status;
 }
 

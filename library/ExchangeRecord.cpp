@@ -202,11 +202,15 @@ void CExchangeRecord::Sent()
     Commit(state);
 }
 
-void CExchangeRecord::ReplyRead()
+void CExchangeRecord::ReplyRead(const uint8_t* data, uint32_t actual)
 {
     KrxRecordState state;
     if (Read(&state) != KrxOwedSome)
         return;
+    if (!KrxReplyInStep(state.owed.reply[state.read], data, actual)) {
+        MarkUnknown();
+        return;
+    }
     // A reply read proves that its request went out, whatever the holder
     // that sent it lived to record.
     state.requestSent = true;

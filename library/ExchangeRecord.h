@@ -173,8 +173,10 @@ struct CExchangeRecord {
     // The request in progress has gone out whole: the command's request, or
     // after it the bytes the board awaited.
     void Sent();
-    // The next owed reply has been read.
-    void ReplyRead();
+    // The next owed reply has come, actual bytes in data: read when it
+    // answers its command as owed; otherwise the board is not in step with
+    // the record, and its state is unknown.
+    void ReplyRead(const uint8_t* data, uint32_t actual);
     // The board owes nothing (a transfer failed, and its replies with it; a
     // drain ended).
     void Clear();

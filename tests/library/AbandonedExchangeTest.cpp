@@ -257,8 +257,9 @@ void RecordLongWrite(int headerSent, int headerAnswered)
     record.Expect(owed);
     if (headerSent)
         record.Sent();
+    const uint8_t answer = 0;
     if (headerAnswered)
-        record.ReplyRead();
+        record.ReplyRead(&answer, 1);
 }
 
 TEST_F(AbandonedExchangeTest, ALongWriteEndedBeforeItsDataLeavesNoBoardWaitingForThem)
