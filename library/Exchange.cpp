@@ -14,7 +14,7 @@ unsigned int KrxShortCommand(const uint8_t* request, size_t requestLength, unsig
         return KRXUSB20_RET_ERROR_PARAM;
     TransferBuffer out = { const_cast<uint8_t*>(request), (uint32_t)requestLength, 0 };
     TransferBuffer in = { reply, count + 1, 0 };
-    const KrxOwedReplies owed = { 1, { { count + 1, count + 1, KrxAnswerBound(requestLength), true } }, 0 };
+    const KrxOwedReplies owed = { 1, { { count + 1, count + 1, true } }, 0 };
     unsigned int status = KrxExchangeOwing(&out, &in, owed);
     if (status == KRXUSB20_RET_OK)
         status = KrxReplyStatus(in);
@@ -51,7 +51,7 @@ unsigned int KrxWriteCommand(const uint8_t* header, size_t headerLength, const u
     TransferBuffer in = { reply, 1, 0 };
     // A request the board awaits (a long write's data) is in the record
     // since its header went out.
-    const KrxOwedReplies owed = { 1, { { 1, 1, KrxAnswerBound(total), true } }, 0 };
+    const KrxOwedReplies owed = { 1, { { 1, 1, true } }, 0 };
     unsigned int status = awaited ? KrxSendAwaited(&out, &in) : KrxExchangeOwing(&out, &in, owed);
     delete[] frame;
     if (status != KRXUSB20_RET_OK)
@@ -73,10 +73,7 @@ unsigned int KrxLongRead(const uint8_t header[8], uint32_t asked, unsigned int c
     }
     uint8_t statusPacket[1024];
     // The data (at least count bytes), then a status packet of any length.
-    const KrxOwedReplies owed = { 2,
-                                  { { asked, count, KrxDataReplyBound(asked), false },
-                                    { (uint32_t)sizeof(statusPacket), 0, KRX_BOUND_SHORT_SECONDS, false } },
-                                  0 };
+    const KrxOwedReplies owed = { 2, { { asked, count, false }, { (uint32_t)sizeof(statusPacket), 0, false } }, 0 };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { area, asked, 0 };
     unsigned int dataStatus = KrxExchangeOwing(&out, &in, owed);
@@ -99,10 +96,7 @@ unsigned int KrxLongWrite(const uint8_t header[8], const uint8_t* data, size_t d
     // From the header on, the board owes its answer to the header and, once
     // the data have come, its answer to them.
     uint8_t ignored[1] = { 0 };
-    const KrxOwedReplies owed = { 2,
-                                  { { (uint32_t)sizeof(ignored), 1, KRX_BOUND_SHORT_SECONDS, true },
-                                    { 1, 1, KrxAnswerBound(dataLength), true } },
-                                  (uint32_t)dataLength };
+    const KrxOwedReplies owed = { 2, { { (uint32_t)sizeof(ignored), 1, true }, { 1, 1, true } }, (uint32_t)dataLength };
     TransferBuffer out = { const_cast<uint8_t*>(header), 8, 0 };
     TransferBuffer in = { ignored, sizeof(ignored), 0 };
     KrxExchangeOwing(&out, &in, owed);  // the board's answer to the header is not examined

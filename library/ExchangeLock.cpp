@@ -1,11 +1,8 @@
 // ExchangeLock.cpp - the board's exchange lock: one command at a time on a
-// board, the replies a command still owes kept in the board's record, and the
-// replies owed to a holder that ended inside its command read away before
-// the next command.
+// board, the replies a command still owes kept in the board's record, and a
+// board that a holder left inside its command proved in step before the next
+// command.
 #include "LibraryState.h"
-
-#include <new>
-#include <string.h>
 
 // The thread holding the board's lock in this process, and how often it
 // holds it; written only by that thread while it holds the lock.
@@ -25,151 +22,17 @@ static HANDLE ExchangeMutex()
 #endif
 }
 
-// A reply owed to a holder that ended, or a drained piece, not answered
-// within its bound.
-static bool TimedOut(unsigned int status)
-{
-    return status == KrxWin32Status(ERROR_SEM_TIMEOUT);
-}
-
-// Reads one reply away into scratch, waiting for it at most seconds; a
-// record given takes it as the next reply owed (ReplyRead).
-static unsigned int ReadAway(uint32_t length, uint8_t seconds, uint32_t* delivered, CExchangeRecord* record = NULL)
-{
-    uint8_t* scratch = new (std::nothrow) uint8_t[length > 0 ? length : 1];
-    if (scratch == NULL)
-        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
-    TransferBuffer in = { scratch, length, 0, 0, seconds };
-    unsigned int status = KrxTransfer(NULL, &in);
-    if (status == KRXUSB20_RET_OK && record != NULL)
-        record->ReplyRead(scratch, in.actual);
-    delete[] scratch;
-    *delivered = in.actual;
-    return status;
-}
-
-// Sends the bytes a long write's board still awaits, as the erased value: the
-// holder that ended before its data went out left the board waiting for
-// them, and it would take the next request for them. The area that write was
-// storing is incomplete either way.
-static unsigned int SendFiller(uint32_t length)
-{
-    const size_t room = sizeof(PipeRequestHeader);
-    uint8_t* frame = new (std::nothrow) uint8_t[room + (length > 0 ? length : 1)];
-    if (frame == NULL)
-        return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
-    memset(frame + room, 0xFF, length);
-    TransferBuffer out = { frame + room, length, 0, (uint32_t)room };
-    unsigned int status = KrxTransfer(&out, NULL);
-    delete[] frame;
-    return status;
-}
-
-// Reads away whatever the board sends, piece by piece, until it has sent
-// nothing for the short bound or sent more than any command makes it owe;
-// what it read goes to drained. The older driver's reads take no time-out,
-// so that build cannot drain: it reads nothing.
-static unsigned int Drain(uint64_t* drained)
-{
-    *drained = 0;
-#ifndef KRX_LEGACY_DRIVER
-    const uint32_t piece = 0x100000;
-    const uint64_t most = (uint64_t)KRX_OWED_LENGTH_MAX + 2 * piece;
-    while (*drained < most) {
-        uint32_t delivered = 0;
-        unsigned int status = ReadAway(piece, KRX_BOUND_SHORT_SECONDS, &delivered);
-        if (TimedOut(status))
-            break;
-        if (status != KRXUSB20_RET_OK)
-            return status;  // the board was detached: still unknown for the next holder
-        if (delivered == 0)
-            break;
-        *drained += delivered;
-    }
-#endif
-    return KRXUSB20_RET_OK;
-}
-
-// The board's state is unknown (its record was lost, emptied or damaged, or
-// a holder the record cannot vouch for ended inside its command, or a reply
-// did not match its command): it is drained, and then owes nothing.
-static unsigned int DrainBoard(CExchangeRecord* record)
-{
-    uint64_t drained = 0;
-    unsigned int status = Drain(&drained);
-    if (status == KRXUSB20_RET_OK)
-        record->Clear();
-    return status;
-}
-
-// The request went out and its reply did not come within its bound: the
-// ended holder read it before the record could say so, or the board lost
-// it, or it is late. Whatever the board sends until it is quiet is read
-// away, so that a late reply is not taken by the next command as its own.
-// A long write's board that still awaits its data is sent them (unless
-// their answer came late), their answer read, and the board drained once
-// more: had it not been waiting after all, it took them as a command and
-// answers that too.
-static unsigned int SettleAfterSilence(CExchangeRecord* record, const KrxRecordState& state)
-{
-    // A holder ending from here on leaves the next one draining.
-    record->MarkUnknown();
-    uint64_t drained = 0;
-    unsigned int status = Drain(&drained);
-    if (status != KRXUSB20_RET_OK)
-        return status;
-    const uint32_t awaits = state.owed.awaits;
-    const bool awaiting = awaits != 0 && !state.awaitedSent;
-    // Silence for the data's answer was the board waiting for them, unless
-    // it then sent that answer late; silence for the header's answer leaves
-    // the data unsent either way.
-    const bool answeredLate = state.read + 1 == state.owed.count && drained > 0;
-    if (awaiting && !answeredLate) {
-        status = SendFiller(awaits);
-        uint32_t delivered = 0;
-        if (status == KRXUSB20_RET_OK)
-            status = ReadAway(1, KrxAnswerBound(awaits), &delivered);
-        if (status == KRXUSB20_RET_OK || TimedOut(status))
-            status = Drain(&drained);
-        if (status != KRXUSB20_RET_OK)
-            return status;
-    }
-    record->Clear();
-    return KRXUSB20_RET_OK;
-}
-
-// Reads away the replies that the board's record says are still owed to a
-// command whose holder ended inside it. The board answers them in order
-// before anything else. A reply that does not answer its command as owed
-// makes the board's state unknown (it is drained). A request that never went
-// out whole owes nothing when nothing comes within the bound; one that did
-// is settled as a reply that may still come (SettleAfterSilence). A read
-// that fails otherwise ends the replies owed with it (the board was reset or
-// taken away) and fails the command.
+// The record says nothing is owed: the board is in step, and the command
+// goes on. Otherwise a holder ended inside its command, or the record cannot
+// vouch for the board, and the board proves that it is in step first: with
+// the record's word on a long write's data still awaited, when it has one.
 static unsigned int SettleOwedReplies(CExchangeRecord* record)
 {
-    for (;;) {
-        KrxRecordState state;
-        KrxOwedState owed = record->Read(&state);
-        if (owed == KrxOwedNothing)
-            return KRXUSB20_RET_OK;
-        if (owed == KrxOwedUnknown)
-            return DrainBoard(record);
-        const KrxOwedReply& reply = state.owed.reply[state.read];
-        uint32_t delivered = 0;
-        unsigned int status = ReadAway(reply.length, reply.seconds, &delivered, record);
-        if (status == KRXUSB20_RET_OK)
-            continue;
-        if (!TimedOut(status)) {
-            record->Clear();
-            return status;
-        }
-        if (!state.requestSent) {
-            record->Clear();
-            return KRXUSB20_RET_OK;
-        }
-        return SettleAfterSilence(record, state);
-    }
+    KrxRecordState state;
+    KrxOwedState owed = record->Read(&state);
+    if (owed == KrxOwedNothing)
+        return KRXUSB20_RET_OK;
+    return KrxProveInStep(record, owed == KrxOwedSome ? &state : NULL);
 }
 
 CExchangeLock::CExchangeLock() : m_mutex(NULL), m_status(KRXUSB20_RET_OK)
@@ -190,17 +53,22 @@ CExchangeLock::CExchangeLock() : m_mutex(NULL), m_status(KRXUSB20_RET_OK)
         ++g_lockDepth;
         return;
     }
-    // The holder before ended inside its command. A record of this process
-    // alone cannot say what a holder in another process left owed; the
-    // shared one speaks only for holders that had it in hand (a holder with
-    // a record of its own, or one that ended as it let go, leaves none).
-    CExchangeRecord* record = Record();
-    if (wait == WAIT_ABANDONED && record != NULL && (record->IsPrivate() ? g_lockDepth == 0 : record->Holder() == 0))
-        record->MarkUnknown();
     // The outermost hold of this thread (a thread of this process that ended
     // holding it left its count behind).
     g_lockThread = thread;
     g_lockDepth = 1;
+    CExchangeRecord* record = Record();
+    // A program that could not have the shared record would leave what it
+    // owes where no program after it finds it: it does not use the board.
+    if (record != NULL && record->IsPrivate()) {
+        m_status = KrxWin32Status(record->OpenError());
+        return;
+    }
+    // The holder before ended inside its command. The record speaks only for
+    // holders that had it in hand: one of another layout, or one that ended
+    // as it let go, leaves none.
+    if (wait == WAIT_ABANDONED && record != NULL && record->Holder() == 0)
+        record->MarkUnknown();
     if (record != NULL) {
         record->TakeHold();
         m_status = SettleOwedReplies(record);
@@ -213,7 +81,7 @@ CExchangeLock::~CExchangeLock()
         return;
     if (--g_lockDepth == 0) {
         g_lockThread = 0;
-        if (Record() != NULL)
+        if (Record() != NULL && !Record()->IsPrivate())
             Record()->LetGo();
     }
     ReleaseMutex(m_mutex);
@@ -244,11 +112,14 @@ static unsigned int RecordedExchange(TransferBuffer* request, TransferBuffer* re
     unsigned int status = KrxTransfer(request, response, request != NULL ? record : NULL);
     if (record == NULL)
         return status;
-    // A reply unlike the one owed tells that the board is not in step (a
-    // late reply of another command, or a reply split): the next holder
-    // drains it rather than take its next reply as its own.
+    // A failed transfer leaves the board's state unknown (a reply not come
+    // within its time-out may yet come; a request may have gone out in
+    // part); a reply unlike the one owed tells that the board is not in step
+    // (a late reply of another command, or a reply split). The next holder
+    // has the board prove it is in step rather than take its next reply as
+    // its own.
     if (status != KRXUSB20_RET_OK)
-        record->Clear();
+        record->MarkUnknown();
     else if (response != NULL)
         record->ReplyRead(response->data, response->actual);
     return status;

@@ -3,6 +3,7 @@
 #include "ExchangeRecord.h"
 
 #include <stddef.h>
+#include <stdio.h>
 #include <string.h>
 
 bool KrxReplyInStep(const KrxOwedReply& owed, const uint8_t* data, uint32_t actual)
@@ -23,8 +24,7 @@ static const uint32_t kStatusLedShift = 6;
 static uint32_t Check(const volatile KrxRecordSlot& slot)
 {
     uint32_t hash = 0x811C9DC5u;
-    const uint32_t words[] = { slot.state,    slot.length[0], slot.length[1], slot.least[0],
-                               slot.least[1], slot.seconds,   slot.awaits };
+    const uint32_t words[] = { slot.state, slot.length[0], slot.length[1], slot.least[0], slot.least[1], slot.awaits };
     for (uint32_t word : words)
         hash = (hash ^ word) * 0x01000193u;
     return hash | 1;
@@ -42,7 +42,6 @@ static KrxRecordSlot Encode(const KrxRecordState& state)
             const KrxOwedReply& reply = state.owed.reply[i];
             slot.length[i] = reply.length;
             slot.least[i] = reply.least;
-            slot.seconds |= (uint32_t)reply.seconds << (8 * i);
             if (reply.statusLed)
                 slot.state |= 1u << (kStatusLedShift + i);
         }
@@ -64,7 +63,6 @@ KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecord
         copy.length[i] = slot.length[i];
         copy.least[i] = slot.least[i];
     }
-    copy.seconds = slot.seconds;
     copy.awaits = slot.awaits;
     copy.check = slot.check;
     if (copy.check != Check(copy))
@@ -83,7 +81,6 @@ KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecord
             return KrxOwedUnknown;
         reply.length = copy.length[i];
         reply.least = copy.least[i];
-        reply.seconds = (uint8_t)(copy.seconds >> (8 * i));
         reply.statusLed = (copy.state >> (kStatusLedShift + i)) & 1;
     }
     state->owed.awaits = copy.awaits;
@@ -114,37 +111,47 @@ size_t KrxRecordStores(const volatile KrxExchangeRecordData* data, const KrxReco
 void CExchangeRecord::Open(const char* name)
 {
     Close();
+    char recordName[96];
+    int length = _snprintf(recordName, sizeof(recordName), "%s%s", name, KRX_RECORD_LAYOUT);
+    if (length < 0 || (size_t)length >= sizeof(recordName))
+        recordName[0] = '\0';
     // A file keeps the record when the last program that had the board open
     // ends.
     wchar_t path[MAX_PATH + 80];
     HANDLE file = INVALID_HANDLE_VALUE;
     bool created = false;
-    if (KrxRecordPath(name, path, sizeof(path) / sizeof(path[0]))) {
+    DWORD error = ERROR_PATH_NOT_FOUND;
+    if (recordName[0] != '\0' && KrxRecordPath(recordName, path, sizeof(path) / sizeof(path[0]))) {
         file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, NULL);
-        created = file != INVALID_HANDLE_VALUE && GetLastError() != ERROR_ALREADY_EXISTS;
+        error = GetLastError();
+        created = file != INVALID_HANDLE_VALUE && error != ERROR_ALREADY_EXISTS;
     }
     HANDLE mapping = NULL;
-    if (file != INVALID_HANDLE_VALUE)
+    if (file != INVALID_HANDLE_VALUE) {
         mapping = CreateFileMappingW(file, NULL, PAGE_READWRITE, 0, sizeof(KrxExchangeRecordData), NULL);
+        error = GetLastError();
+    }
     void* view = mapping != NULL ? MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(KrxExchangeRecordData)) : NULL;
+    if (mapping != NULL && view == NULL)
+        error = GetLastError();
     if (view == NULL) {
         if (mapping != NULL)
             CloseHandle(mapping);
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
-        // No program after this one could see what this one leaves owed:
-        // the board's state is unknown until this process has drained it.
+        // No program after this one could see what this one left owed.
         memset(&m_own, 0, sizeof(m_own));
         m_data = &m_own;
         m_private = true;
+        m_openError = error != ERROR_SUCCESS ? error : ERROR_ACCESS_DENIED;
         return;
     }
     m_file = file;
     m_mapping = mapping;
     m_data = static_cast<volatile KrxExchangeRecordData*>(view);
     // A new file of a record that existed before stays all zero: unknown.
-    if (created && !KrxRecordExistedBefore(name))
+    if (created && !KrxRecordExistedBefore(recordName))
         Clear();
 }
 
@@ -160,6 +167,7 @@ void CExchangeRecord::Close()
     m_mapping = NULL;
     m_file = NULL;
     m_private = false;
+    m_openError = ERROR_SUCCESS;
 }
 
 KrxOwedState CExchangeRecord::Read(KrxRecordState* state) const

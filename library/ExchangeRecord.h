@@ -23,12 +23,15 @@
 // no stamp was held by a program whose record this is not.
 //
 // A record that was lost (deleted while no program had the board open),
-// emptied or damaged, or one this process could not have, or one whose last
-// holder the record cannot vouch for, says nothing reliable: the board's
-// state is unknown, and the next holder drains the board before its own
-// request. So does a reply that does not answer its command as owed (the
-// board is not in step with the record), and a reply not sent within its
-// bound after its request went out whole (it may yet come).
+// emptied or damaged, or one whose last holder the record cannot vouch for,
+// says nothing reliable: the board's state is unknown. So does a reply that
+// does not answer its command as owed (the board is not in step with the
+// record), and a command that failed (a reply not come may yet come). Then,
+// and whenever a holder ended with replies owed, the next holder makes the
+// board prove that it is in step before its own request (BoardProbe.h).
+//
+// The file's name carries the record's layout: libraries of another layout
+// keep records of their own, and never read this one as damaged.
 #pragma once
 
 #include <windows.h>
@@ -38,36 +41,21 @@
 // its status packet; a long write's header answer and the answer to its data).
 #define KRX_OWED_REPLIES_MAX 2
 
-// The largest reply length a record may name: a long read's data phase.
+// The largest reply length a record may name (a long read's data phase), and
+// the most data a long write may make the board await.
 #define KRX_OWED_LENGTH_MAX 0x1000000u
 
-// How long a reply owed to a command whose holder ended is awaited before it
-// is taken as gone, by what it answers (seconds, as the driver takes them):
-// a register command's reply or a status packet;
-#define KRX_BOUND_SHORT_SECONDS 5u
-// a long read's data, which the board sends as it reads them: the short bound
-// and one second a MiB;
-inline uint8_t KrxDataReplyBound(uint32_t length)
-{
-    return (uint8_t)(KRX_BOUND_SHORT_SECONDS + length / 0x100000u);
-}
-// the answer to a request: the short bound, and for a request of more than a
-// packet (an image the board stores before it answers) 5 seconds and 6 a
-// MiB, at most 255.
-inline uint8_t KrxAnswerBound(size_t requestLength)
-{
-    if (requestLength <= 1024)
-        return (uint8_t)KRX_BOUND_SHORT_SECONDS;
-    size_t seconds = 5 + 6 * (requestLength / 0x100000u);
-    return (uint8_t)(seconds < 255 ? seconds : 255);
-}
+// Proving a board in step: how long the board may stay silent after a probe
+// before it is taken as awaiting a long write's data (seconds, as the driver
+// takes them), and how long a proof may take in all before the command fails.
+#define KRX_PROBE_WAIT_SECONDS 1u
+#define KRX_PROVE_SECONDS      30u
 
 // One reply the board owes, and what a reply in step with its command looks
 // like.
 struct KrxOwedReply {
     uint32_t length;  // read with this length
     uint32_t least;   // it brings at least this many bytes (0: a reply of any length)
-    uint8_t seconds;  // its bound
     // Its first byte is the board's status: a reply of that byte alone, not
     // 0, is a refusal, in step whatever the length asked.
     bool statusLed;
@@ -103,7 +91,6 @@ struct KrxRecordSlot {
     uint32_t state;
     uint32_t length[KRX_OWED_REPLIES_MAX];
     uint32_t least[KRX_OWED_REPLIES_MAX];
-    uint32_t seconds;  // the bound of reply i in bits 8i to 8i+7
     uint32_t awaits;
     uint32_t check;
 };
@@ -123,12 +110,14 @@ struct KrxExchangeRecordData {
     KrxRecordSlot slot[2];
 };
 
-#define KRX_RECORD_SELECTOR 0x3252584Au  // "JXR2", the slot's index in bit 0
+#define KRX_RECORD_SELECTOR 0x3352584Au  // "JXR3", the slot's index in bit 0
+// Appended to the record's name: its layout.
+#define KRX_RECORD_LAYOUT ".v3"
 
 enum KrxOwedState {
     KrxOwedNothing,
     KrxOwedSome,     // replies of known lengths and bounds are owed
-    KrxOwedUnknown,  // the record says nothing reliable: drain the board
+    KrxOwedUnknown,  // the record says nothing reliable: the board must prove it is in step
 };
 
 // One store of a change of the record: the word at index word of the shared
@@ -151,20 +140,22 @@ struct CExchangeRecord {
     HANDLE m_file;
     HANDLE m_mapping;
     volatile KrxExchangeRecordData* m_data;
-    // The shared file could not be had: a record of this process alone, whose
-    // state is unknown whenever a holder ended inside a command.
+    // The shared file could not be had: a record of this process alone, which
+    // no program after it could read. The board is not used then.
     bool m_private;
+    DWORD m_openError;  // why the shared file could not be had
     KrxExchangeRecordData m_own;
 
     // Opens the record of the given name (the board's lock's name, which
     // carries a hash of its device path), creating it when no process has it
-    // yet. Never fails: a record that cannot be had is this process's own,
-    // its state unknown.
+    // yet, its layout appended. A record that cannot be had is this
+    // process's own (IsPrivate), and OpenError says why.
     void Open(const char* name);
     void Close();
     bool IsOpen() const { return m_data != NULL; }
     // Only this process sees the record.
     bool IsPrivate() const { return m_private; }
+    DWORD OpenError() const { return m_openError; }
 
     // What the record says (state filled in when a reply is owed).
     KrxOwedState Read(KrxRecordState* state) const;
@@ -177,10 +168,9 @@ struct CExchangeRecord {
     // answers its command as owed; otherwise the board is not in step with
     // the record, and its state is unknown.
     void ReplyRead(const uint8_t* data, uint32_t actual);
-    // The board owes nothing (a transfer failed, and its replies with it; a
-    // drain ended).
+    // The board owes nothing (it proved it is in step).
     void Clear();
-    // The board's state is unknown: the next holder drains it.
+    // The board's state is unknown: the next holder has it prove it is in step.
     void MarkUnknown();
 
     // This process's holder has the record in hand, or lets it go.

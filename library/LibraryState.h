@@ -67,12 +67,11 @@ inline unsigned int KrxReplyStatus(const TransferBuffer& reply)
 // thread and process that uses the same board waits until the command has
 // ended, so no other exchange comes between a request and its reply or
 // between the phases of a two-phase command. Held again by the same thread, it
-// nests. The outermost hold first reads away the replies that a holder which
-// ended inside its command left owed (the board's record), each awaited at
-// most for its bound, or drains the board when the record says nothing
-// reliable, so the command starts in step with the board; a failed wait, or a
-// read there that failed other than by its time-out, is the command's
-// failure (Status).
+// nests. The outermost hold first has the board prove that it is in step when
+// its record does not say it owes nothing (a holder ended inside its command,
+// or the record cannot vouch for the board), so the command starts in step
+// with the board. A failed wait, a proof that failed, or a record this
+// process could not share is the command's failure (Status).
 class CExchangeLock {
 public:
     CExchangeLock();
@@ -100,6 +99,12 @@ unsigned int KrxExchangeOwing(TransferBuffer* request, TransferBuffer* response,
 unsigned int KrxSendAwaited(TransferBuffer* data, TransferBuffer* answer);
 // The next reply owed to the command in progress.
 unsigned int KrxReadOwed(TransferBuffer* response);
+// The board proves that it is in step (BoardProbe.h): everything it sends
+// before the probe's replies is read away, and data a long write left it
+// awaiting are completed with the erased value (first those the record
+// knows of, known given). A board silent or failing for KRX_PROVE_SECONDS
+// fails the command, and its record stays unknown.
+unsigned int KrxProveInStep(CExchangeRecord* record, const KrxRecordState* known);
 // One exchange in the build's transfer form, the lock already held; sentTo,
 // when given, is told as soon as the request has gone out whole.
 unsigned int KrxTransfer(TransferBuffer* request, TransferBuffer* response, CExchangeRecord* sentTo = NULL);

@@ -1,6 +1,8 @@
-// A command whose thread ended inside it: the next holder of the board reads
-// the replies it left owed before its own request, and a wait for the board
-// that fails fails the command. Built into the tests of both library builds.
+// A board that a program left inside its command, or whose record cannot
+// vouch for it, proves that it is in step before the next command: the probe
+// goes out and everything the board sends before the probe's replies is read
+// away; a board awaiting a long write's data is sent them as the erased
+// value. Built into the tests of both library builds.
 #include "LibraryFixture.h"
 #include "LibraryState.h"
 
@@ -8,7 +10,64 @@
 
 namespace {
 
-// The record file of this process's scripted board.
+// A board that answers in order, as the boards do: a version request with
+// its status and the data asked (zeros); a register read with its status and
+// the bytes reg, reg + 1, ...; a write with status 0; a long read with its
+// data and a status packet; a long write's header with status 0, after which
+// it takes the next bytes as that write's data (the rest of the transfer that
+// completes them is not a command) and answers them with status 0; anything
+// else with the refusal 01.
+struct ModelBoard {
+    uint32_t awaiting = 0;  // data a long write still awaits
+    Bytes stored;           // the data that write took
+    int versionRequests = 0;
+
+    void Attach(ScriptedDeviceIo& io)
+    {
+        io.onWrite = [this, &io](const uint8_t* data, size_t length) { Take(io, data, length); };
+    }
+
+    void Take(ScriptedDeviceIo& io, const uint8_t* data, size_t length)
+    {
+        if (awaiting > 0) {
+            size_t take = length < awaiting ? length : awaiting;
+            stored.insert(stored.end(), data, data + take);
+            awaiting -= (uint32_t)take;
+            if (awaiting == 0)
+                io.QueueRead(HexBytes("00"));
+            return;
+        }
+        if (length == 0)
+            return;
+        const uint8_t opcode = data[0];
+        const uint32_t length24 = length >= 8 ? (uint32_t)data[5] << 16 | (uint32_t)data[6] << 8 | data[7] : 0;
+        if (opcode == CMD_VERSION_INFO && length >= 2) {
+            ++versionRequests;
+            io.QueueRead(Bytes(1 + data[1], 0));
+        } else if (opcode == CMD_I2C_READ && length == 4) {
+            Bytes reply(1, 0);
+            for (uint8_t i = 0; i < data[3]; ++i)
+                reply.push_back((uint8_t)(data[2] + i));
+            io.QueueRead(reply);
+        } else if (opcode == CMD_I2C_WRITE) {
+            io.QueueRead(HexBytes("00"));
+        } else if (length == 8 && (opcode == CMD_FLASH_READ || opcode == CMD_BOOTMEM_READ)) {
+            Bytes area(length24);
+            for (uint32_t i = 0; i < length24; ++i)
+                area[i] = (uint8_t)i;
+            io.QueueRead(area);
+            io.QueueRead(HexBytes("00"));
+        } else if (length == 8 && (opcode == CMD_FLASH_WRITE || opcode == CMD_BOOTMEM_WRITE)) {
+            io.QueueRead(HexBytes("00"));
+            awaiting = length24;
+            stored.clear();
+        } else {
+            io.QueueRead(HexBytes("01"));
+        }
+    }
+};
+
+// The record file of this process's scripted board, its layout in its name.
 std::wstring RecordFile()
 {
     const GUID guid = KRX_GUID_DEVINTERFACE_BOARD_INIT;  // the scripted board has the same path on every GUID
@@ -19,9 +78,9 @@ std::wstring RecordFile()
     char key[24];
     KrxDeviceKey(path, key, sizeof(key));
 #ifdef KRX_LEGACY_DRIVER
-    std::string name = std::string(KRX_OPEN_MUTEX_NAME) + "_" + key;
+    std::string name = std::string("KRX05API_RES_") + key + ".v3";
 #else
-    std::string name = std::string("KRX05API_XCHG_") + key;
+    std::string name = std::string("KRX05API_XCHG_") + key + ".v3";
 #endif
     wchar_t file[MAX_PATH + 80];
     if (!KrxRecordPath(name.c_str(), file, sizeof(file) / sizeof(file[0])))
@@ -29,7 +88,6 @@ std::wstring RecordFile()
     return file;
 }
 
-#ifndef KRX_LEGACY_DRIVER
 // Writes bytes over the start of the file.
 bool Overwrite(const std::wstring& file, const Bytes& bytes, DWORD disposition = OPEN_EXISTING)
 {
@@ -43,7 +101,6 @@ bool Overwrite(const std::wstring& file, const Bytes& bytes, DWORD disposition =
     CloseHandle(handle);
     return ok;
 }
-#endif
 
 DWORD WINAPI ReadRegister(void*)
 {
@@ -67,32 +124,18 @@ DWORD WINAPI WriteBootMemory(void*)
     return 0;
 }
 
-DWORD WINAPI WriteRegister(void*)
-{
-    const uint8_t data[4] = { 0xB5, 0xB6, 0xB7, 0xB8 };
-    KRX05API_I2CBlockWrite(0x10, 0x40, sizeof(data), data, 0);
-    return 0;
-}
-
-// What a drain reads until the board is quiet: one piece that times out. The
-// older driver's reads take no time-out, so that build does not drain.
-#ifndef KRX_LEGACY_DRIVER
-const std::vector<std::string> kQuiet = { "timeout" };
-const std::vector<DWORD> kQuietSizes = { 0x100000 };
-#else
-const std::vector<std::string> kQuiet;
-const std::vector<DWORD> kQuietSizes;
-#endif
-
-template <typename T>
-std::vector<T> Then(std::vector<T> first, const std::vector<T>& second)
-{
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
-
 class AbandonedExchangeTest : public LibraryTest {
-protected:
+public:
+    // The cases' tables make their causes through these.
+    using LibraryTest::io;
+    ModelBoard board;
+
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        board.Attach(io);
+    }
+
     // Runs body on a thread of its own and ends that thread (as
     // TerminateThread or a program's end would) while its read number
     // stallAt (from 0) waits for the board.
@@ -112,17 +155,6 @@ protected:
         io.stallReadAfter = -1;
     }
 
-    // The time-out byte of each bulk read's pipe header, in order.
-    std::vector<int> ReadSeconds()
-    {
-        std::vector<int> seconds;
-        for (const ScriptedRequest& request : io.log) {
-            if (request.code == IOCTL_BULK_READ)
-                seconds.push_back(request.input.size() >= 4 ? request.input[1] : -1);
-        }
-        return seconds;
-    }
-
     // The library let go of the board and took it again, as the next program does.
     void Reopen()
     {
@@ -132,224 +164,233 @@ protected:
         ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
     }
 
-    // The next command reads away first what the ended one left owed (the
-    // board's replies in owed, read with owedSizes), then reads its own reply
-    // alone; the one after is in step.
-    void ExpectOwnReplyAfter(const std::vector<std::string>& owed, const std::vector<DWORD>& owedSizes)
+    // The next command gets its own reply (reg 0x60: 60 61 62), whatever
+    // the board sent before; the one after is in step without a probe.
+    void ExpectOwnReplyThenInStep()
     {
-        // "timeout": the read ends at its time-out (the driver's status).
-        for (const std::string& reply : owed) {
-            if (reply == "timeout")
-                io.QueueReadError(ERROR_SEM_TIMEOUT);
-            else
-                io.QueueRead(HexBytes(reply));
-        }
-        const size_t before = io.ReadSizes().size();
-        io.QueueRead(HexBytes("00 77 88 99"));
         uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
         EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x60, sizeof(buf), buf, 0));
-        EXPECT_EQ("77 88 99", HexText(buf, sizeof(buf)));
-        std::vector<DWORD> sizes = io.ReadSizes();
-        std::vector<DWORD> expected = owedSizes;
-        expected.push_back(4);
-        EXPECT_EQ(expected, std::vector<DWORD>(sizes.begin() + before, sizes.end()));
-        io.QueueRead(HexBytes("00 AB"));
-        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x61, 1, buf, 0));
-        EXPECT_EQ(0xAB, buf[0]);
-        EXPECT_EQ(expected.size() + 1, io.ReadSizes().size() - before);
+        EXPECT_EQ("60 61 62", HexText(buf, sizeof(buf)));
+        EXPECT_TRUE(io.reads.empty()) << io.reads.size() << " replies left behind";
+        const int probes = board.versionRequests;
+        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x70, 1, buf, 0));
+        EXPECT_EQ(0x70, buf[0]);
+        EXPECT_EQ(probes, board.versionRequests) << "a board in step was probed";
+    }
+
+    // No bytes of a command the library sent after the long write's header
+    // went as that write's data: only the erased value and the probe's
+    // version requests (opcode F0, a length, three zeros).
+    void ExpectNothingStoredFromACommand()
+    {
+        EXPECT_EQ(0u, board.awaiting) << "the board still awaits data";
+        for (size_t i = 0; i < board.stored.size(); ++i) {
+            if (board.stored[i] == 0xFF)
+                continue;
+            ASSERT_TRUE(board.stored[i] == CMD_VERSION_INFO && i + 5 <= board.stored.size() &&
+                        board.stored[i + 2] == 0 && board.stored[i + 3] == 0 && board.stored[i + 4] == 0)
+                << "byte " << i << " of the write's data is " << (int)board.stored[i];
+            i += 4;
+        }
     }
 };
 
-TEST_F(AbandonedExchangeTest, RepliesOwedToAnEndedCommandAreReadAwayFirst)
+TEST_F(AbandonedExchangeTest, ABoardInStepIsNeverProbed)
 {
-    struct Case {
-        const char* name;
-        LPTHREAD_START_ROUTINE body;
-        int stallAt;
-        std::vector<std::string> owed;  // the replies the board still sends the ended command
-        std::vector<DWORD> owedSizes;   // and the lengths they are read away with
-        std::vector<int> owedSeconds;   // and the time-out each is read away with
-        // clang-format off
-    } cases[] = {
-        { "short read", ReadRegister, 0, { "00 11 22 33 44" }, { 5 }, { 5 } },
-        { "write", WriteRegister, 0, { "00" }, { 1 }, { 5 } },
-        { "long read after its data", ReadBootMemory, 1, { "00" }, { 1024 }, { 5 } },
-        { "long read before its data", ReadBootMemory, 0,
-          { "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "00" }, { 16, 1024 }, { 5, 5 } },
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EndInsideRead(c.body, c.stallAt);
-        for (const std::string& reply : c.owed)
-            io.QueueRead(HexBytes(reply));
-        io.QueueRead(HexBytes("00 77 88 99"));
-        const size_t before = io.ReadSizes().size();
-        uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
-        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x60, sizeof(buf), buf, 0));
-        EXPECT_EQ("77 88 99", HexText(buf, sizeof(buf)));
-        std::vector<DWORD> sizes = io.ReadSizes();
-        std::vector<DWORD> expected = c.owedSizes;
-        expected.push_back(4);
-        EXPECT_EQ(expected, std::vector<DWORD>(sizes.begin() + before, sizes.end()));
-        // The replies owed to the ended command are awaited for their bound
-        // (the driver's time-out, from the read's pipe header); the command's
-        // own read goes out as ever, with none.
-        std::vector<int> seconds = ReadSeconds();
-        std::vector<int> expectedSeconds;
-#ifndef KRX_LEGACY_DRIVER
-        expectedSeconds = c.owedSeconds;
-#else
-        expectedSeconds.assign(c.owedSeconds.size(), 0);  // the older driver's reads take none
-#endif
-        expectedSeconds.push_back(0);
-        EXPECT_EQ(expectedSeconds, std::vector<int>(seconds.end() - expectedSeconds.size(), seconds.end()));
+    uint8_t buf[16];
+    const uint8_t data[4] = { 1, 2, 3, 4 };
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x20, 4, buf, 0));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockWrite(0x10, 0x20, 4, data, 0));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemRead(1, 0, 16, buf));
+    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemUpdate(1, 0x1000, 4, data));
+    EXPECT_EQ(0, board.versionRequests);
+    EXPECT_TRUE(io.reads.empty());
+}
 
-        // In step afterwards: the next command reads its own reply alone.
-        io.QueueRead(HexBytes("00 AB"));
-        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x61, 1, buf, 0));
-        EXPECT_EQ(0xAB, buf[0]);
-        EXPECT_EQ(expected.size() + 1, io.ReadSizes().size() - before);
+// What makes the record unable to vouch for the board, as the next command
+// finds it.
+struct Cause {
+    const char* name;
+    std::function<void(AbandonedExchangeTest*)> make;
+};
+
+TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
+{
+    const std::wstring file = RecordFile();
+    ASSERT_FALSE(file.empty());
+    auto betweenPrograms = [](AbandonedExchangeTest* t, const std::function<bool()>& change) {
+        KRX05API_Close(2);
+        KRX05API_End();
+        EXPECT_TRUE(change());
+        KRX05API_Init();
+        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+        (void)t;
+    };
+    const std::vector<Cause> causes = {
+        { "a register read ended", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadRegister, 0); } },
+        { "a long read ended before its data", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 0); } },
+        { "a long read ended before its status",
+          [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 1); } },
+        { "the record deleted",
+          [&](AbandonedExchangeTest* t) {
+              t->EndInsideRead(ReadRegister, 0);
+              betweenPrograms(t, [&] { return DeleteFileW(file.c_str()) != FALSE; });
+          } },
+        { "the record emptied",
+          [&](AbandonedExchangeTest* t) {
+              t->EndInsideRead(ReadRegister, 0);
+              betweenPrograms(t, [&] { return Overwrite(file, Bytes(), TRUNCATE_EXISTING); });
+          } },
+        { "the record damaged",
+          [&](AbandonedExchangeTest* t) {
+              t->EndInsideRead(ReadRegister, 0);
+              betweenPrograms(t, [&] { return Overwrite(file, HexBytes("13 37 C0 DE 01 00 00 00")); });
+          } },
+        { "the record torn: a slot's check wrong",
+          [&](AbandonedExchangeTest* t) {
+              t->EndInsideRead(ReadRegister, 0);
+              betweenPrograms(t, [&] { return Overwrite(file, HexBytes("4A 58 52 33 00 00 00 00 01 00 00 00")); });
+          } },
+        { "a holder the record cannot vouch for",
+          [](AbandonedExchangeTest* t) {
+              // It ended inside its read; the shared record says the board
+              // owes nothing and names no holder.
+              t->EndInsideRead(ReadRegister, 0);
+              g_pUsbDevice->m_exchangeRecord.Clear();
+              g_pUsbDevice->m_exchangeRecord.LetGo();
+          } },
+        { "a reply short",
+          [](AbandonedExchangeTest* t) {
+              // A read of three bytes takes a one-byte reply (another
+              // command's, late): it fails, and its own reply comes after.
+              t->io.QueueRead(HexBytes("00"));
+              uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
+              EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH, KRX05API_I2CBlockRead(0x10, 0x20, 3, buf, 0));
+              EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
+          } },
+        { "a reply late",
+          [](AbandonedExchangeTest* t) {
+              // The read ends at the driver's time-out; its reply comes later.
+              t->io.QueueReadError(ERROR_SEM_TIMEOUT);
+              uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
+              EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_SEM_TIMEOUT, KRX05API_I2CBlockRead(0x10, 0x20, 3, buf, 0));
+          } },
+    };
+    struct BoardState {
+        const char* name;
+        std::function<void(AbandonedExchangeTest*)> make;
+        bool needsTimeOut;  // only a build whose reads end at a time-out can tell it
+    };
+    const std::vector<BoardState> states = {
+        { "quiet", [](AbandonedExchangeTest*) {}, false },
+        { "awaiting a long write's data",
+          [](AbandonedExchangeTest* t) {
+              t->board.awaiting = 64;
+              t->board.stored.clear();
+          },
+          true },
+        { "with a reply still to send",
+          [](AbandonedExchangeTest* t) {
+              std::lock_guard<std::recursive_mutex> guard(t->io.lock);
+              t->io.reads.push_front({ Bytes(), ERROR_SEM_TIMEOUT });
+          },
+          true },
+    };
+    for (const Cause& cause : causes) {
+        for (const BoardState& state : states) {
+#ifdef KRX_LEGACY_DRIVER
+            if (state.needsTimeOut)
+                continue;
+#endif
+            SCOPED_TRACE(std::string(cause.name) + ", board " + state.name);
+            cause.make(this);
+            state.make(this);
+            ExpectOwnReplyThenInStep();
+            ExpectNothingStoredFromACommand();
+            io.reads.clear();
+            board.awaiting = 0;
+            BoardInStep();
+        }
     }
 }
 
-TEST_F(AbandonedExchangeTest, AReplyNotAnsweredWithinItsBoundIsReadAwayUntilTheBoardIsQuiet)
-{
-    // The ended command owed its data and its status packet; the board sends
-    // neither within the bound (the ended program read them before its end
-    // was recorded, or the board lost them, or they are late): whatever the
-    // board sends until it is quiet is read away, and the command goes on,
-    // in step.
-    EndInsideRead(ReadBootMemory, 0);
-    ExpectOwnReplyAfter(Then({ "timeout" }, kQuiet), Then({ 16 }, kQuietSizes));
-    // Likewise when the data came and the status packet does not.
-    EndInsideRead(ReadBootMemory, 0);
-    ExpectOwnReplyAfter(Then({ "00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F", "timeout" }, kQuiet),
-                        Then({ 16, 1024 }, kQuietSizes));
-#ifndef KRX_LEGACY_DRIVER
-    // A reply that comes after its bound, while the board is drained, is
-    // read away too, not taken by the command as its own.
-    EndInsideRead(ReadRegister, 0);
-    ExpectOwnReplyAfter({ "timeout", "00 11 22 33 44", "timeout" }, { 5, 0x100000, 0x100000 });
-#endif
-}
-
-#ifndef KRX_LEGACY_DRIVER
-TEST_F(AbandonedExchangeTest, AReplyUnlikeItsCommandsHasTheNextCommandDrainTheBoard)
-{
-    // A read of three bytes takes a one-byte answer that was late (a write's):
-    // it fails, and the board's own reply to it, sent after, is not handed
-    // to the next command as its own.
-    io.QueueRead(HexBytes("00"));
-    uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
-    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH, KRX05API_I2CBlockRead(0x10, 0x20, sizeof(buf), buf, 0));
-    EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
-    ExpectOwnReplyAfter({ "00 11 22 33", "timeout" }, { 0x100000, 0x100000 });
-}
-#endif
-
 // The record as a 16-byte boot-memory write leaves it at its steps: its
 // header about to go out, gone out, answered, and its data gone out.
-void RecordLongWrite(int headerSent, int headerAnswered)
+void RecordLongWrite(bool headerSent, bool headerAnswered, bool dataSent)
 {
     CExchangeRecord& record = g_pUsbDevice->m_exchangeRecord;
-    const KrxOwedReplies owed = { 2, { { 1, 1, 5, true }, { 1, 1, 5, true } }, 16 };
+    const KrxOwedReplies owed = { 2, { { 1, 1, true }, { 1, 1, true } }, 16 };
     record.Expect(owed);
     if (headerSent)
         record.Sent();
     const uint8_t answer = 0;
     if (headerAnswered)
         record.ReplyRead(&answer, 1);
+    if (dataSent)
+        record.Sent();
 }
 
-TEST_F(AbandonedExchangeTest, ALongWriteEndedBeforeItsDataLeavesNoBoardWaitingForThem)
+TEST_F(AbandonedExchangeTest, ALongWriteEndedBeforeItsDataIsCompletedWithTheErasedValue)
 {
     struct Case {
         const char* name;
-        std::function<void()> end;      // how the write ended
-        std::vector<std::string> owed;  // what the board sends the next holder
-        std::vector<DWORD> owedSizes;   // the lengths they are read away with
-        bool filler;                    // the next holder sends the data the board awaits
+        std::function<void(AbandonedExchangeTest*)> end;  // how the write ended
+        Bytes stored;                                     // what the write's area holds after
     };
+    const Bytes erased(16, 0xFF);
+    const Bytes written = HexBytes("10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F");
     std::vector<Case> cases = {
-        // Ended while the header's answer was on its way: the data never
-        // went out; the board is sent them, and then drained in case it was
-        // not waiting after all.
-        { "before the header's answer", [this] { EndInsideRead(WriteBootMemory, 0); },
-          Then(Then({ "00", "timeout" }, kQuiet), Then({ "00" }, kQuiet)),
-          Then(Then({ 1, 1 }, kQuietSizes), Then({ 1 }, kQuietSizes)), true },
-        // The same, the header's answer read before the end was recorded.
-        { "the header's answer read", [this] { EndInsideRead(WriteBootMemory, 0); },
-          Then(Then({ "timeout" }, kQuiet), Then({ "00" }, kQuiet)),
-          Then(Then({ 1 }, kQuietSizes), Then({ 1 }, kQuietSizes)), true },
-        // Ended once the data went out: the board answers them, nothing more is sent.
-        { "after its data", [this] { EndInsideRead(WriteBootMemory, 1); }, { "00" }, { 1 }, false },
-        // Ended as its header went out, before the record said so: the
-        // header's answer tells that it did, and the board awaits the data.
-        { "its header out, not yet recorded", [] { RecordLongWrite(false, false); },
-          Then(Then({ "00", "timeout" }, kQuiet), Then({ "00" }, kQuiet)),
-          Then(Then({ 1, 1 }, kQuietSizes), Then({ 1 }, kQuietSizes)), true },
-        // Ended before its header went out whole: the board awaits nothing,
-        // and nothing is sent as data.
-        { "before its header went out", [] { RecordLongWrite(false, false); }, { "timeout" }, { 1 }, false },
-#ifndef KRX_LEGACY_DRIVER
-        // Ended as its data went out, before the record said so, and their
-        // answer comes late: it is read away, and nothing is sent as data.
-        { "its data out, their answer late",
-          [] { RecordLongWrite(true, true); },
-          { "timeout", "00", "timeout" },
-          { 1, 0x100000, 0x100000 },
-          false },
-#endif
+        // The record knows the data the board awaits: exactly those go, before the probe.
+        { "while its header's answer was on its way",
+          [](AbandonedExchangeTest* t) { t->EndInsideRead(WriteBootMemory, 0); }, erased },
+        { "its data out, their answer on its way",
+          [](AbandonedExchangeTest* t) { t->EndInsideRead(WriteBootMemory, 1); }, written },
+        { "its header out, not yet recorded",
+          [](AbandonedExchangeTest* t) {
+              t->board.Take(t->io, HexBytes("05 E7 00 10 00 00 00 10").data(), 8);
+              RecordLongWrite(false, false, false);
+          },
+          erased },
+        { "its data out, not yet recorded",
+          [](AbandonedExchangeTest* t) {
+              t->board.Take(t->io, HexBytes("05 E7 00 10 00 00 00 10").data(), 8);
+              t->board.Take(t->io, HexBytes("10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F").data(), 16);
+              RecordLongWrite(true, true, false);
+          },
+          written },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.end();
+        c.end(this);
         const size_t writes = io.Writes().size();
-        ExpectOwnReplyAfter(c.owed, c.owedSizes);
-        std::vector<std::vector<uint8_t>> sent = io.Writes();
-        sent.erase(sent.begin(), sent.begin() + writes);
-        // The 16 bytes the board waited for (as the erased value), then the
-        // two commands of the next holder.
-        ASSERT_EQ(c.filler ? 3u : 2u, sent.size());
+        ExpectOwnReplyThenInStep();
+        EXPECT_EQ(0u, board.awaiting) << "the board still awaits data";
+        EXPECT_EQ(HexText(c.stored.data(), c.stored.size()), HexText(board.stored.data(), board.stored.size()));
 #ifndef KRX_LEGACY_DRIVER
-        // Behind the pipe header (the older build's writes name only the pipe).
-        if (c.filler) {
-            EXPECT_EQ("FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF",
-                      HexText(sent[0].data() + 4, sent[0].size() - 4));
-        }
+        // No wait for a silent board: the first probe is answered.
+        std::vector<Bytes> sent = io.Writes();
+        sent.erase(sent.begin(), sent.begin() + writes);
+        size_t big = 0;
+        for (const Bytes& s : sent)
+            big += s.size() > 64 ? 1 : 0;
+        EXPECT_EQ(0u, big) << "a piece of the erased value went out";
+#else
+        (void)writes;
 #endif
     }
 }
 
-TEST_F(AbandonedExchangeTest, AReadAwayThatFailsFailsTheCommandAndEndsWhatWasOwed)
+TEST_F(AbandonedExchangeTest, AProofThatFailsFailsTheCommandAndTheNextProvesAgain)
 {
     EndInsideRead(ReadRegister, 0);
-    io.QueueReadError(ERROR_DEVICE_NOT_CONNECTED);
-    const size_t writes = io.Writes().size();
+    io.writeError = ERROR_DEVICE_NOT_CONNECTED;
     uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
     EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_DEVICE_NOT_CONNECTED,
               KRX05API_I2CBlockRead(0x10, 0x60, sizeof(buf), buf, 0));
     EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
-    EXPECT_EQ(writes, io.Writes().size()) << "the command went out";
-    // Nothing is owed any more: the next command reads its own reply alone.
-    io.QueueRead(HexBytes("00 77 88 99"));
-    EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x60, sizeof(buf), buf, 0));
-    EXPECT_EQ("77 88 99", HexText(buf, sizeof(buf)));
+    io.writeError = 0;
+    ExpectOwnReplyThenInStep();
 }
-
-#ifndef KRX_LEGACY_DRIVER
-TEST_F(AbandonedExchangeTest, ALockAbandonedByAHolderTheRecordCannotVouchForDrainsTheBoard)
-{
-    // A holder with a record of its own (it could not open the shared one)
-    // ended inside its read: the shared record says the board owes nothing
-    // and names no holder. The next holder does not take it at its word.
-    EndInsideRead(ReadRegister, 0);
-    g_pUsbDevice->m_exchangeRecord.Clear();
-    g_pUsbDevice->m_exchangeRecord.LetGo();
-    ExpectOwnReplyAfter({ "00 11 22 33 44", "timeout" }, { 0x100000, 0x100000 });
-}
-#endif
 
 TEST_F(AbandonedExchangeTest, AFailedWaitForTheBoardFailsTheCommand)
 {
@@ -396,7 +437,9 @@ TEST_F(AbandonedExchangeTest, EveryProgramFindsTheSameRecordWhateverItsTemporary
         KRX05API_Init();
         ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
         EXPECT_EQ(before, RecordFile());
-        ExpectOwnReplyAfter({ "00 11 22 33 44" }, { 5 });
+        const int probes = board.versionRequests;
+        ExpectOwnReplyThenInStep();
+        EXPECT_LT(probes, board.versionRequests) << "the ended command went unnoticed";
         SetEnvironmentVariableW(L"TMP", oldTmp);
         SetEnvironmentVariableW(L"TEMP", oldTemp);
         RemoveDirectoryW(folder);
@@ -411,68 +454,29 @@ TEST_F(AbandonedExchangeTest, TheRecordCannotBeDeletedWhileTheBoardIsOpen)
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(file.c_str()));
 }
 
-#ifndef KRX_LEGACY_DRIVER
-HANDLE g_blocker = INVALID_HANDLE_VALUE;
-
-TEST_F(AbandonedExchangeTest, ALostOrDamagedRecordDrainsTheBoardBeforeTheNextCommand)
+TEST_F(AbandonedExchangeTest, AProgramThatCannotShareTheRecordDoesNotUseTheBoard)
 {
-    // The record of a reply owed to an ended command lost, emptied, damaged
-    // or made unwritable: the next command does not take the board as owing
-    // nothing. It reads away whatever the board sends (pieces of 1 MiB)
-    // until it has sent nothing for the short bound, then its own request.
+    // Another program holds the record file without sharing it: this one
+    // could leave replies owed where no program after it finds them, so its
+    // commands fail with the reason, and nothing goes to the board.
     const std::wstring file = RecordFile();
-    ASSERT_FALSE(file.empty());
-    struct Case {
-        const char* name;
-        bool whileOpen;  // damaged while the board is open, not between programs
-        bool (*damage)(const std::wstring& file);
-        // clang-format off
-    } cases[] = {
-        { "deleted", false, [](const std::wstring& f) { return DeleteFileW(f.c_str()) != FALSE; } },
-        { "emptied", false, [](const std::wstring& f) { return Overwrite(f, Bytes(), TRUNCATE_EXISTING); } },
-        { "garbage", false, [](const std::wstring& f) { return Overwrite(f, HexBytes("13 37 C0 DE 01 00 00 00")); } },
-        { "a wrong check", false, [](const std::wstring& f) { return Overwrite(f, HexBytes("4A 58 52 32 00 00 00 00 01 00 00 00")); } },
-        { "garbage while open", true, [](const std::wstring& f) { return Overwrite(f, HexBytes("FF FF FF FF")); } },
-        { "unwritable", false, [](const std::wstring& f) {
-              // Read-only, and held by another program without sharing (a
-              // read-only attribute alone does not stop a privileged user).
-              g_blocker = CreateFileW(f.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
-              return SetFileAttributesW(f.c_str(), FILE_ATTRIBUTE_READONLY) && g_blocker != INVALID_HANDLE_VALUE; } },
-    };
-    // clang-format on
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EndInsideRead(ReadRegister, 0);
-        if (!c.whileOpen) {
-            KRX05API_Close(2);
-            KRX05API_End();
-        }
-        ASSERT_TRUE(c.damage(file));
-        if (!c.whileOpen) {
-            KRX05API_Init();
-            ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
-        }
-        const size_t before = io.log.size();
-        ExpectOwnReplyAfter({ "00 11 22 33 44", "timeout" }, { 0x100000, 0x100000 });
-        std::vector<int> seconds;
-        for (size_t i = before; i < io.log.size(); ++i) {
-            if (io.log[i].code == IOCTL_BULK_READ)
-                seconds.push_back(io.log[i].input.size() >= 4 ? io.log[i].input[1] : -1);
-        }
-        EXPECT_EQ(std::vector<int>({ 5, 5, 0, 0 }), seconds);
-        if (g_blocker != INVALID_HANDLE_VALUE) {
-            CloseHandle(g_blocker);
-            g_blocker = INVALID_HANDLE_VALUE;
-        }
-        if (SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL) && std::string(c.name) == "unwritable") {
-            // The file kept the ended command's reply as owed, which this
-            // process could not write away: the next program that has the
-            // record waits for it its bound, and goes on.
-            Reopen();
-            ExpectOwnReplyAfter({ "timeout", "timeout" }, { 5, 0x100000 });
-        }
-    }
+    KRX05API_Close(2);
+    KRX05API_End();
+    HANDLE blocker = CreateFileW(file.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    ASSERT_NE(INVALID_HANDLE_VALUE, blocker);
+    KRX05API_Init();
+    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+    const size_t writes = io.Writes().size();
+    uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_SHARING_VIOLATION, KRX05API_I2CBlockRead(0x10, 0x60, 3, buf, 0));
+    const uint8_t data[2] = { 1, 2 };
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_SHARING_VIOLATION, KRX05API_KRBSPIBootMemUpdate(1, 0, 2, data));
+    EXPECT_EQ(writes, io.Writes().size()) << "a command went to the board";
+    EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
+    CloseHandle(blocker);
+    // Once the record can be had, the next program uses the board.
+    Reopen();
+    ExpectOwnReplyThenInStep();
 }
-#endif
 
 }  // namespace

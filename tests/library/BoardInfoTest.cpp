@@ -132,6 +132,7 @@ TEST_F(BoardInfoTest, FailedIdentificationReadsGiveLetterZeroSubOneAndUnknown)
     for (int i = 0; i < 4; ++i)
         io.QueueRead(HexBytes("03 00 00 00 41"));
     io.QueueReadError(31);
+    io.QueueProbeReplies(4);  // the failed read leaves the board to prove it is in step
     io.QueueRead(HexBytes("01 43 62 00 00"));
     int code = 0;
     uint8_t version[8];
@@ -140,8 +141,10 @@ TEST_F(BoardInfoTest, FailedIdentificationReadsGiveLetterZeroSubOneAndUnknown)
     EXPECT_EQ("00 00 00 00", HexText(Bytes(idChars, idChars + 4)));
     EXPECT_EQ(-1, code) << "a board without an FX10 answer is not an FX10 board";
 
-    // A failed flag read counts as SUB.
+    // A failed flag read counts as SUB. (The failed reads above left the
+    // board to prove it is in step; this script starts in step.)
     io.log.clear();
+    BoardInStep();
     IdentifyScript s = Identify(8, kNewFpga, "wA", true, "");
     s.replies[5] = "!31";
     QueueReplies(io, s.replies);

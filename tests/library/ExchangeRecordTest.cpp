@@ -31,9 +31,9 @@ KrxRecordState Owing(const KrxOwedReplies& owed, uint32_t read, bool requestSent
     return state;
 }
 
-const KrxOwedReplies kRegisterRead = { 1, { { 5, 5, 5, true } }, 0 };
-const KrxOwedReplies kLongRead = { 2, { { 16, 16, 5, false }, { 1024, 0, 5, false } }, 0 };
-const KrxOwedReplies kLongWrite = { 2, { { 1, 1, 5, true }, { 1, 1, 5, true } }, 16 };
+const KrxOwedReplies kRegisterRead = { 1, { { 5, 5, true } }, 0 };
+const KrxOwedReplies kLongRead = { 2, { { 16, 16, false }, { 1024, 0, false } }, 0 };
+const KrxOwedReplies kLongWrite = { 2, { { 1, 1, true }, { 1, 1, true } }, 16 };
 
 std::string Describe(KrxOwedState kind, const KrxRecordState& state)
 {
@@ -46,7 +46,7 @@ std::string Describe(KrxOwedState kind, const KrxRecordState& state)
          << state.awaitedSent << " awaits " << state.owed.awaits;
     for (uint32_t i = 0; i < state.owed.count; ++i) {
         const KrxOwedReply& r = state.owed.reply[i];
-        text << " [" << r.length << " " << r.least << " " << (int)r.seconds << " " << r.statusLed << "]";
+        text << " [" << r.length << " " << r.least << " " << r.statusLed << "]";
     }
     return text.str();
 }
@@ -126,7 +126,8 @@ TEST(ExchangeRecord, WordsNoHolderWroteAreUnknown)
         void (*damage)(KrxExchangeRecordData* d, uint32_t slot);
         // clang-format off
     } cases[] = {
-        { "the earlier layout's magic", [](KrxExchangeRecordData* d, uint32_t) { d->current = 0x3152584B; } },
+        { "the first layout's magic", [](KrxExchangeRecordData* d, uint32_t) { d->current = 0x3152584B; } },
+        { "the two-slot layout's selector", [](KrxExchangeRecordData* d, uint32_t s) { d->current = 0x3252584A | s; } },
         { "a selector naming no slot", [](KrxExchangeRecordData* d, uint32_t) { d->current = 0x12345678; } },
         { "the slot's length changed", [](KrxExchangeRecordData* d, uint32_t s) { d->slot[s].length[0] = 6; } },
         { "the slot's check changed", [](KrxExchangeRecordData* d, uint32_t s) { d->slot[s].check ^= 0x100; } },
@@ -144,9 +145,9 @@ TEST(ExchangeRecord, WordsNoHolderWroteAreUnknown)
 
 TEST(ExchangeRecord, RepliesInStepAreThoseTheirCommandDefines)
 {
-    const KrxOwedReply statusLed = { 5, 5, 5, true };
-    const KrxOwedReply data = { 513, 512, 5, false };  // a long I2C read of 512, asked one longer
-    const KrxOwedReply statusPacket = { 1024, 0, 5, false };
+    const KrxOwedReply statusLed = { 5, 5, true };
+    const KrxOwedReply data = { 513, 512, false };  // a long I2C read of 512, asked one longer
+    const KrxOwedReply statusPacket = { 1024, 0, false };
     struct Case {
         const char* name;
         KrxOwedReply owed;

@@ -17,6 +17,7 @@ protected:
         SharedOpenFlag = 0;
         KRX05API_Init();
         ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+        BoardInStep();
         io.log.clear();
     }
     void TearDown() override

@@ -14,7 +14,9 @@
 struct WireCase {
     const char* name;
     std::function<unsigned int(uint8_t* buf, const uint8_t* data)> call;
-    std::vector<std::string> replies;    // bulk-read replies in order; "!n" fails with Win32 error n
+    // Bulk-read replies in order; "!n" fails with Win32 error n; "probe" is
+    // the board's answer to the library's probe (its four requests).
+    std::vector<std::string> replies;
     std::vector<std::string> commands;   // expected command bytes (a prefix when a length is given)
     std::vector<size_t> commandLengths;  // 0 or missing = compare whole
     std::vector<DWORD> readSizes;
@@ -32,7 +34,9 @@ inline void FillPattern(std::vector<uint8_t>* data)
 inline void QueueReplies(ScriptedDeviceIo& io, const std::vector<std::string>& replies)
 {
     for (const std::string& reply : replies) {
-        if (!reply.empty() && reply[0] == '!')
+        if (reply == "probe")
+            io.QueueProbeReplies(4);
+        else if (!reply.empty() && reply[0] == '!')
             io.QueueReadError((DWORD)atoi(reply.c_str() + 1));
         else
             io.QueueRead(HexBytes(reply));
@@ -66,13 +70,13 @@ inline uint8_t PipeIndex(const ScriptedDeviceIo& io, uint8_t endpoint)
 }
 
 // Every bulk request begins with the pipe header: the pipe's index, then
-// zeros (no time-out, reserved). A drain's read of a piece of 1 MiB (the
-// board's state unknown after a reply unlike its command's) waits 5 seconds.
+// zeros (no time-out, reserved). A proof's read of a piece of 1 MiB (the
+// board's state unknown after a reply unlike its command's) waits 1 second.
 inline void ExpectPipeHeaders(const ScriptedDeviceIo& io)
 {
     const std::string out = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_OUT), 0, 0, 0 });
     const std::string in = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 0, 0, 0 });
-    const std::string drain = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 5, 0, 0 });
+    const std::string drain = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 1, 0, 0 });
     size_t k = 0;
     for (const ScriptedRequest& request : io.log) {
         if (request.code != IOCTL_BULK_WRITE && request.code != IOCTL_BULK_READ)

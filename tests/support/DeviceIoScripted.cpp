@@ -29,6 +29,8 @@ void ScriptedDeviceIo::Reset()
     boardCount = 1;
     SetPipes({ BulkPipe(KRX_ENDPOINT_OUT, 1024, 0x400000), BulkPipe(KRX_ENDPOINT_IN, 1024, 0x400000) });
     reads.clear();
+    onWrite = nullptr;
+    probeLengths.clear();
     writeAccepts.clear();
     writeError = 0;
     pending = false;
@@ -73,6 +75,16 @@ void ScriptedDeviceIo::QueueReadError(DWORD error)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     reads.push_back({ {}, error });
+}
+
+// A scripted reply that stands for the answer to the next probe request.
+static const DWORD kProbeReply = 0xFFFFFFFFu;
+
+void ScriptedDeviceIo::QueueProbeReplies(int count)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    for (int i = 0; i < count; ++i)
+        reads.push_back({ {}, kProbeReply });
 }
 
 void ScriptedDeviceIo::QueueWriteAccept(DWORD bytes)
@@ -200,9 +212,16 @@ static DWORD Perform(DWORD code, const uint8_t* in, DWORD inSize, uint8_t* out, 
             io.writeAccepts.pop_front();
         }
         *count = total;
+        const uint8_t* data = inSize > 4 ? in + 4 : out;
+        if (total == 5 && data[0] == CMD_VERSION_INFO && data[1] >= 16)
+            io.probeLengths.push_back(data[1]);
+        if (io.onWrite)
+            io.onWrite(data, total);
         return 0;
     }
     case IOCTL_BULK_READ: {
+        if (io.reads.empty() && inSize >= 2 && in[1] != 0)
+            return ERROR_SEM_TIMEOUT;
         if (io.reads.empty()) {
             memset(out, 0, outSize);
             *count = outSize;
@@ -210,6 +229,12 @@ static DWORD Perform(DWORD code, const uint8_t* in, DWORD inSize, uint8_t* out, 
         }
         ScriptedReply reply = io.reads.front();
         io.reads.pop_front();
+        if (reply.error == kProbeReply) {
+            if (io.probeLengths.empty())
+                return ERROR_SEM_TIMEOUT;  // no probe went out: the board has nothing to say
+            reply = { std::vector<uint8_t>(1 + io.probeLengths.front(), 0), 0 };
+            io.probeLengths.pop_front();
+        }
         if (reply.error != 0)
             return reply.error;
         DWORD n = (DWORD)reply.bytes.size() < outSize ? (DWORD)reply.bytes.size() : outSize;

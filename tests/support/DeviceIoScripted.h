@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -37,6 +38,10 @@ public:
 
     void QueueRead(const std::vector<uint8_t>& bytes);
     void QueueReadError(DWORD error);
+    // The board answers the library's probe here: each of the next count
+    // reads delivers the reply to the next probe request written (a version
+    // request of 16 data bytes or more: its status 0 and that many zeros).
+    void QueueProbeReplies(int count);
     // The next bulk writes accept only this many bytes (one entry per write).
     void QueueWriteAccept(DWORD bytes);
 
@@ -49,7 +54,13 @@ public:
     int boardCount;                    // device interfaces present per GUID
     std::vector<uint8_t> pipeInfo;     // reply to IOCTL_GET_PIPE_INFO
     DWORD pipeInfoLength;              // bytes delivered of it
-    std::deque<ScriptedReply> reads;   // bulk reads; when empty a read delivers all it asks, zero-filled
+    // Bulk reads. When empty, a read with a time-out (the pipe header's) ends
+    // at it (ERROR_SEM_TIMEOUT); one without delivers all it asks, zero-filled.
+    std::deque<ScriptedReply> reads;
+    // Called with the bytes of each bulk write that is accepted, the lock
+    // held: a model of a board queues its replies here.
+    std::function<void(const uint8_t* data, size_t length)> onWrite;
+    std::deque<uint8_t> probeLengths;  // data lengths of the probe requests not yet answered
     std::deque<DWORD> writeAccepts;    // when empty a write accepts everything
     DWORD writeError;                  // non-zero: every bulk write fails with it
     bool pending;                      // every request completes later (ERROR_IO_PENDING)
