@@ -222,7 +222,6 @@ TEST_F(EndToEndTest, EmptyReplyFailsEveryShortFormCommand)
 {
     StartHost(kOneBoard);
     ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
-    EXPECT_OK(Command("fault board0 short all 0"));
     const unsigned int shortReply = KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH;
     struct Case {
         const char* name;
@@ -241,6 +240,11 @@ TEST_F(EndToEndTest, EmptyReplyFailsEveryShortFormCommand)
         { "I2CBlockWrite", [](unsigned char* b) { return KRX05API_I2CBlockWrite(0x10, 0, 4, b, 0); }, "asked=1" },
     };
     for (const Case& c : cases) {
+        // The board in step (the case before left it to prove so), then
+        // the next reply it sends empty.
+        unsigned char version[4];
+        EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBVersionInfo(4, version)) << c.name;
+        EXPECT_OK(Command("fault board0 short all 0 nth=1"));
         Command("log board0 clear");
         unsigned char buffer[4] = { 0xEE, 0xEE, 0xEE, 0xEE };
         EXPECT_EQ(shortReply, c.call(buffer)) << c.name;

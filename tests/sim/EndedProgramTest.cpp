@@ -1,11 +1,14 @@
 // EndedProgramTest.cpp - a program ended (TerminateProcess) while the board
-// still owed it a reply: the programs after it read their own replies, in
-// step with the board, whenever that reply arrives.
+// still owed it a reply, or its record cannot vouch for the board: the
+// programs after it read their own replies, in step with the board, whenever
+// that reply arrives.
 #include "SimFixture.h"
 #include "KRX05API.h"
 #include "ProcessRunner.h"
-#include "Stopwatch.h"
 #include "WaitBounds.h"
+
+#include <ctype.h>
+#include <stdlib.h>
 
 #include <thread>
 
@@ -104,9 +107,9 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
             std::string out;
             if (whileWaiting) {
                 std::thread program([&] { out = RunProbe(kNextProgram); });
-                // The next program waits for the ended one's reply before its own request.
+                // The next program's probe waits behind the ended one's reply.
                 EXPECT_TRUE(WaitFor("waiting board0", "ok 1"));
-                EXPECT_EQ("ok 1", Command("release board0"));
+                EXPECT_OK(Command("release board0"));
                 program.join();
             } else {
                 EXPECT_EQ("ok 1", Command("release board0"));
@@ -120,19 +123,14 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
     }
 }
 
-TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBoundAndADrain)
+TEST_F(EndedProgramTest, AReplyTheBoardLostIsSettledByTheNextProgramsProbe)
 {
     // The board never answers one command; the program waiting for it is
-    // ended, and the board answers again. The next program (this one) waits
-    // for the lost reply its bound (a register command's: 5 seconds), then
-    // for the board to stay quiet 5 seconds more (the reply may be late),
-    // takes it as gone and runs its own command in step; the one after that
-    // is wholly in step.
-    const long long kBoundMs = 5000 + 5000;
-    // Room for a machine at full load, where the end of the wait and the
-    // command's own exchange can come late.
-    const long long kMarginMs = 15000;
+    // ended, and the board answers again. The next program does not wait
+    // for the lost reply: the board answers its probe, and it runs its own
+    // command in step; the one after that is wholly in step.
     StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
     EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
     EXPECT_OK(Command("fault board0 noreply 0x00"));
     {
@@ -144,47 +142,44 @@ TEST_F(EndedProgramTest, AReplyTheBoardLostHoldsTheNextProgramOnlyForItsBoundAnd
         ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
     }
     EXPECT_OK(Command("fault board0 clear"));
-
-    ASSERT_NE(nullptr, KRX05API_Init());
-    KRX05API_Close(2);  // the open flag the ended program left set
-    ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
-    uint8_t bytes[3] = { 0, 0, 0 };
-    Stopwatch command;
-    const unsigned int status = KRX05API_I2CBlockRead(0x10, 0x60, sizeof(bytes), bytes, 0);
-    const long long tookMs = command.Ms();
-    KRX05API_Close(2);
-    KRX05API_End();
-    EXPECT_EQ(KRXUSB20_RET_OK, status);
-    EXPECT_EQ(0x77, bytes[0]);
-    EXPECT_EQ(0x88, bytes[1]);
-    EXPECT_EQ(0x99, bytes[2]);
-    // It waited for the lost reply and the quiet after it (the host's
-    // time-outs run on the same counter), and no longer.
-    EXPECT_GE(tookMs, kBoundMs);
-    EXPECT_LT(tookMs, kBoundMs + kMarginMs);
-
+    EXPECT_OK(Command("log board0 clear"));
     ExpectNextProgramInStep(RunProbe(kNextProgram));
+    // The probe was answered at once: no read of the proof ran to its time-out.
+    EXPECT_EQ(std::string::npos, Command("log board0").find("cancelled")) << Command("log board0");
+    ExpectThirdProgramInStep();
 }
 
-TEST_F(EndedProgramTest, AReplyLaterThanItsBoundIsNotTakenAsTheNextCommands)
+// How often the wire log shows this text.
+size_t Occurrences(const std::string& log, const std::string& text)
 {
-    // The ended program's register read is answered after its bound: once
-    // the next program has waited for it its bound (its read-away ended),
-    // while the board is drained, or later still, as the next program's own
-    // command waits. Where the library can tell the board is out of step,
-    // it fails the command and drains; no run of other commands' bytes
-    // outlasts the next program.
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+TEST_F(EndedProgramTest, AReplyReleasedLateIsNeverAnotherCommands)
+{
+    // The ended program's register read is answered late: once the next
+    // program's proof has found the board silent and sent it the erased
+    // value as a long write's data; once it has sent as much as the largest
+    // long write (some 20 seconds after it started); or only after the next
+    // program gave its command up. The reply, and everything the board
+    // answered behind it, is read away before the next command; none is
+    // taken as a command's own.
     StartHost(kBoard);
     EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
     EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    const std::string kPiece = "OUT ep=04 timeout=0 len=1048576";
     struct Case {
         const char* name;
-        const char* releaseAfter;  // what the wire log shows before the reply comes
-        bool inStep;               // the next program reads its own bytes
+        size_t pieces;  // released once the proof has sent this many pieces of the erased value
+        bool gaveUp;    // released once the next program has ended
         // clang-format off
     } cases[] = {
-        { "after its bound", "IN ep=84 asked=5 given=0 cancelled", true },
-        { "after the drain", "IN ep=84 asked=1048576 given=0 cancelled", false },
+        { "after the first piece", 1, false },
+        { "after the last piece", 16, false },
+        { "after the next program gave up", 16, true },
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -196,15 +191,137 @@ TEST_F(EndedProgramTest, AReplyLaterThanItsBoundIsNotTakenAsTheNextCommands)
         ended.End();
         ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
         EXPECT_OK(Command("log board0 clear"));
+        const char* program = c.gaveUp ? "Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 Close 2" : kNextProgram;
         std::string out;
-        std::thread program([&] { out = RunProbe(kNextProgram); });
-        EXPECT_TRUE(
-            WaitUntil([&] { return Command("log board0").find(c.releaseAfter) != std::string::npos; }, kUiWaitMs));
-        EXPECT_EQ(std::string("ok"), Command("release board0").substr(0, 2));
-        program.join();
-        if (c.inStep)
+        std::thread next([&] { out = RunProbe(program); });
+        EXPECT_TRUE(WaitUntil([&] { return Occurrences(Command("log board0"), kPiece) >= c.pieces; }, kUiWaitMs));
+        if (c.gaveUp)
+            next.join();
+        EXPECT_OK(Command("release board0"));
+        if (!c.gaveUp) {
+            next.join();
             ExpectNextProgramInStep(out);
-        // Whatever the next program got, the one after it is wholly in step.
+        } else {
+            // Its command failed for the silent board, with no data.
+            EXPECT_NE(std::string::npos, out.find("I2CBlockRead(0x10, 0x60, 3, 0) = 0xE0000079")) << out;
+            EXPECT_EQ(std::string::npos, out.find("000000:")) << out;
+        }
+        ExpectThirdProgramInStep();
+    }
+}
+
+// The record file of the host's board: "KRX05API_XCHG_" and the 64-bit
+// FNV-1a hash of its device path in lower case, in hexadecimal, then the
+// record's layout, in the local application-data folder's "KRX05API".
+std::wstring RecordFileOf(const std::string& list)
+{
+    const size_t at = list.find("path=");
+    if (at == std::string::npos)
+        return std::wstring();
+    const std::string path = list.substr(at + 5, list.find_first_of(" \n", at + 5) - at - 5);
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (char c : path)
+        hash = (hash ^ (uint8_t)(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c)) * 0x100000001B3ull;
+    wchar_t folder[MAX_PATH] = L"";
+    DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return std::wstring();
+    wchar_t file[MAX_PATH + 80];
+    _snwprintf(file, sizeof(file) / sizeof(file[0]), L"%ls\\KRX05API\\KRX05API_XCHG_%016llX.v3.rec", folder,
+               (unsigned long long)hash);
+    return file;
+}
+
+// The flash bytes the host reads at address.
+std::vector<uint8_t> FlashBytes(const std::string& answer)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 3; i + 1 < answer.size(); ++i) {
+        if (isxdigit((unsigned char)answer[i]) && isxdigit((unsigned char)answer[i + 1])) {
+            bytes.push_back((uint8_t)strtoul(answer.substr(i, 2).c_str(), NULL, 16));
+            ++i;
+        }
+    }
+    return bytes;
+}
+
+TEST_F(EndedProgramTest, ALongWriteLeftAwaitingItsDataWithItsRecordDeletedStoresNoRequest)
+{
+    // A boot-memory write of 4 KiB ended before its data went out (its
+    // header's answer held), and then, while no program had the board open,
+    // its record deleted: the board awaits the data and the record says
+    // nothing. The next program's requests go nowhere near the flash: its
+    // probe goes unanswered, it completes the data with the erased value and
+    // probes again; the area of the write holds the probe's requests and the
+    // erased value, the flash around it is unchanged, and the programs run in
+    // step.
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    EXPECT_OK(Command("fill board0 flash 0x10000 0x3000 0x5A"));
+    std::string data;
+    for (int i = 0; i < 4096; ++i)
+        data += "A5";
+    EXPECT_OK(Command("hold board0 0x05"));
+    {
+        EndedProgram ended(ProbeCommand("OpenEx 2 0 0 KRBSPIBootMemUpdate 1 0x11000 " + data));
+        ASSERT_TRUE(ended.Started()) << ended.Error();
+        ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
+        ended.End();
+        ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
+    }
+    EXPECT_EQ("ok 1", Command("release board0"));
+    const std::wstring record = RecordFileOf(Command("list"));
+    ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(record.c_str())) << Command("list");
+    ASSERT_TRUE(DeleteFileW(record.c_str()));
+
+    ExpectNextProgramInStep(RunProbe(kNextProgram));
+    ExpectThirdProgramInStep();
+    const std::vector<uint8_t> flash = FlashBytes(Command("read board0 flash 0x10000 0x3000"));
+    ASSERT_EQ(0x3000u, flash.size());
+    for (size_t i = 0; i < 0x1000; ++i) {
+        ASSERT_EQ(0x5A, flash[i]) << "before the write's area, at " << i;
+        ASSERT_EQ(0x5A, flash[0x2000 + i]) << "after the write's area, at " << i;
+    }
+    // The write's area: the probe's four requests (F0, a length, three
+    // zeros), then the erased value.
+    for (size_t i = 0; i < 20; i += 5) {
+        EXPECT_EQ(0xF0, flash[0x1000 + i]) << i;
+        EXPECT_EQ(0, flash[0x1000 + i + 2] | flash[0x1000 + i + 3] | flash[0x1000 + i + 4]) << i;
+    }
+    for (size_t i = 20; i < 0x1000; ++i)
+        ASSERT_EQ(0xFF, flash[0x1000 + i]) << "in the write's area, at " << i;
+}
+
+TEST_F(EndedProgramTest, AProgramThatCannotShareTheRecordDoesNotUseTheBoard)
+{
+    // Another program holds the record file without sharing it. A program
+    // that opens the board then could leave replies owed where no program
+    // after it finds them: its commands fail with the reason and nothing goes
+    // to the board, whether or not another program has the board open.
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    ExpectThirdProgramInStep();  // the record exists
+    const std::wstring record = RecordFileOf(Command("list"));
+    for (bool anotherOpen : { false, true }) {
+        SCOPED_TRACE(anotherOpen ? "another program has the board open" : "no other program");
+        HANDLE blocker = CreateFileW(record.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        ASSERT_NE(INVALID_HANDLE_VALUE, blocker);
+        if (anotherOpen) {
+            // Its device record (and the board's lock) stays after Close(2),
+            // which lets the next program open the board.
+            ASSERT_NE(nullptr, KRX05API_Init());
+            ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+            KRX05API_Close(2);
+        }
+        EXPECT_OK(Command("log board0 clear"));
+        const std::string out = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0 Close 2");
+        EXPECT_NE(std::string::npos, out.find("I2CBlockRead(0x10, 0x20, 4, 0) = 0xE0000020")) << out;
+        EXPECT_EQ(std::string::npos, Command("log board0").find("OUT ep=04")) << Command("log board0");
+        if (anotherOpen)
+            KRX05API_End();
+        CloseHandle(blocker);
         ExpectThirdProgramInStep();
     }
 }
