@@ -119,13 +119,11 @@ void CExchangeRecord::Open(const char* name)
     // ends.
     wchar_t path[MAX_PATH + 80];
     HANDLE file = INVALID_HANDLE_VALUE;
-    bool created = false;
     DWORD error = ERROR_PATH_NOT_FOUND;
     if (recordName[0] != '\0' && KrxRecordPath(recordName, path, sizeof(path) / sizeof(path[0]))) {
         file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, NULL);
         error = GetLastError();
-        created = file != INVALID_HANDLE_VALUE && error != ERROR_ALREADY_EXISTS;
     }
     HANDLE mapping = NULL;
     if (file != INVALID_HANDLE_VALUE) {
@@ -149,10 +147,10 @@ void CExchangeRecord::Open(const char* name)
     }
     m_file = file;
     m_mapping = mapping;
+    // A new file is all zero: unknown. Whether the board was used before
+    // (the file deleted, or another program's layout) cannot be known, so
+    // the first command has it prove that it is in step.
     m_data = static_cast<volatile KrxExchangeRecordData*>(view);
-    // A new file of a record that existed before stays all zero: unknown.
-    if (created && !KrxRecordExistedBefore(recordName))
-        Clear();
 }
 
 void CExchangeRecord::Close()

@@ -22,8 +22,9 @@
 // process from taking the lock to letting it go: a lock found abandoned with
 // no stamp was held by a program whose record this is not.
 //
-// A record that was lost (deleted while no program had the board open),
-// emptied or damaged, or one whose last holder the record cannot vouch for,
+// A new record (the board's first, or one deleted while no program had the
+// board open), one emptied or damaged, or one whose last holder the record
+// cannot vouch for,
 // says nothing reliable: the board's state is unknown. So does a reply that
 // does not answer its command as owed (the board is not in step with the
 // record), and a command that failed (a reply not come may yet come). Then,
@@ -188,7 +189,3 @@ private:
 // "KRX05API" folder (created when missing). FALSE when the system has no such
 // folder for the user or the path does not fit.
 BOOL KrxRecordPath(const char* name, wchar_t* path, size_t pathChars);
-// TRUE when a record of this name was created before (and FALSE after noting
-// that it has been now): a record whose name is known but whose file is not
-// was lost.
-bool KrxRecordExistedBefore(const char* name);

@@ -1,8 +1,7 @@
-// ExchangeRecordPlace.cpp - where a board's record of owed replies lives, and
-// the witness that tells a lost record from a new one.
+// ExchangeRecordPlace.cpp - where a board's record of owed replies lives.
 //
-// Neither needs a module that a program's start would pay for: the folder and
-// the witness are read from the registry through the functions every process
+// Finding it needs no module that a program's start would pay for: the folder
+// is read from the registry through the functions every process
 // already has (since Windows 8, and in Wine, the core registry contract
 // resolves to a module that is loaded anyway; Windows 7 has them in advapi32
 // alone, which is loaded then), and the shell is asked for the folder only
@@ -15,10 +14,6 @@
 #include <wchar.h>
 
 namespace {
-
-// Where the names of the records ever created are kept: a record whose name
-// is there but whose file is not was lost.
-const wchar_t kWitnessKey[] = L"Software\\KRX05API\\ExchangeRecords";
 
 // Where the shell keeps the user's folders that were moved, each value
 // relative to the user's profile as "%USERPROFILE%\...", and what the local
@@ -35,9 +30,7 @@ const wchar_t kProfileValue[] = L"USERPROFILE";
 
 struct RegistryCalls {
     LONG(WINAPI* openKey)(HKEY, LPCWSTR, DWORD, REGSAM, PHKEY);
-    LONG(WINAPI* createKey)(HKEY, LPCWSTR, DWORD, LPWSTR, DWORD, REGSAM, const SECURITY_ATTRIBUTES*, PHKEY, LPDWORD);
     LONG(WINAPI* queryValue)(HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD);
-    LONG(WINAPI* setValue)(HKEY, LPCWSTR, DWORD, DWORD, const BYTE*, DWORD);
     LONG(WINAPI* closeKey)(HKEY);
 };
 
@@ -59,13 +52,10 @@ bool Resolve(HMODULE module, RegistryCalls* calls)
     if (module == NULL)
         return false;
     calls->openKey = reinterpret_cast<decltype(calls->openKey)>((void*)GetProcAddress(module, "RegOpenKeyExW"));
-    calls->createKey = reinterpret_cast<decltype(calls->createKey)>((void*)GetProcAddress(module, "RegCreateKeyExW"));
     calls->queryValue =
         reinterpret_cast<decltype(calls->queryValue)>((void*)GetProcAddress(module, "RegQueryValueExW"));
-    calls->setValue = reinterpret_cast<decltype(calls->setValue)>((void*)GetProcAddress(module, "RegSetValueExW"));
     calls->closeKey = reinterpret_cast<decltype(calls->closeKey)>((void*)GetProcAddress(module, "RegCloseKey"));
-    return calls->openKey != NULL && calls->createKey != NULL && calls->queryValue != NULL && calls->setValue != NULL &&
-           calls->closeKey != NULL;
+    return calls->openKey != NULL && calls->queryValue != NULL && calls->closeKey != NULL;
 }
 
 BOOL CALLBACK ResolveRegistry(PINIT_ONCE, PVOID, PVOID*)
@@ -177,25 +167,4 @@ BOOL KrxRecordPath(const char* name, wchar_t* path, size_t pathChars)
     CreateDirectoryW(path, NULL);
     written = _snwprintf(path, pathChars, L"%ls\\KRX05API\\%hs.rec", folder, name);
     return written >= 0 && (size_t)written < pathChars;
-}
-
-bool KrxRecordExistedBefore(const char* name)
-{
-    const RegistryCalls* reg = Registry();
-    if (reg == NULL)
-        return false;
-    wchar_t value[80];
-    _snwprintf(value, sizeof(value) / sizeof(value[0]) - 1, L"%hs", name);
-    value[sizeof(value) / sizeof(value[0]) - 1] = L'\0';
-    HKEY key = NULL;
-    if (reg->createKey(HKEY_CURRENT_USER, kWitnessKey, 0, NULL, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, NULL, &key, NULL) !=
-        ERROR_SUCCESS)
-        return false;
-    bool existed = reg->queryValue(key, value, NULL, NULL, NULL, NULL) == ERROR_SUCCESS;
-    if (!existed) {
-        DWORD one = 1;
-        reg->setValue(key, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof(one));
-    }
-    reg->closeKey(key);
-    return existed;
 }

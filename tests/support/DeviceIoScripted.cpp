@@ -220,6 +220,11 @@ static DWORD Perform(DWORD code, const uint8_t* in, DWORD inSize, uint8_t* out, 
         return 0;
     }
     case IOCTL_BULK_READ: {
+        // Nothing scripted: the board answers the library's probe (unless a
+        // model of the board answers for it), or a read with a time-out ends
+        // at it.
+        if (io.reads.empty() && !io.onWrite && !io.probeLengths.empty())
+            io.reads.push_back({ {}, kProbeReply });
         if (io.reads.empty() && inSize >= 2 && in[1] != 0)
             return ERROR_SEM_TIMEOUT;
         if (io.reads.empty()) {

@@ -54,8 +54,10 @@ public:
     int boardCount;                    // device interfaces present per GUID
     std::vector<uint8_t> pipeInfo;     // reply to IOCTL_GET_PIPE_INFO
     DWORD pipeInfoLength;              // bytes delivered of it
-    // Bulk reads. When empty, a read with a time-out (the pipe header's) ends
-    // at it (ERROR_SEM_TIMEOUT); one without delivers all it asks, zero-filled.
+    // Bulk reads. When empty, a read delivers the reply to a probe request not
+    // yet answered (unless onWrite is set); else a read with a time-out (the
+    // pipe header's) ends at it (ERROR_SEM_TIMEOUT), one without delivers all
+    // it asks, zero-filled.
     std::deque<ScriptedReply> reads;
     // Called with the bytes of each bulk write that is accepted, the lock
     // held: a model of a board queues its replies here.
