@@ -1,6 +1,6 @@
 // ExchangeRecord.h - what the command in progress on a board still owes its
-// caller: the replies the board will send, by the length each is read with
-// and the time the board may take to send it.
+// caller: the replies the board will send, by the length each is read with,
+// and the data a long write makes it await.
 //
 // The record lives in a small file of the user's local application-data
 // folder ("KRX05API" in it), one per device path, mapped by every process that
@@ -10,8 +10,9 @@
 // cannot be deleted while a program has the board open. It is read and
 // written only under the board's exchange lock, and it outlives a program
 // that ends in the middle of a command (even the last one that had the board
-// open): the next holder of the lock reads those replies away before its own
-// request, so that no command takes another's reply as its own.
+// open): the next holder of the lock has the board prove that it is in step
+// before its own request, so that no command takes another's reply as its
+// own.
 //
 // A command's steps, each one change of the record: its request about to go
 // out (the replies it makes the board owe), the request gone out whole, each
@@ -24,8 +25,7 @@
 //
 // A new record (the board's first, or one deleted while no program had the
 // board open), one emptied or damaged, or one whose last holder the record
-// cannot vouch for,
-// says nothing reliable: the board's state is unknown. So does a reply that
+// cannot vouch for, says nothing reliable: the board's state is unknown. So does a reply that
 // does not answer its command as owed (the board is not in step with the
 // record), and a command that failed (a reply not come may yet come). Then,
 // and whenever a holder ended with replies owed, the next holder makes the

@@ -2,7 +2,7 @@
 // (TerminateProcess, and kill -9 of the Wine process) while a checking loop
 // beside them writes and reads back a register and reads a known flash area:
 // no read of the loop returns another's bytes, none fails, and none waits
-// past the longest bound a reply owed to an ended program is awaited.
+// past the longest proof of a board left inside a command.
 //
 // KR_KILL_STRESS_KILLS sets the number of programs ended (default 16), for a
 // long run outside the suite; the figures are printed at the end.
@@ -37,11 +37,10 @@ uint8_t PatternByte(unsigned i)
 }
 
 // The longest wait of one checking command past which it counts as a hang:
-// the longest settling of what an ended program leaves owed here (a long
-// write ended between its header and its data: the header's answer awaited
-// its bound, 5 s, a drain's 5 s, the data's answer at most 5 s and a drain
-// again), and room for a loaded machine. A hang without the bound lasts
-// until the board is detached.
+// the longest proof of a board an ended program left inside a command (a
+// long write ended between its header and its data: its probe unanswered for
+// a second, the erased value and a second probe), and room for a loaded
+// machine. A hang without the bound lasts until the board is detached.
 const long long kHangMs = 30000;
 
 // The commands an ended program runs, over and over: short and long reads and
