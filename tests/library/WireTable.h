@@ -76,14 +76,14 @@ inline void ExpectPipeHeaders(const ScriptedDeviceIo& io)
 {
     const std::string out = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_OUT), 0, 0, 0 });
     const std::string in = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 0, 0, 0 });
-    const std::string drain = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 1, 0, 0 });
+    const std::string proof = HexText(Bytes{ PipeIndex(io, KRX_ENDPOINT_IN), 1, 0, 0 });
     size_t k = 0;
     for (const ScriptedRequest& request : io.log) {
         if (request.code != IOCTL_BULK_WRITE && request.code != IOCTL_BULK_READ)
             continue;
         const Bytes header(request.input.begin(), request.input.begin() + std::min<size_t>(4, request.input.size()));
-        const bool drained = request.code == IOCTL_BULK_READ && request.outputSize == 0x100000;
-        EXPECT_EQ(request.code == IOCTL_BULK_WRITE ? out : drained ? drain : in, HexText(header)) << "request " << k++;
+        const bool proving = request.code == IOCTL_BULK_READ && request.outputSize == 0x100000;
+        EXPECT_EQ(request.code == IOCTL_BULK_WRITE ? out : proving ? proof : in, HexText(header)) << "request " << k++;
     }
 }
 
