@@ -103,6 +103,15 @@ std::wstring Wide(const char* text)
     return wide.c_str();
 }
 
+// The host's command that seeds the register of the board's i2c device with
+// the bytes (hex).
+std::string SeedCommand(unsigned reg, const char* bytes)
+{
+    char text[96];
+    snprintf(text, sizeof(text), "write %s i2c:0x%02X 0x%02X %s", kBoard, SETTLE_DEVICE, reg, bytes);
+    return text;
+}
+
 class CBench {
 public:
     CBench(const std::string& self, CSimHostProcess* host) : m_self(self), m_host(host) {}
@@ -332,8 +341,8 @@ int main(int argc, char** argv)
     CBench bench(self, &host);
     printf("%d rounds, the libraries taking turns in each; load average before: %s\n", rounds, LoadAverage().c_str());
     fflush(stdout);
-    bool ok = bench.Host("write board0 i2c:0x10 0x20 " SETTLE_SEEDED) &&
-              bench.Host("write board0 i2c:0x10 0x60 " SETTLE_NEXT_SEEDED) && FindRecords(&bench, &libraries);
+    bool ok = bench.Host(SeedCommand(SETTLE_REGISTER, SETTLE_SEEDED)) &&
+              bench.Host(SeedCommand(SETTLE_NEXT_REGISTER, SETTLE_NEXT_SEEDED)) && FindRecords(&bench, &libraries);
     for (int round = 0; round < rounds && ok; ++round) {
         for (int c = 0; c < CaseCount && ok; ++c) {
             if (!run[c])
