@@ -78,6 +78,11 @@ void CTestDialog::DoDataExchange(CDataExchange* pDX)
 void CTestDialog::ShowSettings()
 {
     ShowSettingsOnBars();
+    ShowFlipsAndPattern();
+}
+
+void CTestDialog::ShowFlipsAndPattern()
+{
     // One register holds both flips: when it was not read, neither box shows
     // a state, and neither can be changed (that would write the other flip
     // unread) until an initialisation sets them.
@@ -191,7 +196,7 @@ void CTestDialog::Flip(int* flip)
     if (!(m_settings.known & kSensorOrientation))
         return;
     *flip = !*flip;
-    ShowSettings();
+    ShowFlipsAndPattern();
     if (!m_pCaptureFilter)
         return;
     CSensorAccess access(m_pCaptureFilter);

@@ -46,4 +46,5 @@ private:
     // The bars, the check boxes and the list as m_settings hold them.
     void ShowSettings();
     void ShowSettingsOnBars();
+    void ShowFlipsAndPattern();
 };
