@@ -18,6 +18,12 @@ add_library(kr_gtest_main STATIC ${KR_GTEST_SRC}/googlemock/src/gmock_main.cc)
 target_link_libraries(kr_gtest_main PUBLIC kr_gtest)
 target_compile_options(kr_gtest_main PRIVATE -w)
 
+# Under Wine a test program marks its start for the runner (build/wine-run):
+# a program that ends without the mark never ran, and is started once more.
+if(WIN32)
+  add_library(kr_start_mark OBJECT ${CMAKE_SOURCE_DIR}/tests/support/StartMark.cpp)
+endif()
+
 # kr_set_test_labels(test labels...): every test carries one or more of
 #   unit  needs no device host and shows no window
 #   sim   starts a device host (simulated boards)
@@ -49,5 +55,9 @@ function(kr_add_gtest name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  if(WIN32)
+    target_link_libraries(${name} PRIVATE kr_start_mark)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT KR_MARKS_START=1)
+  endif()
   kr_set_test_labels(${name} ${T_LABELS})
 endfunction()

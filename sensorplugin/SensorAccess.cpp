@@ -148,7 +148,8 @@ int CSensorAccess::InitMode(const SensorRegisterEntry* mode, int width, int heig
 {
     settings->width = width;
     settings->height = height;
-    settings->known |= kSensorWidth | kSensorHeight;
+    settings->testPattern = 0;
+    settings->known |= kSensorWidth | kSensorHeight | kSensorTestPattern;
     int result = WriteTable(g_imx219AccessSequence);
     if (result < 0)
         return result;
@@ -174,10 +175,13 @@ int CSensorAccess::Init1080p(SensorSettings* settings)
 
 int CSensorAccess::WriteSettings(const SensorSettings* settings)
 {
-    BYTE orientation = (BYTE)((settings->horizontalMirror ? 1 : 0) + (settings->verticalFlip ? 2 : 0));
-    int result = WriteRegister(IMX219_IMAGE_ORIENTATION, orientation);
-    if (result != 0)
-        return result;
+    int result = 0;
+    if (settings->known & kSensorOrientation) {
+        BYTE orientation = (BYTE)((settings->horizontalMirror ? 1 : 0) + (settings->verticalFlip ? 2 : 0));
+        result = WriteRegister(IMX219_IMAGE_ORIENTATION, orientation);
+        if (result != 0)
+            return result;
+    }
     if (settings->known & kSensorAnalogGain) {
         result = WriteRegister(IMX219_ANALOG_GAIN, (BYTE)(settings->analogGain & 0xFF));
         if (result != 0)
@@ -199,12 +203,15 @@ int CSensorAccess::ReadSettings(SensorSettings* settings)
         int* value;
         unsigned bit;
     };
+    int orientation = 0;
     const Field fields[] = {
         { IMX219_TEST_WINDOW_WIDTH_H, 2, &settings->width, kSensorWidth },
         { IMX219_TEST_WINDOW_HEIGHT_H, 2, &settings->height, kSensorHeight },
         { IMX219_ANALOG_GAIN, 1, &settings->analogGain, kSensorAnalogGain },
         { IMX219_DIGITAL_GAIN_HIGH, 2, &settings->digitalGain, kSensorDigitalGain },
         { IMX219_INTEGRATION_HIGH, 2, &settings->integrationTime, kSensorIntegrationTime },
+        { IMX219_IMAGE_ORIENTATION, 1, &orientation, kSensorOrientation },
+        { IMX219_TEST_PATTERN_HIGH, 2, &settings->testPattern, kSensorTestPattern },
     };
     settings->known &= ~(unsigned)kSensorReadFields;
     for (const Field& field : fields) {
@@ -213,6 +220,10 @@ int CSensorAccess::ReadSettings(SensorSettings* settings)
         if (result != 0)
             return result;
         *field.value = field.count == 2 ? (int)GetBe16(data) : data[0];
+        if (field.bit == kSensorOrientation) {
+            settings->horizontalMirror = orientation & 1;
+            settings->verticalFlip = (orientation >> 1) & 1;
+        }
         settings->known |= field.bit;
     }
     return 0;
@@ -220,7 +231,15 @@ int CSensorAccess::ReadSettings(SensorSettings* settings)
 
 int CSensorAccess::SetTestPattern(const SensorSettings* settings, int pattern)
 {
-    int result = WriteRegister(IMX219_TEST_PATTERN_LOW, (BYTE)(pattern & 0xFF));
+    // The pattern's high byte is 0 for every pattern the sensor has; it is
+    // written only when the sensor is not known to hold that already.
+    int result = 0;
+    if (!(settings->known & kSensorTestPattern) || (settings->testPattern >> 8) != (pattern >> 8)) {
+        result = WriteRegister(IMX219_TEST_PATTERN_HIGH, (BYTE)((pattern >> 8) & 0xFF));
+        if (result != 0)
+            return result;
+    }
+    result = WriteRegister(IMX219_TEST_PATTERN_LOW, (BYTE)(pattern & 0xFF));
     if (result != 0)
         return result;
     if (pattern <= 0)

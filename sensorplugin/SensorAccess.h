@@ -27,18 +27,19 @@ public:
     // 0, or -2: no unit, the request failed or no completion.
     int WriteRegister(uint16_t reg, BYTE value);
 
-    // The mode's size into settings (known from then on), its table, test
-    // pattern off, streaming on; 0 or the first failure.
+    // The mode's size and pattern 0 into settings (known from then on), its
+    // table, test pattern off, streaming on; 0 or the first failure.
     int InitFull(SensorSettings* settings);
     int Init1080p(SensorSettings* settings);
-    // Orientation, analog gain, digital gain and integration time; a gain or
-    // the time that settings do not know is left as the sensor has it.
+    // Orientation, analog gain, digital gain and integration time; a value
+    // that settings do not know is left as the sensor has it.
     int WriteSettings(const SensorSettings* settings);
-    // Test-pattern window, gains and integration time; stops at the first
-    // failed read, keeping what it read before. Only the fields read are
-    // known afterwards.
+    // Test-pattern window, gains, integration time, orientation and test
+    // pattern; stops at the first failed read, keeping what it read before.
+    // Only the fields read are known afterwards.
     int ReadSettings(SensorSettings* settings);
-    // The pattern and, for a pattern above 0, the window size (the width and
+    // The pattern (its high byte only when settings do not know the sensor
+    // holds it) and, for a pattern above 0, the window size (the width and
     // height that settings know).
     int SetTestPattern(const SensorSettings* settings, int pattern);
     // Control 6: byte 0 firmware, bytes 3 and 2 hardware version. False, and

@@ -9,7 +9,9 @@ enum SensorField : unsigned {
     kSensorAnalogGain = 1u << 2,
     kSensorDigitalGain = 1u << 3,
     kSensorIntegrationTime = 1u << 4,
-    kSensorReadFields = (1u << 5) - 1,
+    kSensorOrientation = 1u << 5,  // both flips: one register holds them
+    kSensorTestPattern = 1u << 6,
+    kSensorReadFields = (1u << 7) - 1,
 };
 
 struct SensorSettings {
@@ -20,6 +22,7 @@ struct SensorSettings {
     int analogGain;        // 0 to 255
     int digitalGain;       // 256 to 4095
     int integrationTime;   // lines, 1 to 8191
+    int testPattern;       // registers 0x0600 (high) and 0x0601 (low)
     // The SensorField values that hold the sensor's own (read from it, or
     // set to be written to it); a field that does not is never written.
     unsigned known = kSensorReadFields;

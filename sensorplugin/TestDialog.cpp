@@ -35,8 +35,12 @@ void DefaultSettings(SensorSettings* settings, int integrationTime)
     settings->integrationTime = integrationTime;
     settings->horizontalMirror = 0;
     settings->verticalFlip = 0;
-    settings->known |= kSensorAnalogGain | kSensorDigitalGain | kSensorIntegrationTime;
+    settings->testPattern = 0;
+    settings->known |=
+        kSensorAnalogGain | kSensorDigitalGain | kSensorIntegrationTime | kSensorOrientation | kSensorTestPattern;
 }
+
+const int kPatternCount = (int)(sizeof(kTestPatterns) / sizeof(kTestPatterns[0]));
 
 }  // namespace
 
@@ -44,8 +48,8 @@ BEGIN_MESSAGE_MAP(CTestDialog, CDialog)
 ON_WM_HSCROLL()
 ON_BN_CLICKED(IDC_INIT_FULL, &CTestDialog::OnInitializeFull)
 ON_BN_CLICKED(IDC_INIT_1080P, &CTestDialog::OnInitialize1080p)
-ON_BN_CLICKED(IDC_HORIZONTAL_FLIP, &CTestDialog::OnFlip)
-ON_BN_CLICKED(IDC_VERTICAL_FLIP, &CTestDialog::OnFlip)
+ON_BN_CLICKED(IDC_HORIZONTAL_FLIP, &CTestDialog::OnHorizontalFlip)
+ON_BN_CLICKED(IDC_VERTICAL_FLIP, &CTestDialog::OnVerticalFlip)
 ON_CBN_SELCHANGE(IDC_TEST_PATTERN, &CTestDialog::OnTestPatternChange)
 END_MESSAGE_MAP()
 
@@ -69,6 +73,30 @@ void CTestDialog::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_VERTICAL_FLIP, m_verticalFlip);
     DDX_Control(pDX, IDC_TEST_PATTERN, m_testPatternList);
     DDX_Control(pDX, IDC_INTEGRATION_TIME, m_integrationTimeBar);
+}
+
+void CTestDialog::ShowSettings()
+{
+    ShowSettingsOnBars();
+    ShowFlipsAndPattern();
+}
+
+void CTestDialog::ShowFlipsAndPattern()
+{
+    // One register holds both flips: when it was not read, neither box shows
+    // a state, and neither can be changed (that would write the other flip
+    // unread) until an initialisation sets them.
+    const bool orientationKnown = (m_settings.known & kSensorOrientation) != 0;
+    m_horizontalFlip =
+        !orientationKnown ? BST_INDETERMINATE : (m_settings.horizontalMirror ? BST_CHECKED : BST_UNCHECKED);
+    m_verticalFlip = !orientationKnown ? BST_INDETERMINATE : (m_settings.verticalFlip ? BST_CHECKED : BST_UNCHECKED);
+    GetDlgItem(IDC_HORIZONTAL_FLIP)->EnableWindow(orientationKnown);
+    GetDlgItem(IDC_VERTICAL_FLIP)->EnableWindow(orientationKnown);
+    // A pattern not read, or one the list has no name for, selects nothing.
+    const bool patternShown = (m_settings.known & kSensorTestPattern) && m_settings.testPattern >= 0 &&
+                              m_settings.testPattern < kPatternCount;
+    m_testPatternList.SetCurSel(patternShown ? m_settings.testPattern : -1);
+    UpdateData(FALSE);
 }
 
 void CTestDialog::ShowSettingsOnBars()
@@ -109,19 +137,16 @@ BOOL CTestDialog::OnInitDialog()
             m_versionText = kVersionNotRead;
         // What it could read replaces the defaults; the rest is not known.
         access.ReadSettings(&m_settings);
-        UpdateData(FALSE);
         access.ReleaseExtensionUnit();
     }
 
     m_analogGainBar.SetScrollRange(0, 255);
     m_digitalGainBar.SetScrollRange(256, 4095);
     m_integrationTimeBar.SetScrollRange(1, 8191);
-    ShowSettingsOnBars();
-
     m_testPatternList.ResetContent();
     for (const char* name : kTestPatterns)
         m_testPatternList.AddString(name);
-    m_testPatternList.SetCurSel(0);
+    ShowSettings();
     return TRUE;
 }
 
@@ -131,7 +156,7 @@ void CTestDialog::Initialize(bool fullResolution)
         return;
     CSensorAccess access(m_pCaptureFilter);
     access.FindExtensionUnit();
-    // The flip members and their check boxes keep their state.
+    // The boxes and the list then show what it writes: no flips, no pattern.
     DefaultSettings(&m_settings, fullResolution ? kIntegrationFull : kIntegration1080p);
     BYTE modeSelect = 0;
     access.ReadRegister(IMX219_MODE_SELECT, 1, &modeSelect);
@@ -140,8 +165,7 @@ void CTestDialog::Initialize(bool fullResolution)
     else
         access.Init1080p(&m_settings);
     access.WriteSettings(&m_settings);
-    ShowSettingsOnBars();
-    UpdateData(FALSE);
+    ShowSettings();
     access.ReleaseExtensionUnit();
 }
 
@@ -155,15 +179,28 @@ void CTestDialog::OnInitialize1080p()
     Initialize(false);
 }
 
-void CTestDialog::OnFlip()
+void CTestDialog::OnHorizontalFlip()
 {
-    UpdateData(TRUE);
+    Flip(&m_settings.horizontalMirror);
+}
+
+void CTestDialog::OnVerticalFlip()
+{
+    Flip(&m_settings.verticalFlip);
+}
+
+// The boxes do not turn over by themselves: the dialog turns the clicked flip
+// over in the settings and shows them.
+void CTestDialog::Flip(int* flip)
+{
+    if (!(m_settings.known & kSensorOrientation))
+        return;
+    *flip = !*flip;
+    ShowFlipsAndPattern();
     if (!m_pCaptureFilter)
         return;
     CSensorAccess access(m_pCaptureFilter);
     access.FindExtensionUnit();
-    m_settings.horizontalMirror = m_horizontalFlip != 0;
-    m_settings.verticalFlip = m_verticalFlip != 0;
     access.WriteSettings(&m_settings);
     access.ReleaseExtensionUnit();
 }
@@ -171,12 +208,16 @@ void CTestDialog::OnFlip()
 void CTestDialog::OnTestPatternChange()
 {
     int pattern = m_testPatternList.GetCurSel();
-    if (!m_pCaptureFilter)
+    if (pattern < 0)
         return;
-    CSensorAccess access(m_pCaptureFilter);
-    access.FindExtensionUnit();
-    access.SetTestPattern(&m_settings, pattern);
-    access.ReleaseExtensionUnit();
+    if (m_pCaptureFilter) {
+        CSensorAccess access(m_pCaptureFilter);
+        access.FindExtensionUnit();
+        access.SetTestPattern(&m_settings, pattern);
+        access.ReleaseExtensionUnit();
+    }
+    m_settings.testPattern = pattern;
+    m_settings.known |= kSensorTestPattern;
 }
 
 void CTestDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
@@ -189,9 +230,8 @@ void CTestDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar)
         if (step.move)
             bar->SetScrollPos(step.position);
         if (step.write && m_pCaptureFilter) {
-            UpdateData(TRUE);
-            m_settings.horizontalMirror = m_horizontalFlip != 0;
-            m_settings.verticalFlip = m_verticalFlip != 0;
+            // The orientation is the settings' own (as read, initialised or
+            // flipped), written only when known.
             CSensorAccess access(m_pCaptureFilter);
             access.FindExtensionUnit();
             int id = bar->GetDlgCtrlID();

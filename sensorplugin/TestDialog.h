@@ -19,6 +19,8 @@ public:
     CString m_versionText;
     CScrollBar m_analogGainBar;
     CScrollBar m_digitalGainBar;
+    // The check boxes' states (BST_INDETERMINATE: the orientation is not
+    // known); they show m_settings, which holds the orientation.
     int m_horizontalFlip;
     int m_verticalFlip;
     CComboBox m_testPatternList;
@@ -33,11 +35,16 @@ protected:
     void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
     void OnInitializeFull();
     void OnInitialize1080p();
-    void OnFlip();
+    void OnHorizontalFlip();
+    void OnVerticalFlip();
     void OnTestPatternChange();
     DECLARE_MESSAGE_MAP()
 
 private:
     void Initialize(bool fullResolution);
+    void Flip(int* flip);
+    // The bars, the check boxes and the list as m_settings hold them.
+    void ShowSettings();
     void ShowSettingsOnBars();
+    void ShowFlipsAndPattern();
 };

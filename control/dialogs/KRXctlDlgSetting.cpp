@@ -90,8 +90,14 @@ BOOL CKRXctlDlg::WriteBoardSetting()
         if (ok) {
             ok = m_setting.GetLanBlock(area, sizeof(area)) == 0;
             if (ok && area[0] == 0x55 && area[1] == 0x55) {
-                for (int i = 0; i < 16 && ok; ++i) {
-                    ok = m_usb.Write(LAN_EEPROM_SLAVE, 0x10 + 8 * i, area + 8 * i, 8, 1);
+                for (int i = 0; i < 16; ++i) {
+                    if (!m_usb.Write(LAN_EEPROM_SLAVE, 0x10 + 8 * i, area + 8 * i, 8, 1)) {
+                        // The writes before it stand (and a refused one may
+                        // have stored part of its bytes): the EEPROM now holds
+                        // new and old settings mixed until a Set succeeds.
+                        ReportError(IDS_ERR_LAN_PARTLY_WRITTEN);
+                        return FALSE;
+                    }
                     ::Sleep(10);
                 }
             }

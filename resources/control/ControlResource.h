@@ -56,4 +56,5 @@
 #define IDC_LAN_MAC             1133
 
 // Texts of KRDCtl's own (resources/control/strings_*.rc).
-#define IDS_ERR_LAN_READ 10032
+#define IDS_ERR_LAN_READ           10032
+#define IDS_ERR_LAN_PARTLY_WRITTEN 10033

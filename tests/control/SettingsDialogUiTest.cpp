@@ -6,6 +6,7 @@
 #include "HexText.h"
 #include "SimProgramUi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -594,22 +595,35 @@ TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)
     Close(main);
 }
 
-// The LAN EEPROM as the board holds it, and what the dialog shows of it: a
-// block the EEPROM would not give is never shown as the board's nor written
-// back over it; the settings block is written all the same. A blank EEPROM
-// (its first use) shows the record's defaults and takes them.
-TEST_F(SettingsDialogUi, LanBlockNotReadIsNeitherShownNorWritten)
+// The LAN EEPROM's 128 bytes from 0x10 as a board left them: source IP
+// 10.1.2.3, MAC 02-11-22-33-44-55, reserved A5 5A, destination 10.1.2.1, mask
+// 255.255.0.0, gateway 10.1.0.254, ports 40000 and 40001, packet interval
+// 1000, then 88 bytes of the board's own.
+namespace {
+std::vector<unsigned char> SeededLanEeprom()
 {
-    // Source IP 10.1.2.3, MAC 02-11-22-33-44-55, reserved A5 5A, destination
-    // 10.1.2.1, mask 255.255.0.0, gateway 10.1.0.254, ports 40000 and 40001,
-    // packet interval 1000, then 88 bytes of the board's own.
     std::vector<unsigned char> seeded = { 0x55, 0x55, 0x55, 0x55, 0x02, 0x11, 0x22, 0x33, 0x44, 0x55,
                                           0xA5, 0x5A, 0x0A, 0x01, 0x02, 0x03, 0x0A, 0x01, 0x02, 0x01,
                                           0xFF, 0xFF, 0x00, 0x00, 0x0A, 0x01, 0x00, 0xFE, 0x40, 0x9C,
                                           0x00, 0x00, 0x41, 0x9C, 0x00, 0x00, 0xE8, 0x03, 0x00, 0x00 };
     for (int i = 0; seeded.size() < 128; ++i)
         seeded.push_back((unsigned char)(0x30 + 3 * i));
+    return seeded;
+}
+}  // namespace
+
+// The LAN EEPROM as the board holds it, and what the dialog shows of it: a
+// block the EEPROM would not give is never shown as the board's nor written
+// back over it; the settings block is written all the same. A blank EEPROM
+// shows the record's defaults and takes them while no read of the run has
+// found the marker; after one did, it shows and writes the block read then.
+TEST_F(SettingsDialogUi, LanBlockNotReadIsNeitherShownNorWritten)
+{
+    const std::vector<unsigned char> seeded = SeededLanEeprom();
     const std::vector<unsigned char> blank(128, 0xFF);
+    // The block read earlier in the run over an EEPROM erased since.
+    std::vector<unsigned char> seededOverBlank(seeded.begin(), seeded.begin() + 40);
+    seededOverBlank.resize(128, 0xFF);
     // The defaults of a first use, and the blank rest of the area.
     std::vector<unsigned char> defaults = { 0x55, 0x55, 0x55, 0x55, 0x02, 0x00, 0x00, 0x00, 0x00, 0x01,
                                             0x00, 0x00, 0xC0, 0xA8, 0x00, 0x03, 0xC0, 0xA8, 0x00, 0x02,
@@ -647,6 +661,7 @@ TEST_F(SettingsDialogUi, LanBlockNotReadIsNeitherShownNorWritten)
          &notRead, NULL, &seeded},
         {"first use", "", &blank, NULL, &defaultTexts, NULL, &defaults},
         {"read", "", &seeded, NULL, &seededTexts, NULL, &seeded},
+        {"erased after a read", "", &blank, NULL, &seededTexts, NULL, &seededOverBlank},
         {"access refused at Set", std::string("status 0x07 0x02 nth=3 ") + access, &seeded, NULL, &seededTexts,
          &writeBox, &seeded},
     };
@@ -693,5 +708,61 @@ TEST_F(SettingsDialogUi, LanBlockNotReadIsNeitherShownNorWritten)
             EXPECT_FALSE(AnyStartsWith(OutCommands(Log()), "01 A2")) << "the EEPROM was written";
         }
     }
+    Close(main);
+}
+
+// Set refused part-way through the EEPROM's writes (its read good, the third
+// of its 8-byte writes refused): the writes before it stand, so the EEPROM
+// holds the new source IP beside the old destination, port and interval. The
+// box says that and asks for a Set again; the dialog then shows what the
+// EEPROM holds, and a Set writes the entries whole.
+TEST_F(SettingsDialogUi, LanSetRefusedPartWaySaysTheEepromMayBePartlyWritten)
+{
+    const std::string partlyBox =
+        "KRDCtl|Write LAN setting to EEPROM failed.\nThe EEPROM's Ethernet Setting may now be partly "
+        "written.\nConfirm connection between board and PC, then open KRD Setting..., check Ethernet Setting and "
+        "Set again.";
+    std::vector<unsigned char> expected = SeededLanEeprom();
+    StartBoards("board board0 model=KRX-09(LAN) version=0A020100 letters=KR speed=super flash=16M\n");
+    ASSERT_EQ("ok", m_host.Command("write board0 eeprom 0x10 " + HexText(expected, "")));
+    Launch("");
+    HWND main = MainWindow();
+    ASSERT_TRUE(main);
+
+    HWND lan = OpenDialog(main, 1080, "KRX-09(LAN) Setting");
+    ASSERT_TRUE(lan);
+    SetEditText(lan, 1120, "10.9.8.7");  // source IP, bytes 12-15: the second write
+    SetEditText(lan, 1122, "10.9.8.1");  // destination, bytes 16-19: the third
+    SetEditText(lan, 1126, "5000");      // video port, bytes 28-31
+    SetEditText(lan, 1127, "2000");      // packet interval, bytes 36-39
+    // Set reads the EEPROM in eight reads, each after a write of its address,
+    // then writes it in sixteen: the third of those is the eleventh I2C write.
+    ASSERT_EQ("ok", m_host.Command("fault board0 status 0x01 0x02 nth=11"));
+    Click(lan, IDOK);
+    ASSERT_TRUE(WaitForWindowGone(lan, kUiWaitMs));
+    EXPECT_EQ(partlyBox, AnswerBox());
+    Settle(main);
+    ASSERT_EQ("ok", m_host.Command("fault board0 clear"));
+    const unsigned char source[] = { 10, 9, 8, 7 };
+    std::copy(source, source + 4, expected.begin() + 12);
+    EXPECT_EQ(HexText(expected), HexText(ReadMemory("eeprom", 0x10, 128)));
+
+    lan = OpenDialog(main, 1080, "KRX-09(LAN) Setting");
+    ASSERT_TRUE(lan);
+    EXPECT_EQ("10.9.8.7", GetItemText(lan, 1120));
+    EXPECT_EQ("10.1.2.1", GetItemText(lan, 1122));
+    EXPECT_EQ("40000", GetItemText(lan, 1126));
+    EXPECT_EQ("1000", GetItemText(lan, 1127));
+    SetEditText(lan, 1122, "10.9.8.1");
+    SetEditText(lan, 1126, "5000");
+    SetEditText(lan, 1127, "2000");
+    SetAndWait(lan, main, IDOK);
+    const unsigned char destination[] = { 10, 9, 8, 1 };
+    const unsigned char port[] = { 0x88, 0x13, 0x00, 0x00 };
+    const unsigned char interval[] = { 0xD0, 0x07, 0x00, 0x00 };
+    std::copy(destination, destination + 4, expected.begin() + 16);
+    std::copy(port, port + 4, expected.begin() + 28);
+    std::copy(interval, interval + 4, expected.begin() + 36);
+    EXPECT_EQ(HexText(expected), HexText(ReadMemory("eeprom", 0x10, 128)));
     Close(main);
 }

@@ -74,10 +74,14 @@ TEST_F(SensorAccessTest, InitialisationWritesTheModeTableThenPatternOffAndStream
         m_sensor.ClearWrites();
         CSensorAccess access(Filter());
         ASSERT_NE(access.FindExtensionUnit(), (IExtensionUnit*)NULL);
-        SensorSettings settings = {};
+        SensorSettings settings = { 0, 0, 0, 0, 0, 0, 0, 5 };
+        settings.known = 0;
         EXPECT_EQ(mode.full ? access.InitFull(&settings) : access.Init1080p(&settings), 0);
         EXPECT_EQ(settings.width, mode.width);
         EXPECT_EQ(settings.height, mode.height);
+        // The window and the pattern it switched off are known from then on.
+        EXPECT_EQ(settings.testPattern, 0);
+        EXPECT_EQ(settings.known, (unsigned)(kSensorWidth | kSensorHeight | kSensorTestPattern));
 
         // Every write, in order, with its value.
         std::vector<SensorWrite> writes = m_sensor.Writes();
@@ -99,7 +103,7 @@ TEST_F(SensorAccessTest, SettingsAndTestPatternsWriteTheirRegisters)
 {
     CSensorAccess access(Filter());
     access.FindExtensionUnit();
-    SensorSettings settings = { 1920, 1080, 1, 1, 0x2A, 0x0123, 0x1FFF };
+    SensorSettings settings = { 1920, 1080, 1, 1, 0x2A, 0x0123, 0x1FFF, 0 };
     EXPECT_EQ(access.WriteSettings(&settings), 0);
     EXPECT_EQ(m_sensor.Writes(), (std::vector<SensorWrite>{ { 0x0172, 0x03 },
                                                             { 0x0157, 0x2A },
@@ -130,13 +134,15 @@ TEST_F(SensorAccessTest, SettingsAndTestPatternsWriteTheirRegisters)
 }
 
 // Settings that do not know a value leave its registers as the sensor has
-// them; the orientation and the pattern come from the user and always go.
+// them; the pattern number comes from the user and always goes, its high byte
+// only when the sensor is not known to hold it.
 TEST_F(SensorAccessTest, OnlyKnownValuesAreWritten)
 {
     const std::vector<SensorWrite> orientation = { { 0x0172, 0x01 } };
     const std::vector<SensorWrite> analog = { { 0x0157, 0x2A } };
     const std::vector<SensorWrite> digital = { { 0x0158, 0x01 }, { 0x0159, 0x23 } };
     const std::vector<SensorWrite> integration = { { 0x015A, 0x1F }, { 0x015B, 0xFF } };
+    const std::vector<SensorWrite> patternHigh = { { 0x0600, 0x00 } };
     const std::vector<SensorWrite> pattern = { { 0x0601, 0x05 } };
     const std::vector<SensorWrite> width = { { 0x0624, 0x07 }, { 0x0625, 0x80 } };
     const std::vector<SensorWrite> height = { { 0x0626, 0x04 }, { 0x0627, 0x38 } };
@@ -146,26 +152,31 @@ TEST_F(SensorAccessTest, OnlyKnownValuesAreWritten)
             all.insert(all.end(), part.begin(), part.end());
         return all;
     };
+    const unsigned kOrientationAndPattern = kSensorOrientation | kSensorTestPattern;
     struct Case {
         const char* name;
         unsigned known;
+        int patternHeld;  // the pattern the settings hold (read from the sensor)
         std::vector<SensorWrite> settingsWrites;
         std::vector<SensorWrite> patternWrites;
     };
     const Case cases[] = {
-        { "nothing known", 0, orientation, pattern },
-        { "analog gain", kSensorAnalogGain, join({ orientation, analog }), pattern },
-        { "digital gain and time", kSensorDigitalGain | kSensorIntegrationTime,
-          join({ orientation, digital, integration }), pattern },
-        { "width only", kSensorWidth, orientation, join({ pattern, width }) },
-        { "everything", kSensorReadFields, join({ orientation, analog, digital, integration }),
+        { "nothing known", 0, 0, {}, join({ patternHigh, pattern }) },
+        { "analog gain", kSensorAnalogGain, 0, analog, join({ patternHigh, pattern }) },
+        { "digital gain and time", kSensorDigitalGain | kSensorIntegrationTime, 0, join({ digital, integration }),
+          join({ patternHigh, pattern }) },
+        { "width only", kSensorWidth | kSensorTestPattern, 0, {}, join({ pattern, width }) },
+        { "orientation and pattern", kOrientationAndPattern, 0, orientation, pattern },
+        { "a pattern held with a high byte", kOrientationAndPattern, 0x0102, orientation,
+          join({ patternHigh, pattern }) },
+        { "everything", kSensorReadFields, 0, join({ orientation, analog, digital, integration }),
           join({ pattern, width, height }) },
     };
     CSensorAccess access(Filter());
     access.FindExtensionUnit();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SensorSettings settings = { 1920, 1080, 1, 0, 0x2A, 0x0123, 0x1FFF };
+        SensorSettings settings = { 1920, 1080, 1, 0, 0x2A, 0x0123, 0x1FFF, c.patternHeld };
         settings.known = c.known;
         m_sensor.ClearWrites();
         EXPECT_EQ(access.WriteSettings(&settings), 0);
@@ -176,31 +187,60 @@ TEST_F(SensorAccessTest, OnlyKnownValuesAreWritten)
     }
 }
 
-TEST_F(SensorAccessTest, ReadSettingsTakesWindowGainsAndIntegrationTime)
+TEST_F(SensorAccessTest, ReadSettingsTakesWindowGainsIntegrationTimeOrientationAndPattern)
 {
-    const SensorWrite presets[] = { { 0x0624, 0x0C }, { 0x0625, 0xD0 }, { 0x0626, 0x09 },
-                                    { 0x0627, 0xA0 }, { 0x0157, 0x40 }, { 0x0158, 0x02 },
-                                    { 0x0159, 0x10 }, { 0x015A, 0x06 }, { 0x015B, 0xE0 } };
+    const SensorWrite presets[] = { { 0x0624, 0x0C }, { 0x0625, 0xD0 }, { 0x0626, 0x09 }, { 0x0627, 0xA0 },
+                                    { 0x0157, 0x40 }, { 0x0158, 0x02 }, { 0x0159, 0x10 }, { 0x015A, 0x06 },
+                                    { 0x015B, 0xE0 }, { 0x0172, 0x02 }, { 0x0600, 0x00 }, { 0x0601, 0x07 } };
     for (const SensorWrite& p : presets)
         m_sensor.Preset(p.reg, p.value);
     CSensorAccess access(Filter());
     access.FindExtensionUnit();
-    SensorSettings settings = {};
+    SensorSettings settings = { 0, 0, 1, 0, 0, 0, 0, 0 };
     EXPECT_EQ(access.ReadSettings(&settings), 0);
     EXPECT_EQ(settings.width, 3280);
     EXPECT_EQ(settings.height, 2464);
     EXPECT_EQ(settings.analogGain, 0x40);
     EXPECT_EQ(settings.digitalGain, 0x0210);
     EXPECT_EQ(settings.integrationTime, 0x06E0);
+    EXPECT_EQ(settings.horizontalMirror, 0);  // bit 0
+    EXPECT_NE(settings.verticalFlip, 0);      // bit 1
+    EXPECT_EQ(settings.testPattern, 7);
     EXPECT_EQ(settings.known, (unsigned)kSensorReadFields);
     EXPECT_TRUE(m_sensor.Writes().empty());
 
-    // The last read: one message in control 2 asking for two bytes.
+    // The last read: one message in control 2 asking for the pattern's two bytes.
     KsRequestRecord put = LastPut();
-    const BYTE message[XU_I2C_MESSAGE_SIZE] = { 0x10, 2, 0x01, 0x5A, 2 };
+    const BYTE message[XU_I2C_MESSAGE_SIZE] = { 0x10, 2, 0x06, 0x00, 2 };
     ASSERT_EQ(put.setData.size(), (size_t)XU_I2C_MESSAGE_SIZE);
     EXPECT_EQ(memcmp(put.setData.data(), message, XU_I2C_MESSAGE_SIZE), 0);
     EXPECT_EQ(((const KSP_NODE*)put.property.data())->Property.Id, (ULONG)XU_CONTROL_I2C_READ);
+}
+
+// An orientation the unit does not give: the reads stop there, the values
+// before it are known, the orientation and the pattern are not, and the
+// flips stay as the settings held them.
+TEST_F(SensorAccessTest, AnOrientationNotReadIsNotKnown)
+{
+    m_sensor.Preset(0x0157, 0x40);
+    m_sensor.Preset(0x0172, 0x03);
+    XuFirmwareFaults faults;
+    faults.unreadRegister = 0x0172;
+    m_firmware.SetFaults(faults);
+    CSensorAccess access(Filter());
+    access.FindExtensionUnit();
+    SensorSettings settings = { 3280, 2464, 0, 0, 0, 256, 1760, 0 };
+    EXPECT_EQ(access.ReadSettings(&settings), -2);
+    EXPECT_EQ(settings.known, (unsigned)(kSensorWidth | kSensorHeight | kSensorAnalogGain | kSensorDigitalGain |
+                                         kSensorIntegrationTime));
+    EXPECT_EQ(settings.analogGain, 0x40);
+    EXPECT_EQ(settings.horizontalMirror, 0);
+    EXPECT_EQ(settings.verticalFlip, 0);
+
+    // Nothing of it goes back with the gains.
+    EXPECT_EQ(access.WriteSettings(&settings), 0);
+    EXPECT_EQ(WritesText(m_sensor.Writes()), "0157=40\n0158=00\n0159=00\n015A=00\n015B=00\n");
+    EXPECT_EQ(m_sensor.Read(0x0172), 0x03);
 }
 
 TEST_F(SensorAccessTest, AWriteCompletedAtTheThirdPollReturnsAfterTwoWaits)
@@ -371,7 +411,7 @@ TEST_F(SensorAccessTest, FailingGetsReadNothing)
     BYTE version[4];
     EXPECT_FALSE(access.ReadVersion(version));
     EXPECT_EQ(version[0] | version[1] | version[2] | version[3], 0);
-    SensorSettings settings = { 3280, 2464, 0, 0, 0, 256, 1760 };
+    SensorSettings settings = { 3280, 2464, 0, 0, 0, 256, 1760, 0 };
     EXPECT_EQ(access.ReadSettings(&settings), -2);
     EXPECT_EQ(settings.known, 0u);
     EXPECT_EQ(settings.analogGain, 0);

@@ -50,6 +50,30 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
+// The flip boxes and the pattern list as a person sees them: each box's state
+// (0 clear, 1 checked, 2 neither), whether the boxes can be used, and the
+// selected pattern (-1: none).
+std::string Shown(HWND dialog)
+{
+    const bool enabled = IsItemEnabled(dialog, IDC_HORIZONTAL_FLIP);
+    std::string text = "flips " + std::to_string(GetCheck(dialog, IDC_HORIZONTAL_FLIP)) + "/" +
+                       std::to_string(GetCheck(dialog, IDC_VERTICAL_FLIP)) + (enabled ? "" : " (disabled)");
+    if (IsItemEnabled(dialog, IDC_VERTICAL_FLIP) != enabled)
+        text += " (one box disabled)";
+    return text + ", pattern " + std::to_string(GetComboSelection(dialog, IDC_TEST_PATTERN));
+}
+
+// The settings a gain step writes after the orientation: the gains and the
+// integration time as the sensor presets below hold them.
+const std::vector<std::string> kPresetGainWrites = { "0157=20", "0158=01", "0159=23", "015A=06", "015B=E0" };
+
+std::vector<std::string> With(const std::string& first, const std::vector<std::string>& rest)
+{
+    std::vector<std::string> lines = { first };
+    lines.insert(lines.end(), rest.begin(), rest.end());
+    return lines;
+}
+
 // One run of the host: the dialog it shows and the sensor writes it logs.
 class SensorHostRun {
 public:
@@ -175,8 +199,8 @@ TEST_F(SensorDialogUiTest, OpensWithTheBoardsVersionsAndTheSensorsSettings)
                                          "16 Split Chart", "Inversed 16 Split Chart", "Column Counter",
                                          "Inverted Column Counter", "PN31" }));
     EXPECT_EQ(GetComboSelection(s_dialog, IDC_TEST_PATTERN), 0);
-    EXPECT_EQ(GetCheck(s_dialog, IDC_HORIZONTAL_FLIP), BST_UNCHECKED);
-    EXPECT_EQ(GetCheck(s_dialog, IDC_VERTICAL_FLIP), BST_UNCHECKED);
+    // The sensor's orientation and pattern registers hold 0.
+    EXPECT_EQ(Shown(s_dialog), "flips 0/0, pattern 0");
     // Opening reads; it writes nothing.
     EXPECT_TRUE(NewWrites().empty());
 }
@@ -255,16 +279,19 @@ TEST(SensorDialogUnreadUiTest, ValuesNotReadAreNeitherShownNorWritten)
     EXPECT_EQ(GetItemText(dialog, IDC_VERSION), "(Can't read)");
     for (int id : { IDC_ANALOG_GAIN, IDC_DIGITAL_GAIN, IDC_INTEGRATION_TIME })
         EXPECT_FALSE(IsItemEnabled(dialog, id)) << id;
+    // The orientation and the pattern were not read: neither box shows a
+    // state nor can be turned (a flip would write the other unread), and no
+    // pattern is selected.
+    EXPECT_EQ(Shown(dialog), "flips 2/2 (disabled), pattern -1");
     EXPECT_TRUE(run.NewWrites().empty());
 
-    // A flip writes the orientation alone; a test pattern its number alone,
-    // without a window it did not read.
-    ASSERT_TRUE(ClickAndWait(dialog, IDC_HORIZONTAL_FLIP, kUiWaitMs));
-    EXPECT_EQ(run.NewWrites(), (std::vector<std::string>{ "0172=01" }));
+    // A test pattern writes the pattern chosen, its high byte too, without a
+    // window it did not read.
     ASSERT_TRUE(PickComboEntry(dialog, IDC_TEST_PATTERN, 2, kUiWaitMs));
-    EXPECT_EQ(run.NewWrites(), (std::vector<std::string>{ "0601=02" }));
+    EXPECT_EQ(run.NewWrites(), (std::vector<std::string>{ "0600=00", "0601=02" }));
 
-    // An initialisation sets every value: the bars show them from then on.
+    // An initialisation sets every value: the bars, the boxes and the list
+    // show them from then on.
     ASSERT_TRUE(ClickAndWait(dialog, IDC_INIT_1080P, kUiWaitMs));
     EXPECT_EQ(Joined(run.NewWrites()), InitLines(false, 1760));
     const struct {
@@ -274,6 +301,71 @@ TEST(SensorDialogUnreadUiTest, ValuesNotReadAreNeitherShownNorWritten)
         EXPECT_TRUE(IsItemEnabled(dialog, bar.id)) << bar.id;
         EXPECT_EQ(GetScrollBarPosition(dialog, bar.id), bar.position) << bar.id;
     }
+    EXPECT_EQ(Shown(dialog), "flips 0/0, pattern 0");
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_HORIZONTAL_FLIP, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(),
+              (std::vector<std::string>{ "0172=01", "0157=00", "0158=01", "0159=00", "015A=06", "015B=E0" }));
+    run.Finish();
+}
+
+// A sensor left flipped both ways with the colour bars on: the dialog shows
+// that, a gain step keeps it, and each initialisation shows what it wrote
+// (no flips, no pattern) over what the sensor held or the user chose.
+TEST(SensorDialogOrientationUiTest, TheSensorsOrientationAndPatternAreShownKeptAndReplacedByAnInitialisation)
+{
+    ExtensionPluginModule plugin;
+    ASSERT_EQ(plugin.Register(), S_OK);
+    SensorHostRun run;
+    run.Start(std::string(kSensorPresets) + " 0172=03 0600=00 0601=02");
+    HWND dialog = run.Dialog();
+    ASSERT_NE(dialog, (HWND)NULL);
+    EXPECT_EQ(Shown(dialog), "flips 1/1, pattern 2");
+    EXPECT_TRUE(run.NewWrites().empty());
+
+    ASSERT_TRUE(Scroll(dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(), With("0172=03", kPresetGainWrites));
+
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_INIT_FULL, kUiWaitMs));
+    EXPECT_EQ(Joined(run.NewWrites()), InitLines(true, 3520));
+    EXPECT_EQ(Shown(dialog), "flips 0/0, pattern 0");
+
+    // Chosen again, then the other initialisation.
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_HORIZONTAL_FLIP, kUiWaitMs));
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_VERTICAL_FLIP, kUiWaitMs));
+    ASSERT_TRUE(PickComboEntry(dialog, IDC_TEST_PATTERN, 3, kUiWaitMs));
+    EXPECT_EQ(Shown(dialog), "flips 1/1, pattern 3");
+    run.NewWrites();
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_INIT_1080P, kUiWaitMs));
+    EXPECT_EQ(Joined(run.NewWrites()), InitLines(false, 1760));
+    EXPECT_EQ(Shown(dialog), "flips 0/0, pattern 0");
+    run.Finish();
+}
+
+// The unit never completes the orientation's read: the gains read before it
+// are shown, the boxes show no state and cannot be used, the pattern (read
+// after it) is not selected, and a gain step writes no orientation.
+TEST(SensorDialogOrientationUiTest, AnOrientationNotReadIsNeitherShownNorWritten)
+{
+    ExtensionPluginModule plugin;
+    ASSERT_EQ(plugin.Register(), S_OK);
+    SensorHostRun run;
+    run.Start(std::string(kSensorPresets) + " 0172=03 0601=02 --unread 0172");
+    HWND dialog = run.Dialog();
+    ASSERT_NE(dialog, (HWND)NULL);
+    EXPECT_EQ(GetScrollBarPosition(dialog, IDC_ANALOG_GAIN), 0x20);
+    EXPECT_EQ(Shown(dialog), "flips 2/2 (disabled), pattern -1");
+
+    ASSERT_TRUE(Scroll(dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(), kPresetGainWrites);
+
+    // The initialisation writes the orientation: from then on it is shown and
+    // goes with each gain step.
+    ASSERT_TRUE(ClickAndWait(dialog, IDC_INIT_1080P, kUiWaitMs));
+    EXPECT_EQ(Joined(run.NewWrites()), InitLines(false, 1760));
+    EXPECT_EQ(Shown(dialog), "flips 0/0, pattern 0");
+    ASSERT_TRUE(Scroll(dialog, IDC_ANALOG_GAIN, SB_ENDSCROLL, 0, kUiWaitMs));
+    EXPECT_EQ(run.NewWrites(),
+              (std::vector<std::string>{ "0172=00", "0157=00", "0158=01", "0159=00", "015A=06", "015B=E0" }));
     run.Finish();
 }
 

@@ -4,11 +4,13 @@
 // it) and calls ShowDialog. Its exit code is what ShowDialog returned.
 //
 //   sensorhost.exe LOG [RRRR=VV ...] [--version FW.MAJOR.MINOR] [--index N] [--fail-get CONTROL ...]
+//                  [--unread RRRR]
 //
 // LOG receives one line "RRRR=VV" (hex) for every write that reaches the
 // sensor, as it happens. RRRR=VV arguments preset sensor registers. The host
 // passes the filter array {filter, NULL} with filter index N (default 0).
-// Each --fail-get makes the unit's gets of that control fail.
+// Each --fail-get makes the unit's gets of that control fail; --unread makes
+// the reads of one register never complete.
 #include <windows.h>
 #include <ole2.h>
 #include <stdio.h>
@@ -49,9 +51,9 @@ HMODULE LoadBeside(const char* name)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        fprintf(
-            stderr,
-            "usage: sensorhost LOG [RRRR=VV ...] [--version FW.MAJOR.MINOR] [--index N] [--fail-get CONTROL ...]\n");
+        fprintf(stderr,
+                "usage: sensorhost LOG [RRRR=VV ...] [--version FW.MAJOR.MINOR] [--index N] [--fail-get CONTROL ...] "
+                "[--unread RRRR]\n");
         return 255;
     }
     g_log = CreateFileA(argv[1], GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
@@ -69,6 +71,8 @@ int main(int argc, char** argv)
         else if (strcmp(argv[i], "--fail-get") == 0 && i + 1 < argc && sscanf(argv[++i], "%u", &control) == 1 &&
                  control < 32)
             faults.failGets |= 1u << control;
+        else if (strcmp(argv[i], "--unread") == 0 && i + 1 < argc && sscanf(argv[++i], "%x", &reg) == 1)
+            faults.unreadRegister = (int)reg;
         else if (strcmp(argv[i], "--version") == 0 && i + 1 < argc &&
                  sscanf(argv[++i], "%u.%u.%u", &fw, &major, &minor) == 3)
             firmware.SetVersion((BYTE)fw, (BYTE)major, (BYTE)minor);

@@ -140,7 +140,9 @@ HRESULT CXuFirmware::Property(ULONG id, bool set, void* data, ULONG length, ULON
 
     if (id < 32 && (m_faults.failGets & (1u << id)))
         return kDeviceFailed;  // nothing of the request is carried out
-    if (control.pending && !m_faults.neverComplete && ++control.polls >= m_completionPoll)
+    const bool unreadRegister = id == XU_CONTROL_I2C_READ && control.request.size() >= 4 &&
+                                (int)GetBe16(&control.request[2]) == m_faults.unreadRegister;
+    if (control.pending && !m_faults.neverComplete && !unreadRegister && ++control.polls >= m_completionPoll)
         Complete(id, &control);
     memcpy(data, control.reply.data(), control.size);
     if (returned)

@@ -4,7 +4,8 @@
 // completion in byte 0 of the control's reply after some polls; control 6
 // answers the versions. The last reply stays until the next request is
 // accepted. Faults on request: a failing put, a transaction that never
-// completes, a failing size query, failing gets of chosen controls.
+// completes, a failing size query, failing gets of chosen controls, reads of
+// one register that never complete.
 #pragma once
 
 #include "SensorModel.h"
@@ -19,6 +20,7 @@ struct XuFirmwareFaults {
     bool neverComplete = false;  // accepted requests never complete
     bool failSizeQuery = false;  // every size query fails
     unsigned failGets = 0;       // bit n: the gets of control n fail (its size query still answers)
+    int unreadRegister = -1;     // a read request of this register never completes
 };
 
 class CXuFirmware {

@@ -1,0 +1,88 @@
+#!/bin/sh
+# What the runner (build/wine-run) says of a program that ends with a failure
+# before it printed anything, and of one that Wine never started: as CTest
+# runs a test program (KR_MARKS_START set: the program marks its start) and as
+# a person runs one (not set: the runner only runs it). A program that started
+# is never run again; one that never started is started once more.
+#   wine_run_reports.sh <wine-run> <runprobe.exe> <runprobe_unstartable.exe> <work folder>
+set -u
+WINE_RUN="$1"
+PROBE="$2"
+UNSTARTABLE="$3"
+WORK="$4"
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+mkdir -p "$WORK" || { echo "FAIL: cannot make $WORK"; exit 1; }
+OUT="$WORK/out"
+ERR="$WORK/err"
+COUNT="$WORK/count"
+WIN_COUNT="Z:$COUNT"
+
+# run test|person PROGRAM ARGS...: $status, the output in $OUT and $ERR.
+run() {
+    as=$1
+    shift
+    rm -f "$COUNT"
+    if [ "$as" = test ]; then
+        KR_MARKS_START=1 "$WINE_RUN" "$@" >"$OUT" 2>"$ERR"
+    else
+        env -u KR_MARKS_START "$WINE_RUN" "$@" >"$OUT" 2>"$ERR"
+    fi
+    status=$?
+}
+# How many times the program ran (the lines it appended).
+runs() {
+    if [ -f "$COUNT" ]; then wc -l <"$COUNT" | tr -d ' '; else echo 0; fi
+}
+# expect_said CASE LINE...: the error output is these lines (extended regular
+# expressions, whole lines), nothing is on the standard output.
+expect_said() {
+    what=$1
+    shift
+    [ -s "$OUT" ] && fail "$what: printed on the standard output: $(cat "$OUT")"
+    [ "$(wc -l <"$ERR" | tr -d ' ')" = $# ] || fail "$what: $# lines expected, the error output was: $(cat "$ERR")"
+    n=0
+    for line in "$@"; do
+        n=$((n + 1))
+        sed -n "${n}p" "$ERR" | grep -Eqx "$line" || fail "$what: line $n is not /$line/: $(cat "$ERR")"
+    done
+}
+
+# A test program that prints nothing and ends with 3: its status, that it
+# started, once.
+run test "$PROBE" 3 "$WIN_COUNT"
+[ $status = 3 ] || fail "exit 3 as a test: status $status"
+expect_said "exit 3 as a test" 'wine-run: runprobe\.exe ended with exit status 3 after [0-9]+ ms; it had started'
+[ "$(runs)" = 1 ] || fail "exit 3 as a test: ran $(runs) times"
+
+# One that succeeds: nothing is said.
+run test "$PROBE" 0 "$WIN_COUNT"
+[ $status = 0 ] || fail "exit 0 as a test: status $status"
+expect_said "exit 0 as a test"
+[ "$(runs)" = 1 ] || fail "exit 0 as a test: ran $(runs) times"
+
+# One that Wine cannot start (a library it imports is missing): Wine's status
+# for it, that it never started, and a second start that ends the same way.
+not_started='wine-run: runprobe_unstartable\.exe ended with exit status 53 \(0xC0000135: a library it needs was not found\) after [0-9]+ ms before it started'
+run test "$UNSTARTABLE" "$WIN_COUNT"
+[ $status = 53 ] || fail "unstartable as a test: status $status"
+expect_said "unstartable as a test" "$not_started \\(Wine did not start it\\); starting it once more" \
+    "$not_started, once more"
+[ "$(runs)" = 0 ] || fail "unstartable as a test: ran $(runs) times"
+
+# As a person runs them: the same statuses, nothing added.
+run person "$PROBE" 3 "$WIN_COUNT"
+[ $status = 3 ] || fail "exit 3 by hand: status $status"
+expect_said "exit 3 by hand"
+[ "$(runs)" = 1 ] || fail "exit 3 by hand: ran $(runs) times"
+run person "$UNSTARTABLE" "$WIN_COUNT"
+[ $status = 53 ] || fail "unstartable by hand: status $status"
+expect_said "unstartable by hand"
+
+[ $failures = 0 ] || exit 1
+echo "PASS: the runner's reports"
