@@ -1,10 +1,14 @@
 // RunProbe.cpp - a program for the runner's tests (wine_run_reports.sh): it
 // prints nothing and ends with the exit code given; with a file named, it
-// first appends a line to it, so that a test can count its runs.
+// first appends a line to it, so that a test can count its runs. CODE
+// "ended" ends it as Wine does when its server goes away: status 0, without
+// its C runtime's end.
 //
 //   runprobe.exe CODE [FILE]
+#include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 int main(int argc, char** argv)
 {
@@ -17,5 +21,7 @@ int main(int argc, char** argv)
         fputs("ran\n", file);
         fclose(file);
     }
+    if (strcmp(argv[1], "ended") == 0)
+        ExitProcess(0);
     return atoi(argv[1]);
 }

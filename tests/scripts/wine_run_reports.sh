@@ -1,6 +1,7 @@
 #!/bin/sh
 # What the runner (build/wine-run) says of a program that ends with a failure
-# before it printed anything, and of one that Wine never started: as CTest
+# before it printed anything, of one ended from outside, and of one that Wine
+# never started: as CTest
 # runs a test program (KR_MARKS_START set: the program marks its start) and as
 # a person runs one (not set: the runner only runs it). A program that started
 # is never run again; one that never started is started once more.
@@ -65,6 +66,14 @@ run test "$PROBE" 0 "$WIN_COUNT"
 [ $status = 0 ] || fail "exit 0 as a test: status $status"
 expect_said "exit 0 as a test"
 [ "$(runs)" = 1 ] || fail "exit 0 as a test: ran $(runs) times"
+
+# One ended from outside while it ran, with status 0 (as every program of the
+# prefix is when Wine's server goes away): a failure, and that it had started.
+run test "$PROBE" ended "$WIN_COUNT"
+[ $status = 1 ] || fail "ended from outside as a test: status $status"
+expect_said "ended from outside as a test" \
+    "wine-run: runprobe\\.exe ended with exit status 0 after [0-9]+ ms without finishing; it had started \\(ended from outside: Wine's server went away\\?\\)"
+[ "$(runs)" = 1 ] || fail "ended from outside as a test: ran $(runs) times"
 
 # One that Wine cannot start (a library it imports is missing): Wine's status
 # for it, that it never started, and a second start that ends the same way.
