@@ -162,24 +162,26 @@ TEST_F(EndedProgramTest, AReplyReleasedLateIsNeverAnotherCommands)
 {
     // The ended program's register read is answered late: once the next
     // program's proof has found the board silent and sent it the erased
-    // value as a long write's data; once it has sent as much as the largest
-    // long write (some 20 seconds after it started); or only after the next
-    // program gave its command up. The reply, and everything the board
-    // answered behind it, is read away before the next command; none is
-    // taken as a command's own.
+    // value as a long write's data; once twenty of its reads ran to their
+    // time-out (some 20 seconds after it started, all the erased value sent);
+    // or only after the next program gave its command up. The reply, and
+    // everything the board answered behind it, is read away before the next
+    // command; none is taken as a command's own.
     StartHost(kBoard);
     EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
     EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
     const std::string kPiece = "OUT ep=04 timeout=0 len=1048576";
+    const std::string kSilent = "IN ep=84 asked=1048576 given=0 cancelled";
     struct Case {
         const char* name;
         size_t pieces;  // released once the proof has sent this many pieces of the erased value
+        size_t silent;  // and this many of its reads ran to their time-out
         bool gaveUp;    // released once the next program has ended
         // clang-format off
     } cases[] = {
-        { "after the first piece", 1, false },
-        { "after the last piece", 16, false },
-        { "after the next program gave up", 16, true },
+        { "after the first piece", 1, 1, false },
+        { "some 20 seconds after the next program started", 16, 20, false },
+        { "after the next program gave up", 16, 20, true },
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -194,7 +196,12 @@ TEST_F(EndedProgramTest, AReplyReleasedLateIsNeverAnotherCommands)
         const char* program = c.gaveUp ? "Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 Close 2" : kNextProgram;
         std::string out;
         std::thread next([&] { out = RunProbe(program); });
-        EXPECT_TRUE(WaitUntil([&] { return Occurrences(Command("log board0"), kPiece) >= c.pieces; }, kUiWaitMs));
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const std::string log = Command("log board0");
+                return Occurrences(log, kPiece) >= c.pieces && Occurrences(log, kSilent) >= c.silent;
+            },
+            kUiWaitMs));
         if (c.gaveUp)
             next.join();
         EXPECT_OK(Command("release board0"));
