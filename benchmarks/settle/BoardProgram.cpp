@@ -3,6 +3,7 @@
 // performance counter.
 #include "BoardProgram.h"
 #include "KRX05API.h"
+#include "BenchSupport.h"
 
 #include <windows.h>
 
@@ -10,20 +11,6 @@
 #include <string.h>
 
 namespace {
-
-typedef void* (*InitFn)(void);
-typedef void (*EndFn)(void);
-typedef unsigned int (*OpenExFn)(int, int, int);
-typedef unsigned int (*CloseFn)(int);
-typedef unsigned int (*I2CBlockReadFn)(unsigned int, unsigned int, unsigned int, unsigned char*, unsigned int);
-
-double Now()
-{
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 std::string Hex(const unsigned char* bytes, size_t count)
 {
@@ -46,11 +33,11 @@ public:
             printf("error LoadLibrary %lu\n", GetLastError());
             return false;
         }
-        InitFn init = (InitFn)(void*)GetProcAddress(module, "KRX05API_Init");
-        m_end = (EndFn)(void*)GetProcAddress(module, "KRX05API_End");
-        OpenExFn openEx = (OpenExFn)(void*)GetProcAddress(module, "KRX05API_OpenEx");
-        m_close = (CloseFn)(void*)GetProcAddress(module, "KRX05API_Close");
-        m_read = (I2CBlockReadFn)(void*)GetProcAddress(module, "KRX05API_I2CBlockRead");
+        KrxInitFn init = (KrxInitFn)(void*)GetProcAddress(module, "KRX05API_Init");
+        m_end = (KrxEndFn)(void*)GetProcAddress(module, "KRX05API_End");
+        KrxOpenExFn openEx = (KrxOpenExFn)(void*)GetProcAddress(module, "KRX05API_OpenEx");
+        m_close = (KrxCloseFn)(void*)GetProcAddress(module, "KRX05API_Close");
+        m_read = (KrxI2CBlockReadFn)(void*)GetProcAddress(module, "KRX05API_I2CBlockRead");
         if (init == NULL || m_end == NULL || openEx == NULL || m_close == NULL || m_read == NULL) {
             printf("error exports\n");
             return false;
@@ -82,9 +69,9 @@ public:
     {
         unsigned char bytes[8] = {};
         const unsigned int count = (unsigned int)strlen(seeded) / 2;
-        const double start = Now();
+        const double start = BenchSeconds();
         const unsigned int status = m_read(SETTLE_DEVICE, reg, count, bytes, 0);
-        *us = (Now() - start) * 1e6;
+        *us = (BenchSeconds() - start) * 1e6;
         const std::string got = Hex(bytes, count);
         if (status == KRXUSB20_RET_OK && got == seeded)
             return "";
@@ -94,9 +81,9 @@ public:
     }
 
 private:
-    EndFn m_end = NULL;
-    CloseFn m_close = NULL;
-    I2CBlockReadFn m_read = NULL;
+    KrxEndFn m_end = NULL;
+    KrxCloseFn m_close = NULL;
+    KrxI2CBlockReadFn m_read = NULL;
 };
 
 // One line of the standard input, without its end; false at the input's end.

@@ -3,16 +3,9 @@
 #include "Children.h"
 #include "testing/Launch.h"
 #include "testing/SimHostProcess.h"
+#include "BenchSupport.h"
 
 namespace {
-
-double NowMs()
-{
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart * 1000.0 / (double)frequency.QuadPart;
-}
 
 // A pipe whose one end the program inherits: its standard output
 // (toChild false) or its standard input.
@@ -44,8 +37,8 @@ void TakeAvailable(HANDLE pipe, std::string* text)
 // Asks the host until it gives the answer, for at most kProgramMostMs.
 bool WaitForAnswer(CSimHostProcess* host, const std::string& command, const std::string& answer)
 {
-    const double until = NowMs() + kProgramMostMs;
-    while (NowMs() < until) {
+    const double until = BenchSeconds() * 1000.0 + kProgramMostMs;
+    while (BenchSeconds() * 1000.0 < until) {
         if (host->Command(command) == answer)
             return true;
         Sleep(5);
@@ -68,7 +61,7 @@ bool RunToEnd(const std::string& commandLine, std::string* output, double* ms)
     options.error = writeEnd;
     PROCESS_INFORMATION info = {};
     std::string error;
-    const double started = NowMs();
+    const double started = BenchSeconds() * 1000.0;
     const bool launched = LaunchProgram(commandLine, options, &info, &error);
     CloseHandle(writeEnd);
     if (!launched) {
@@ -78,7 +71,7 @@ bool RunToEnd(const std::string& commandLine, std::string* output, double* ms)
     }
     // What it prints is a line or two: the pipe holds it whole until read.
     const bool ended = WaitForSingleObject(info.hProcess, kProgramMostMs) == WAIT_OBJECT_0;
-    *ms = NowMs() - started;
+    *ms = BenchSeconds() * 1000.0 - started;
     if (!ended) {
         TerminateProcess(info.hProcess, 1);
         WaitForSingleObject(info.hProcess, INFINITE);
@@ -154,7 +147,7 @@ bool CTurnProgram::Send(const std::string& line)
 
 bool CTurnProgram::ReadLine(std::string* line)
 {
-    const double until = NowMs() + kProgramMostMs;
+    const double until = BenchSeconds() * 1000.0 + kProgramMostMs;
     for (;;) {
         const size_t end = m_pending.find('\n');
         if (end != std::string::npos) {
@@ -168,7 +161,7 @@ bool CTurnProgram::ReadLine(std::string* line)
         TakeAvailable(m_output, &m_pending);
         if (m_pending.size() > before)
             continue;
-        if (NowMs() >= until || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0) {
+        if (BenchSeconds() * 1000.0 >= until || WaitForSingleObject(m_process, 0) == WAIT_OBJECT_0) {
             // What it printed before it ended is in the pipe still.
             TakeAvailable(m_output, &m_pending);
             if (m_pending.find('\n') != std::string::npos)

@@ -17,6 +17,7 @@
 #include "Children.h"
 #include "RecordFiles.h"
 #include "testing/SimHostProcess.h"
+#include "BenchSupport.h"
 
 #include <windows.h>
 
@@ -230,11 +231,20 @@ private:
     CSimHostProcess* m_host;
 };
 
-// Each library's record file: the one its first program makes.
+// Each library's record file: the one its first program makes. Records of
+// the board's path left by an earlier host (Wine gives a new host the process
+// id of one that ended, and so its boards' paths) are deleted first: no
+// program has them open.
 bool FindRecords(CBench* bench, std::vector<Library>* libraries)
 {
     std::vector<std::wstring> before;
     std::string error;
+    if (!BoardRecordFiles(&before, &error)) {
+        fprintf(stderr, "krx_settle_bench: %s\n", error.c_str());
+        return false;
+    }
+    for (const std::wstring& file : before)
+        DeleteFileW(file.c_str());
     if (!BoardRecordFiles(&before, &error)) {
         fprintf(stderr, "krx_settle_bench: %s\n", error.c_str());
         return false;
@@ -330,11 +340,9 @@ int main(int argc, char** argv)
     GetModuleFileNameA(NULL, self, sizeof(self));
 
     std::string folder;
-    std::string profile =
-        WriteTempProfile("krx-settle-bench-", "board board0 version=0A0201 letters=UH i2c=0x10\n", &folder);
     CSimHostProcess host;
     std::string error;
-    if (profile.empty() || !host.Start(profile, "krx-settle-bench-" + std::to_string(GetCurrentProcessId()), &error)) {
+    if (!StartBenchHost("krx-settle-bench", &host, &folder, &error)) {
         fprintf(stderr, "krx_settle_bench: cannot start the device host: %s\n", error.c_str());
         return 1;
     }

@@ -16,21 +16,12 @@ if [ $# -eq 0 ]; then
     added="$(git -C "$here" log --diff-filter=A --format=%H -- library/ProveInStep.cpp | tail -n 1)"
     set -- "$added^"
 fi
-winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+. "$here/benchmarks/common/earlier_libraries.sh"
 EARLIER=""
 for commit in "$@"; do
-    short="$(git -C "$here" rev-parse --short "$commit")"
-    OLD="$BUILD/benchmarks/settle/$short"
-    if [ ! -f "$OLD/build/sim/KRCTL_API.dll" ]; then
-        rm -rf "$OLD"
-        mkdir -p "$OLD/src"
-        git -C "$here" archive "$short" | tar -x -C "$OLD/src"
-        cmake -S "$OLD/src" -B "$OLD/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$OLD/src/cmake/toolchain-mingw64.cmake" \
-            -DCMAKE_BUILD_TYPE=Release >/dev/null
-        ninja -C "$OLD/build" KRCTL_API_sim >/dev/null
-    fi
-    echo "library of $short: $(git -C "$here" log -1 --format=%s "$short" | cut -c1-100)"
-    EARLIER="$EARLIER $(winpath "$OLD/build/sim/KRCTL_API.dll")"
+    OLD="$(earlier_library_folder "$here" "$BUILD" settle "$commit" KRCTL_API_sim)"
+    echo "library of $(git -C "$here" rev-parse --short "$commit"): $(git -C "$here" log -1 --format=%s "$commit" | cut -c1-100)"
+    EARLIER="$EARLIER $(winpath "$OLD/sim/KRCTL_API.dll")"
 done
 ninja -C "$BUILD" krx_settle_bench KRCTL_API_sim >/dev/null
 # The paths hold no spaces: the build folder's are Z: paths of this checkout.

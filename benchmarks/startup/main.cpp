@@ -15,6 +15,7 @@
 #include "KRX05API.h"
 #include "testing/Launch.h"
 #include "testing/SimHostProcess.h"
+#include "BenchSupport.h"
 
 #include <windows.h>
 
@@ -25,20 +26,6 @@
 #include <vector>
 
 namespace {
-
-typedef void* (*InitFn)(void);
-typedef void (*EndFn)(void);
-typedef unsigned int (*OpenExFn)(int, int, int);
-typedef unsigned int (*CloseFn)(int);
-typedef unsigned int (*I2CBlockReadFn)(unsigned int, unsigned int, unsigned int, unsigned char*, unsigned int);
-
-double Now()
-{
-    LARGE_INTEGER count, frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return (double)count.QuadPart / (double)frequency.QuadPart;
-}
 
 // The fresh process: loads the library and runs to its first reply; prints
 // "load init open first" in microseconds (the last three 0 for a DLL that is
@@ -53,33 +40,33 @@ int RunOnce(std::wstring library)
         }
         library.erase(0, plus + 1);
     }
-    const double start = Now();
+    const double start = BenchSeconds();
     HMODULE module = LoadLibraryW(library.c_str());
-    const double loaded = Now();
+    const double loaded = BenchSeconds();
     if (module == NULL) {
         printf("error LoadLibrary %lu\n", GetLastError());
         return 1;
     }
-    InitFn init = (InitFn)(void*)GetProcAddress(module, "KRX05API_Init");
+    KrxInitFn init = (KrxInitFn)(void*)GetProcAddress(module, "KRX05API_Init");
     if (init == NULL) {
         printf("%.0f 0 0 0\n", (loaded - start) * 1e6);
         return 0;
     }
-    EndFn end = (EndFn)(void*)GetProcAddress(module, "KRX05API_End");
-    OpenExFn openEx = (OpenExFn)(void*)GetProcAddress(module, "KRX05API_OpenEx");
-    CloseFn close = (CloseFn)(void*)GetProcAddress(module, "KRX05API_Close");
-    I2CBlockReadFn read = (I2CBlockReadFn)(void*)GetProcAddress(module, "KRX05API_I2CBlockRead");
+    KrxEndFn end = (KrxEndFn)(void*)GetProcAddress(module, "KRX05API_End");
+    KrxOpenExFn openEx = (KrxOpenExFn)(void*)GetProcAddress(module, "KRX05API_OpenEx");
+    KrxCloseFn close = (KrxCloseFn)(void*)GetProcAddress(module, "KRX05API_Close");
+    KrxI2CBlockReadFn read = (KrxI2CBlockReadFn)(void*)GetProcAddress(module, "KRX05API_I2CBlockRead");
     if (end == NULL || openEx == NULL || close == NULL || read == NULL) {
         printf("error exports\n");
         return 1;
     }
     init();
-    const double initDone = Now();
+    const double initDone = BenchSeconds();
     unsigned int status = openEx(2, 0, 0);
-    const double opened = Now();
+    const double opened = BenchSeconds();
     unsigned char value = 0;
     unsigned int readStatus = status == 1 ? read(0x10, 0x00, 1, &value, 0) : status;
-    const double replied = Now();
+    const double replied = BenchSeconds();
     close(2);
     end();
     // The window manager's module: the shell brings it, and Wine's costs most
@@ -123,7 +110,7 @@ bool RunChild(const std::string& self, Figures* figures)
     options.error = writeEnd;
     PROCESS_INFORMATION info = {};
     std::string error;
-    const double started = Now();
+    const double started = BenchSeconds();
     bool launched = LaunchProgram("\"" + self + "\" --once \"" + figures->library + "\"", options, &info, &error);
     CloseHandle(writeEnd);
     if (!launched) {
@@ -138,7 +125,7 @@ bool RunChild(const std::string& self, Figures* figures)
         output.append(buffer, got);
     CloseHandle(readEnd);
     WaitForSingleObject(info.hProcess, INFINITE);
-    const double ended = Now();
+    const double ended = BenchSeconds();
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
     double load = 0, init = 0, open = 0, first = 0;
@@ -193,11 +180,9 @@ int main(int argc, char** argv)
     GetModuleFileNameA(NULL, self, sizeof(self));
 
     std::string folder;
-    std::string profile =
-        WriteTempProfile("krx-startup-bench-", "board board0 version=0A0201 letters=UH i2c=0x10\n", &folder);
     CSimHostProcess host;
     std::string error;
-    if (profile.empty() || !host.Start(profile, "krx-startup-bench-" + std::to_string(GetCurrentProcessId()), &error)) {
+    if (!StartBenchHost("krx-startup-bench", &host, &folder, &error)) {
         fprintf(stderr, "krx_startup_bench: cannot start the device host: %s\n", error.c_str());
         return 1;
     }

@@ -15,23 +15,14 @@ if [ $# -eq 0 ]; then
     added="$(git -C "$here" log --diff-filter=A --format=%H -- library/ExchangeRecord.cpp | tail -n 1)"
     set -- "$added^"
 fi
-winpath() { printf 'Z:%s' "$1" | tr '/' '\\'; }
+. "$here/benchmarks/common/earlier_libraries.sh"
 CURRENT=""
 LEGACY=""
 for commit in "$@"; do
-    short="$(git -C "$here" rev-parse --short "$commit")"
-    OLD="$BUILD/benchmarks/startup/$short"
-    if [ ! -f "$OLD/build/sim/KRCTL_API.dll" ] || [ ! -f "$OLD/build/sim/KRX05API.dll" ]; then
-        rm -rf "$OLD"
-        mkdir -p "$OLD/src"
-        git -C "$here" archive "$short" | tar -x -C "$OLD/src"
-        cmake -S "$OLD/src" -B "$OLD/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$OLD/src/cmake/toolchain-mingw64.cmake" \
-            -DCMAKE_BUILD_TYPE=Release >/dev/null
-        ninja -C "$OLD/build" KRCTL_API_sim KRX05API_sim >/dev/null
-    fi
-    echo "libraries of $short: $(git -C "$here" log -1 --format=%s "$short" | cut -c1-100)"
-    CURRENT="$CURRENT $(winpath "$OLD/build/sim/KRCTL_API.dll")"
-    LEGACY="$LEGACY $(winpath "$OLD/build/sim/KRX05API.dll")"
+    OLD="$(earlier_library_folder "$here" "$BUILD" startup "$commit" KRCTL_API_sim KRX05API_sim)"
+    echo "libraries of $(git -C "$here" rev-parse --short "$commit"): $(git -C "$here" log -1 --format=%s "$commit" | cut -c1-100)"
+    CURRENT="$CURRENT $(winpath "$OLD/sim/KRCTL_API.dll")"
+    LEGACY="$LEGACY $(winpath "$OLD/sim/KRX05API.dll")"
 done
 ninja -C "$BUILD" krx_startup_bench >/dev/null
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
