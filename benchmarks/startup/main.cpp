@@ -16,6 +16,7 @@
 #include "testing/Launch.h"
 #include "testing/SimHostProcess.h"
 #include "BenchSupport.h"
+#include "Children.h"
 
 #include <windows.h>
 
@@ -100,34 +101,12 @@ struct Figures {
 // run failed.
 bool RunChild(const std::string& self, Figures* figures)
 {
-    SECURITY_ATTRIBUTES inherit = { sizeof(inherit), NULL, TRUE };
-    HANDLE readEnd = NULL, writeEnd = NULL;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return false;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    LaunchOptions options;
-    options.output = writeEnd;
-    options.error = writeEnd;
-    PROCESS_INFORMATION info = {};
-    std::string error;
-    const double started = BenchSeconds();
-    bool launched = LaunchProgram("\"" + self + "\" --once \"" + figures->library + "\"", options, &info, &error);
-    CloseHandle(writeEnd);
-    if (!launched) {
-        CloseHandle(readEnd);
-        fprintf(stderr, "krx_startup_bench: %s\n", error.c_str());
+    std::string output;
+    double ms = 0;
+    if (!RunToEnd("\"" + self + "\" --once \"" + figures->library + "\"", &output, &ms)) {
+        fprintf(stderr, "krx_startup_bench: %s\n", output.c_str());
         return false;
     }
-    std::string output;
-    char buffer[256];
-    DWORD got = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &got, NULL) && got > 0)
-        output.append(buffer, got);
-    CloseHandle(readEnd);
-    WaitForSingleObject(info.hProcess, INFINITE);
-    const double ended = BenchSeconds();
-    CloseHandle(info.hThread);
-    CloseHandle(info.hProcess);
     double load = 0, init = 0, open = 0, first = 0;
     if (sscanf(output.c_str(), "%lf %lf %lf %lf", &load, &init, &open, &first) != 4) {
         fprintf(stderr, "krx_startup_bench: %s: %s\n", figures->library.c_str(), output.c_str());
@@ -142,7 +121,7 @@ bool RunChild(const std::string& self, Figures* figures)
     figures->open.push_back(open / 1000);
     figures->first.push_back(first / 1000);
     figures->total.push_back((load + init + open + first) / 1000);
-    figures->process.push_back((ended - started) * 1000);
+    figures->process.push_back(ms);
     return true;
 }
 

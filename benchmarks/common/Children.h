@@ -1,6 +1,6 @@
-// Children.h - the benchmark's programs as the benchmark starts them: one run
-// to its end and its line read, one ended while the board keeps its reply,
-// and one kept open that reads when told.
+// Children.h - a benchmark's programs as the benchmark starts them: one run
+// to its end and what it printed read, one ended while the board keeps its
+// reply, and one kept open that reads when told.
 #pragma once
 
 #include <windows.h>
