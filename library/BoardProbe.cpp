@@ -1,4 +1,4 @@
-// BoardProbe.cpp - the probe's random lengths and how its replies are told
+// BoardProbe.cpp - the probe's random counts and how its replies are told
 // apart.
 #include "BoardProbe.h"
 #include "KrxProtocol.h"
@@ -14,26 +14,37 @@ static uint64_t Mix(uint64_t* state)
     return z ^ (z >> 31);
 }
 
-void KrxProbe::Draw(uint64_t seed)
+uint32_t KrxProbeCountMost(int32_t inMaxPacket)
+{
+    uint32_t most = inMaxPacket > 2 ? (uint32_t)inMaxPacket - 2 : 0;
+    if (most > KRX_PROBE_COUNT_MOST)
+        most = KRX_PROBE_COUNT_MOST;
+    return most > KRX_PROBE_COUNT_LEAST ? most : KRX_PROBE_COUNT_LEAST;
+}
+
+void KrxProbe::Draw(uint64_t seed, int32_t inMaxPacket)
 {
     uint64_t state = seed;
-    const uint32_t span = KRX_PROBE_LENGTH_MOST - KRX_PROBE_LENGTH_LEAST + 1;
+    const uint32_t span = KrxProbeCountMost(inMaxPacket) - KRX_PROBE_COUNT_LEAST + 1;
     for (uint32_t i = 0; i < KRX_PROBE_REQUESTS; ++i)
-        lengths[i] = (uint8_t)(KRX_PROBE_LENGTH_LEAST + Mix(&state) % span);
+        counts[i] = (uint16_t)(KRX_PROBE_COUNT_LEAST + Mix(&state) % span);
     matched = 0;
 }
 
 void KrxProbe::Request(uint32_t i, uint8_t request[KRX_PROBE_REQUEST_BYTES]) const
 {
-    request[0] = CMD_VERSION_INFO;
-    request[1] = lengths[i < KRX_PROBE_REQUESTS ? i : 0];
+    const uint16_t count = counts[i < KRX_PROBE_REQUESTS ? i : 0];
+    request[0] = CMD_FLASH_READ;
+    request[1] = DEV_FLASH;
     request[2] = request[3] = request[4] = 0;
+    request[5] = (uint8_t)(count >> 8);
+    request[6] = (uint8_t)count;
 }
 
 bool KrxProbe::Take(const uint8_t* data, uint32_t actual, bool whole)
 {
-    // Reply i of the set: status 0 and the data its request asked, whole.
-    auto answers = [&](uint32_t i) { return whole && actual == lengths[i] + 1u && data[0] == 0; };
+    // Reply i of the set: status 0 and the count its request asked, whole.
+    auto answers = [&](uint32_t i) { return whole && actual == counts[i] + 1u && data[0] == 0; };
     if (matched < KRX_PROBE_REQUESTS && answers(matched))
         ++matched;
     else

@@ -25,14 +25,14 @@ static HANDLE ExchangeMutex()
 // The record says nothing is owed: the board is in step, and the command
 // goes on. Otherwise a holder ended inside its command, or the record cannot
 // vouch for the board, and the board proves that it is in step first: with
-// the record's word on a long write's data still awaited, when it has one.
+// the record's word on the data it may still await.
 static unsigned int SettleOwedReplies(CExchangeRecord* record)
 {
     KrxRecordState state;
     KrxOwedState owed = record->Read(&state);
     if (owed == KrxOwedNothing)
         return KRXUSB20_RET_OK;
-    return KrxProveInStep(record, owed == KrxOwedSome ? &state : NULL);
+    return KrxProveInStep(record, owed, state);
 }
 
 CExchangeLock::CExchangeLock() : m_mutex(NULL), m_status(KRXUSB20_RET_OK)
@@ -112,14 +112,14 @@ static unsigned int RecordedExchange(TransferBuffer* request, TransferBuffer* re
     unsigned int status = KrxTransfer(request, response, request != NULL ? record : NULL);
     if (record == NULL)
         return status;
-    // A failed transfer leaves the board's state unknown (a reply not come
+    // A failed transfer leaves the replies owed unknown (a reply not come
     // within its time-out may yet come; a request may have gone out in
     // part); a reply unlike the one owed tells that the board is not in step
     // (a late reply of another command, or a reply split). The next holder
     // has the board prove it is in step rather than take its next reply as
-    // its own.
+    // its own, knowing what data the command may have left it awaiting.
     if (status != KRXUSB20_RET_OK)
-        record->MarkUnknown();
+        record->Doubt();
     else if (response != NULL)
         record->ReplyRead(response->data, response->actual);
     return status;

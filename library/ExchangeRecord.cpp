@@ -19,6 +19,7 @@ static const uint32_t kReadShift = 2;
 static const uint32_t kRequestSent = 0x10u;
 static const uint32_t kAwaitedSent = 0x20u;
 static const uint32_t kStatusLedShift = 6;
+static const uint32_t kDoubt = 0x100u;
 
 // The check of a slot's words: never 0, so a slot of zeros is never valid.
 static uint32_t Check(const volatile KrxRecordSlot& slot)
@@ -34,6 +35,13 @@ static KrxRecordSlot Encode(const KrxRecordState& state)
 {
     KrxRecordSlot slot;
     memset(&slot, 0, sizeof(slot));
+    if (state.doubt) {
+        // A doubt: nothing known of the replies, a bound on the data.
+        slot.state = kDoubt;
+        slot.awaits = state.awaitsAtMost < KRX_OWED_LENGTH_MAX ? state.awaitsAtMost : KRX_OWED_LENGTH_MAX;
+        slot.check = Check(slot);
+        return slot;
+    }
     uint32_t count = state.owed.count < KRX_OWED_REPLIES_MAX ? state.owed.count : KRX_OWED_REPLIES_MAX;
     if (count > 0) {
         slot.state = count | (state.read << kReadShift) | (state.requestSent ? kRequestSent : 0) |
@@ -53,6 +61,8 @@ static KrxRecordSlot Encode(const KrxRecordState& state)
 
 KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecordState* state)
 {
+    memset(state, 0, sizeof(*state));
+    state->awaitsAtMost = KRX_OWED_LENGTH_MAX;
     uint32_t current = data->current;
     if ((current & ~1u) != KRX_RECORD_SELECTOR)
         return KrxOwedUnknown;
@@ -67,10 +77,18 @@ KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecord
     copy.check = slot.check;
     if (copy.check != Check(copy))
         return KrxOwedUnknown;
-    memset(state, 0, sizeof(*state));
     uint32_t count = copy.state & kCountMask;
-    if (count == 0)
-        return copy.state == 0 ? KrxOwedNothing : KrxOwedUnknown;
+    if (copy.state == kDoubt && copy.awaits <= KRX_OWED_LENGTH_MAX) {
+        state->doubt = true;
+        state->awaitsAtMost = copy.awaits;
+        return KrxOwedUnknown;
+    }
+    if (count == 0) {
+        if (copy.state != 0)
+            return KrxOwedUnknown;
+        state->awaitsAtMost = 0;
+        return KrxOwedNothing;
+    }
     uint32_t read = (copy.state >> kReadShift) & 0x3u;
     if (count > KRX_OWED_REPLIES_MAX || read >= count || copy.awaits > KRX_OWED_LENGTH_MAX)
         return KrxOwedUnknown;
@@ -87,7 +105,22 @@ KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecord
     state->read = read;
     state->requestSent = (copy.state & kRequestSent) != 0;
     state->awaitedSent = (copy.state & kAwaitedSent) != 0;
+    state->awaitsAtMost = 0;
     return KrxOwedSome;
+}
+
+uint32_t KrxAwaitsAtMost(KrxOwedState owed, const KrxRecordState& state)
+{
+    switch (owed) {
+    case KrxOwedNothing: return 0;
+    case KrxOwedSome:
+        if (state.owed.awaits != 0)
+            return state.awaitedSent ? 0 : state.owed.awaits;
+        // A request that had not gone out whole may have gone in part: the
+        // board then awaits its rest, of a length the record does not keep.
+        return state.requestSent ? 0 : KRX_OWED_LENGTH_MAX;
+    default: return state.awaitsAtMost;
+    }
 }
 
 size_t KrxRecordStores(const volatile KrxExchangeRecordData* data, const KrxRecordState& next,
@@ -214,7 +247,7 @@ void CExchangeRecord::ReplyRead(const uint8_t* data, uint32_t actual)
     if (Read(&state) != KrxOwedSome)
         return;
     if (!KrxReplyInStep(state.owed.reply[state.read], data, actual)) {
-        MarkUnknown();
+        Doubt(KrxAwaitsAtMost(KrxOwedSome, state));
         return;
     }
     // A reply read proves that its request went out, whatever the holder
@@ -230,6 +263,22 @@ void CExchangeRecord::Clear()
     KrxRecordState nothing;
     memset(&nothing, 0, sizeof(nothing));
     Commit(nothing);
+}
+
+void CExchangeRecord::Doubt(uint32_t awaitsAtMost)
+{
+    KrxRecordState doubt;
+    memset(&doubt, 0, sizeof(doubt));
+    doubt.doubt = true;
+    doubt.awaitsAtMost = awaitsAtMost;
+    Commit(doubt);
+}
+
+void CExchangeRecord::Doubt()
+{
+    KrxRecordState state;
+    KrxOwedState owed = Read(&state);
+    Doubt(KrxAwaitsAtMost(owed, state));
 }
 
 void CExchangeRecord::MarkUnknown()

@@ -83,12 +83,21 @@ struct KrxRecordState {
     uint32_t read;     // replies read so far
     bool requestSent;  // the request has gone out whole
     bool awaitedSent;  // the awaited bytes have gone out whole
+    // The replies owed are unknown (owed count 0); awaitsAtMost says what is
+    // known of the data the board may await.
+    bool doubt;
+    // Where the record is unknown: the most data the board may still await
+    // (a long write's, or a request's that may have gone out in part). The
+    // largest long write's where the record cannot say even that.
+    uint32_t awaitsAtMost;
 };
 
 // One slot of the shared record: a whole state, and its check.
 struct KrxRecordSlot {
     // count in bits 0-1, read in bits 2-3, request sent bit 4, awaited sent
-    // bit 5, reply i led by its status bit 6+i.
+    // bit 5, reply i led by its status bit 6+i. Or the doubt bit 8 alone:
+    // the replies owed are unknown, and the board awaits at most awaits
+    // bytes of data.
     uint32_t state;
     uint32_t length[KRX_OWED_REPLIES_MAX];
     uint32_t least[KRX_OWED_REPLIES_MAX];
@@ -120,6 +129,12 @@ enum KrxOwedState {
     KrxOwedSome,     // replies of known lengths and bounds are owed
     KrxOwedUnknown,  // the record says nothing reliable: the board must prove it is in step
 };
+
+// The most data a board of this state may still await: none where nothing
+// is owed; a long write's until they have gone out whole; a request's of
+// any length while it may have gone out in part; as much as the state says
+// where it is unknown.
+uint32_t KrxAwaitsAtMost(KrxOwedState owed, const KrxRecordState& state);
 
 // One store of a change of the record: the word at index word of the shared
 // data gets value.
@@ -171,8 +186,15 @@ struct CExchangeRecord {
     void ReplyRead(const uint8_t* data, uint32_t actual);
     // The board owes nothing (it proved it is in step).
     void Clear();
-    // The board's state is unknown: the next holder has it prove it is in step.
+    // The board's state is unknown: the next holder has it prove it is in
+    // step, not knowing what data it may await either.
     void MarkUnknown();
+    // The replies the board owes are unknown, and it awaits at most
+    // awaitsAtMost bytes of data: the next holder has it prove it is in step.
+    void Doubt(uint32_t awaitsAtMost);
+    // The same, with what the record now says of the data the board may
+    // await (a command that failed, or got a reply out of step).
+    void Doubt();
 
     // This process's holder has the record in hand, or lets it go.
     void TakeHold();

@@ -1,18 +1,18 @@
 // ProveInStep.cpp - a board whose record cannot vouch that it is in step is
 // made to prove it: the probe is sent and everything the board sends before
-// the probe's replies is read away. A board that does not answer the probe
-// is taken as awaiting a long write's data, which it is sent as the erased
-// value until it answers.
+// the probe's replies is read away. Data a command left the board awaiting
+// are sent as the erased value: exactly those the record knows of; where it
+// cannot say, pieces while the board does not answer the probe, no more in
+// all than it may await.
 #include "LibraryState.h"
 #include "BoardProbe.h"
 
 #include <new>
 #include <string.h>
 
-// Pieces in which a proof reads the board, and sends it the data a long
-// write may still await; at most the largest long write's data in all.
+// Pieces in which a proof reads the board, and sends it the data it may
+// still await where the record cannot say how much.
 static const uint32_t kPiece = 0x100000;
-static const uint32_t kFillerMost = KRX_OWED_LENGTH_MAX;
 
 // Sends length bytes of the erased value: data a long write left the board
 // awaiting land where that write was storing; a board that awaited none
@@ -33,7 +33,7 @@ static unsigned int SendFiller(uint32_t length)
 // Draws a new probe and sends its requests.
 static unsigned int SendProbe(KrxProbe* probe)
 {
-    probe->Draw(KrxProbeSeed());
+    probe->Draw(KrxProbeSeed(), PipeTable.inMaxPacket);
     for (uint32_t i = 0; i < KRX_PROBE_REQUESTS; ++i) {
         uint8_t request[KRX_PROBE_REQUEST_BYTES];
         probe->Request(i, request);
@@ -50,24 +50,29 @@ static bool TimedOut(unsigned int status)
     return status == KrxWin32Status(ERROR_SEM_TIMEOUT);
 }
 
-unsigned int KrxProveInStep(CExchangeRecord* record, const KrxRecordState* known)
+unsigned int KrxProveInStep(CExchangeRecord* record, KrxOwedState owed, const KrxRecordState& state)
 {
-    // A holder ending from here on leaves the next one proving again.
-    record->MarkUnknown();
-    // Data the record knows the board may await go first, exactly: nothing
-    // of the probe lands in that write's area. (A header that never went
-    // out, or data that did, leave a board that refuses them as a command.)
-    if (known != NULL && known->owed.awaits != 0 && !known->awaitedSent) {
-        unsigned int status = SendFiller(known->owed.awaits);
+    // Data the record knows the board awaits (a long write ended before its
+    // data went out whole) go first, exactly: nothing of the probe lands in
+    // that write's area, and the board then awaits nothing. (A header that
+    // never went out leaves a board that refuses them as a command.)
+    const uint32_t known = owed == KrxOwedSome && !state.awaitedSent ? state.owed.awaits : 0;
+    // Where the record cannot say, what the board may await at most.
+    uint32_t fillerLeft = known != 0 ? 0 : KrxAwaitsAtMost(owed, state);
+    // A holder ending from here on leaves the next one proving again, with
+    // what is known of the data the board may await.
+    record->Doubt(known != 0 ? known : fillerLeft);
+    if (known != 0) {
+        unsigned int status = SendFiller(known);
         if (status != KRXUSB20_RET_OK)
             return status;
+        record->Doubt(0);
     }
     uint8_t* area = new (std::nothrow) uint8_t[kPiece];
     if (area == NULL)
         return KrxWin32Status(ERROR_NOT_ENOUGH_MEMORY);
     KrxProbe probe;
     unsigned int status = SendProbe(&probe);
-    uint32_t fillerLeft = kFillerMost;
     const ULONGLONG deadline = GetTickCount64() + KRX_PROVE_SECONDS * 1000ull;
     while (status == KRXUSB20_RET_OK) {
         if (GetTickCount64() >= deadline) {
@@ -84,18 +89,22 @@ unsigned int KrxProveInStep(CExchangeRecord* record, const KrxRecordState* known
             continue;
         }
         if (!TimedOut(status))
-            break;  // the board was detached: still unknown for the next holder
+            break;  // the board was detached: the doubt stays for the next holder
         status = KRXUSB20_RET_OK;
-        // Silent: the probe went as a long write's data, or the board is
-        // still busy with an earlier command. Data it awaits are completed,
-        // as much as the largest long write at most, and a new probe sent
-        // behind them; only that one's replies count from now on.
+        // Silent. Where the board may await data the record cannot count,
+        // the probe may have gone as those data: a piece of them is
+        // completed and a new probe sent behind it; only that one's replies
+        // count from now on. The record keeps what is left, so that the
+        // commands after one that gives up send no more in all. Otherwise
+        // the board is busy, or holds a reply back: the proof waits for it.
         if (fillerLeft > 0) {
             const uint32_t piece = fillerLeft < kPiece ? fillerLeft : kPiece;
-            fillerLeft -= piece;
             status = SendFiller(piece);
-            if (status == KRXUSB20_RET_OK)
-                status = SendProbe(&probe);
+            if (status != KRXUSB20_RET_OK)
+                break;
+            fillerLeft -= piece;
+            record->Doubt(fillerLeft);
+            status = SendProbe(&probe);
         }
     }
     delete[] area;

@@ -6,12 +6,15 @@
 #include "LibraryFixture.h"
 #include "LibraryState.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
-// A board that answers in order, as the boards do: a version request with
-// its status and the data asked (zeros); a register read with its status and
+// A board that answers in order, as the boards do (and can be made to hold
+// its replies back for a number of reads that end at their time-out, as a
+// board busy storing does): a flash read with its
+// status and the count asked (zeros); a register read with its status and
 // the bytes reg, reg + 1, ...; a write with status 0; a long read with its
 // data and a status packet; a long write's header with status 0, after which
 // it takes the next bytes as that write's data (the rest of the transfer that
@@ -20,11 +23,41 @@ namespace {
 struct ModelBoard {
     uint32_t awaiting = 0;  // data a long write still awaits
     Bytes stored;           // the data that write took
-    int versionRequests = 0;
+    int probeReads = 0;  // flash reads at address 0, as the library's probe makes them
+
+    std::function<void(size_t length)> onFiller;  // a write of the erased value, not awaited
+    int silentFor = 0;       // reads the board stays silent for, its replies held back
+    std::vector<Bytes> held;  // replies held back, in order
 
     void Attach(ScriptedDeviceIo& io)
     {
         io.onWrite = [this, &io](const uint8_t* data, size_t length) { Take(io, data, length); };
+        io.onSilentRead = [this, &io] {
+            if (silentFor > 0 && --silentFor == 0) {
+                for (const Bytes& reply : held)
+                    io.QueueRead(reply);
+                held.clear();
+            }
+        };
+    }
+
+    // From now on the board stays silent for reads reads, its replies (those
+    // already on their way too) held back until then.
+    void HoldBack(ScriptedDeviceIo& io, int reads)
+    {
+        std::lock_guard<std::recursive_mutex> guard(io.lock);
+        for (const ScriptedReply& reply : io.reads)
+            held.push_back(reply.bytes);
+        io.reads.clear();
+        silentFor = reads;
+    }
+
+    void Reply(ScriptedDeviceIo& io, const Bytes& reply)
+    {
+        if (silentFor > 0)
+            held.push_back(reply);
+        else
+            io.QueueRead(reply);
     }
 
     void Take(ScriptedDeviceIo& io, const uint8_t* data, size_t length)
@@ -34,35 +67,38 @@ struct ModelBoard {
             stored.insert(stored.end(), data, data + take);
             awaiting -= (uint32_t)take;
             if (awaiting == 0)
-                io.QueueRead(HexBytes("00"));
+                Reply(io, HexBytes("00"));
             return;
         }
         if (length == 0)
             return;
+        if (data[0] == 0xFF && onFiller)
+            onFiller(length);
         const uint8_t opcode = data[0];
         const uint32_t length24 = length >= 8 ? (uint32_t)data[5] << 16 | (uint32_t)data[6] << 8 | data[7] : 0;
-        if (opcode == CMD_VERSION_INFO && length >= 2) {
-            ++versionRequests;
-            io.QueueRead(Bytes(1 + data[1], 0));
+        if (opcode == CMD_FLASH_READ && length == 7) {
+            const uint32_t address = (uint32_t)data[2] << 16 | (uint32_t)data[3] << 8 | data[4];
+            probeReads += address == 0 ? 1 : 0;
+            Reply(io, Bytes(1 + ((uint32_t)data[5] << 8 | data[6]), 0));
         } else if (opcode == CMD_I2C_READ && length == 4) {
             Bytes reply(1, 0);
             for (uint8_t i = 0; i < data[3]; ++i)
                 reply.push_back((uint8_t)(data[2] + i));
-            io.QueueRead(reply);
+            Reply(io, reply);
         } else if (opcode == CMD_I2C_WRITE) {
-            io.QueueRead(HexBytes("00"));
+            Reply(io, HexBytes("00"));
         } else if (length == 8 && (opcode == CMD_FLASH_READ || opcode == CMD_BOOTMEM_READ)) {
             Bytes area(length24);
             for (uint32_t i = 0; i < length24; ++i)
                 area[i] = (uint8_t)i;
-            io.QueueRead(area);
-            io.QueueRead(HexBytes("00"));
+            Reply(io, area);
+            Reply(io, HexBytes("00"));
         } else if (length == 8 && (opcode == CMD_FLASH_WRITE || opcode == CMD_BOOTMEM_WRITE)) {
-            io.QueueRead(HexBytes("00"));
+            Reply(io, HexBytes("00"));
             awaiting = length24;
             stored.clear();
         } else {
-            io.QueueRead(HexBytes("01"));
+            Reply(io, HexBytes("01"));
         }
     }
 };
@@ -172,25 +208,25 @@ public:
         EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x60, sizeof(buf), buf, 0));
         EXPECT_EQ("60 61 62", HexText(buf, sizeof(buf)));
         EXPECT_TRUE(io.reads.empty()) << io.reads.size() << " replies left behind";
-        const int probes = board.versionRequests;
+        const int probes = board.probeReads;
         EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockRead(0x10, 0x70, 1, buf, 0));
         EXPECT_EQ(0x70, buf[0]);
-        EXPECT_EQ(probes, board.versionRequests) << "a board in step was probed";
+        EXPECT_EQ(probes, board.probeReads) << "a board in step was probed";
     }
 
     // No bytes of a command the library sent after the long write's header
     // went as that write's data: only the erased value and the probe's
-    // version requests (opcode F0, a length, three zeros).
+    // flash reads (03 E7, the address 0, a count).
     void ExpectNothingStoredFromACommand()
     {
         EXPECT_EQ(0u, board.awaiting) << "the board still awaits data";
         for (size_t i = 0; i < board.stored.size(); ++i) {
             if (board.stored[i] == 0xFF)
                 continue;
-            ASSERT_TRUE(board.stored[i] == CMD_VERSION_INFO && i + 5 <= board.stored.size() &&
-                        board.stored[i + 2] == 0 && board.stored[i + 3] == 0 && board.stored[i + 4] == 0)
+            ASSERT_TRUE(i + 7 <= board.stored.size() &&
+                        HexText(&board.stored[i], 5) == "03 E7 00 00 00")
                 << "byte " << i << " of the write's data is " << (int)board.stored[i];
-            i += 4;
+            i += 6;
         }
     }
 };
@@ -203,7 +239,7 @@ TEST_F(AbandonedExchangeTest, ABoardInStepIsNeverProbed)
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_I2CBlockWrite(0x10, 0x20, 4, data, 0));
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemRead(1, 0, 16, buf));
     EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_KRBSPIBootMemUpdate(1, 0x1000, 4, data));
-    EXPECT_EQ(0, board.versionRequests);
+    EXPECT_EQ(0, board.probeReads);
     EXPECT_TRUE(io.reads.empty());
 }
 
@@ -212,6 +248,9 @@ TEST_F(AbandonedExchangeTest, ABoardInStepIsNeverProbed)
 struct Cause {
     const char* name;
     std::function<void(AbandonedExchangeTest*)> make;
+    // The record cannot say what data the board may await (a board awaiting
+    // a long write's data is then possible).
+    bool unknown;
 };
 
 TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
@@ -227,30 +266,35 @@ TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
         (void)t;
     };
     const std::vector<Cause> causes = {
-        { "a register read ended", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadRegister, 0); } },
-        { "a long read ended before its data", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 0); } },
+        { "a register read ended", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadRegister, 0); }, false },
+        { "a long read ended before its data", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 0); },
+          false },
         { "a long read ended before its status",
-          [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 1); } },
+          [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 1); }, false },
         { "the record deleted",
           [&](AbandonedExchangeTest* t) {
               t->EndInsideRead(ReadRegister, 0);
               betweenPrograms(t, [&] { return DeleteFileW(file.c_str()) != FALSE; });
-          } },
+          },
+          true },
         { "the record emptied",
           [&](AbandonedExchangeTest* t) {
               t->EndInsideRead(ReadRegister, 0);
               betweenPrograms(t, [&] { return Overwrite(file, Bytes(), TRUNCATE_EXISTING); });
-          } },
+          },
+          true },
         { "the record damaged",
           [&](AbandonedExchangeTest* t) {
               t->EndInsideRead(ReadRegister, 0);
               betweenPrograms(t, [&] { return Overwrite(file, HexBytes("13 37 C0 DE 01 00 00 00")); });
-          } },
+          },
+          true },
         { "the record torn: a slot's check wrong",
           [&](AbandonedExchangeTest* t) {
               t->EndInsideRead(ReadRegister, 0);
               betweenPrograms(t, [&] { return Overwrite(file, HexBytes("4A 58 52 33 00 00 00 00 01 00 00 00")); });
-          } },
+          },
+          true },
         { "a holder the record cannot vouch for",
           [](AbandonedExchangeTest* t) {
               // It ended inside its read; the shared record says the board
@@ -258,7 +302,8 @@ TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
               t->EndInsideRead(ReadRegister, 0);
               g_pUsbDevice->m_exchangeRecord.Clear();
               g_pUsbDevice->m_exchangeRecord.LetGo();
-          } },
+          },
+          true },
         { "a reply short",
           [](AbandonedExchangeTest* t) {
               // A read of three bytes takes a one-byte reply (another
@@ -267,34 +312,37 @@ TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
               uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
               EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_BAD_LENGTH, KRX05API_I2CBlockRead(0x10, 0x20, 3, buf, 0));
               EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
-          } },
+          },
+          false },
         { "a reply late",
           [](AbandonedExchangeTest* t) {
               // The read ends at the driver's time-out; its reply comes later.
               t->io.QueueReadError(ERROR_SEM_TIMEOUT);
               uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
               EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_SEM_TIMEOUT, KRX05API_I2CBlockRead(0x10, 0x20, 3, buf, 0));
-          } },
+          },
+          false },
     };
     struct BoardState {
         const char* name;
         std::function<void(AbandonedExchangeTest*)> make;
         bool needsTimeOut;  // only a build whose reads end at a time-out can tell it
+        bool awaitsData;    // possible only where the record cannot say
     };
     const std::vector<BoardState> states = {
-        { "quiet", [](AbandonedExchangeTest*) {}, false },
+        { "quiet", [](AbandonedExchangeTest*) {}, false, false },
         { "awaiting a long write's data",
           [](AbandonedExchangeTest* t) {
               t->board.awaiting = 64;
               t->board.stored.clear();
           },
-          true },
+          true, true },
         { "with a reply still to send",
           [](AbandonedExchangeTest* t) {
               std::lock_guard<std::recursive_mutex> guard(t->io.lock);
               t->io.reads.push_front({ Bytes(), ERROR_SEM_TIMEOUT });
           },
-          true },
+          true, false },
     };
     for (const Cause& cause : causes) {
         for (const BoardState& state : states) {
@@ -302,6 +350,8 @@ TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
             if (state.needsTimeOut)
                 continue;
 #endif
+            if (state.awaitsData && !cause.unknown)
+                continue;
             SCOPED_TRACE(std::string(cause.name) + ", board " + state.name);
             cause.make(this);
             state.make(this);
@@ -380,6 +430,99 @@ TEST_F(AbandonedExchangeTest, ALongWriteEndedBeforeItsDataIsCompletedWithTheEras
     }
 }
 
+#ifndef KRX_LEGACY_DRIVER
+// The bytes of the erased value sent since the write numbered first: writes
+// of 0xFF alone.
+static size_t ErasedValueSent(const ScriptedDeviceIo& io, size_t first)
+{
+    size_t total = 0;
+    const std::vector<Bytes> writes = io.Writes();
+    for (size_t i = first; i < writes.size(); ++i) {
+        const Bytes& write = writes[i];
+        if (write.size() > 4 && std::all_of(write.begin() + 4, write.end(), [](uint8_t b) { return b == 0xFF; }))
+            total += write.size() - 4;
+    }
+    return total;
+}
+
+TEST_F(AbandonedExchangeTest, TheErasedValueGoesOnlyWhereTheRecordCannotSayAndNoMoreThanItMayAwait)
+{
+    // A silent board gets no filler where the record knows what it awaits:
+    // it is busy, or holds a reply, and the proof waits for it. Where the
+    // record cannot say, a piece of 1 MiB goes for each read of the proof
+    // that ends at its time-out, as much in all as the board may await.
+    struct Case {
+        const char* name;
+        std::function<void(AbandonedExchangeTest*)> make;
+        int silentReads;  // reads that end at their time-out before the board answers
+        size_t erased;    // bytes of the erased value sent
+        const char* stored;  // what the write's area holds after (nullptr: no write)
+    };
+    const char* written = "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F";
+    const Case cases[] = {
+        { "a long write's data out whole, the board still storing them",
+          [](AbandonedExchangeTest* t) { t->EndInsideRead(WriteBootMemory, 1); }, 3, 0, written },
+        { "a register read ended, its reply held back",
+          [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadRegister, 0); }, 3, 0, nullptr },
+        { "a reply late, and the board busy",
+          [](AbandonedExchangeTest* t) {
+              t->io.QueueReadError(ERROR_SEM_TIMEOUT);
+              uint8_t buf[3];
+              EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_SEM_TIMEOUT, KRX05API_I2CBlockRead(0x10, 0x20, 3, buf, 0));
+          },
+          3, 0, nullptr },
+        { "a long write ended before its data: exactly its data",
+          [](AbandonedExchangeTest* t) { t->EndInsideRead(WriteBootMemory, 0); }, 3, 16, nullptr },
+        { "the record unknown, the board busy",
+          [](AbandonedExchangeTest*) { g_pUsbDevice->m_exchangeRecord.MarkUnknown(); }, 3, 2 * 0x100000, nullptr },
+        { "a doubt with 2.5 MiB left of its filler, the board busy",
+          [](AbandonedExchangeTest*) { g_pUsbDevice->m_exchangeRecord.Doubt(0x280000); }, 5, 0x280000, nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(this);
+        board.HoldBack(io, c.silentReads);
+        const size_t writes = io.Writes().size();
+        ExpectOwnReplyThenInStep();
+        EXPECT_EQ(c.erased, ErasedValueSent(io, writes));
+        if (c.stored != nullptr) {
+            EXPECT_EQ(c.stored, HexText(board.stored.data(), board.stored.size()));
+        }
+        EXPECT_EQ(0u, board.awaiting);
+        EXPECT_EQ(0, board.silentFor);
+        io.reads.clear();
+        BoardInStep();
+    }
+}
+
+TEST_F(AbandonedExchangeTest, AProofThatGivesUpLeavesTheNextNoMoreFillerThanTheDoubtHasLeft)
+{
+    // The record cannot say; the board stays silent, and is detached after
+    // two pieces of the erased value went: the command fails, and the
+    // record keeps that at most 14 MiB may still be awaited.
+    g_pUsbDevice->m_exchangeRecord.MarkUnknown();
+    board.HoldBack(io, 1000);
+    int pieces = 0;
+    board.onFiller = [&](size_t length) {
+        if (length == 0x100000 && ++pieces == 2)
+            io.writeError = ERROR_DEVICE_NOT_CONNECTED;
+    };
+    uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_DEVICE_NOT_CONNECTED, KRX05API_I2CBlockRead(0x10, 0x60, 3, buf, 0));
+    EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
+    KrxRecordState state;
+    EXPECT_EQ(KrxOwedUnknown, g_pUsbDevice->m_exchangeRecord.Read(&state));
+    EXPECT_EQ(14u * 0x100000, state.awaitsAtMost);
+    // Attached again, the board answers: the next command is in step.
+    io.writeError = 0;
+    board.onFiller = nullptr;
+    board.silentFor = 0;
+    board.held.clear();
+    io.reads.clear();
+    ExpectOwnReplyThenInStep();
+}
+#endif
+
 TEST_F(AbandonedExchangeTest, AProofThatFailsFailsTheCommandAndTheNextProvesAgain)
 {
     EndInsideRead(ReadRegister, 0);
@@ -437,9 +580,9 @@ TEST_F(AbandonedExchangeTest, EveryProgramFindsTheSameRecordWhateverItsTemporary
         KRX05API_Init();
         ASSERT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
         EXPECT_EQ(before, RecordFile());
-        const int probes = board.versionRequests;
+        const int probes = board.probeReads;
         ExpectOwnReplyThenInStep();
-        EXPECT_LT(probes, board.versionRequests) << "the ended command went unnoticed";
+        EXPECT_LT(probes, board.probeReads) << "the ended command went unnoticed";
         SetEnvironmentVariableW(L"TMP", oldTmp);
         SetEnvironmentVariableW(L"TEMP", oldTemp);
         RemoveDirectoryW(folder);

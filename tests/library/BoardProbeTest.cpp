@@ -15,8 +15,8 @@ struct Reply {
 
 TEST(BoardProbe, ItsRepliesAreKnownByTheirLengthsInARow)
 {
-    // A probe that asked 20, 30, 40 and 50 data bytes: its replies are 21,
-    // 31, 41 and 51 bytes, each led by status 0.
+    // A probe that read 20, 30, 40 and 50 bytes: its replies are 21, 31, 41
+    // and 51 bytes, each led by status 0.
     struct Case {
         const char* name;
         std::vector<Reply> replies;
@@ -50,11 +50,11 @@ TEST(BoardProbe, ItsRepliesAreKnownByTheirLengthsInARow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         KrxProbe probe;
-        probe.Draw(1);
-        probe.lengths[0] = 20;
-        probe.lengths[1] = 30;
-        probe.lengths[2] = 40;
-        probe.lengths[3] = 50;
+        probe.Draw(1, 1024);
+        probe.counts[0] = 20;
+        probe.counts[1] = 30;
+        probe.counts[2] = 40;
+        probe.counts[3] = 50;
         int provenAt = -1;
         for (size_t i = 0; i < c.replies.size(); ++i) {
             Bytes data(c.replies[i].actual, 0);
@@ -66,26 +66,38 @@ TEST(BoardProbe, ItsRepliesAreKnownByTheirLengthsInARow)
     }
 }
 
-TEST(BoardProbe, ItsRequestsAskLengthsNoProgramAsksTheVersionFor)
+TEST(BoardProbe, ItsRequestsAreFlashReadsAtZeroWhoseRepliesEndInAShortPacket)
 {
-    // Version requests (F0, the data length, three zeros) of 16 to 255 data
-    // bytes: the library asks 4 or 8, the applications 10.
-    for (uint64_t seed = 0; seed < 200; ++seed) {
-        KrxProbe probe;
-        probe.Draw(seed * 0x9E3779B97F4A7C15ull);
-        for (uint32_t i = 0; i < 4; ++i) {
-            uint8_t request[5];
-            probe.Request(i, request);
-            EXPECT_EQ(0xF0, request[0]);
-            EXPECT_GE(request[1], 16);
-            EXPECT_EQ(0, request[2] | request[3] | request[4]);
+    // Flash reads (03 E7, address 00 00 00, a 16-bit count) of 16 bytes or
+    // more; each reply, the status and the count, shorter than one packet:
+    // below 1024 bytes at SuperSpeed, 512 at high speed, 64 at full speed.
+    struct Pipe {
+        int32_t inMaxPacket;
+        uint32_t mostCount;
+    } pipes[] = { { 1024, 1022 }, { 512, 510 }, { 64, 62 }, { 0, 16 } };
+    for (const Pipe& pipe : pipes) {
+        SCOPED_TRACE(pipe.inMaxPacket);
+        uint32_t least = 0xFFFF, most = 0;
+        for (uint64_t seed = 0; seed < 2000; ++seed) {
+            KrxProbe probe;
+            probe.Draw(seed * 0x9E3779B97F4A7C15ull, pipe.inMaxPacket);
+            for (uint32_t i = 0; i < 4; ++i) {
+                uint8_t request[7];
+                probe.Request(i, request);
+                EXPECT_EQ("03 E7 00 00 00", HexText(request, 5));
+                const uint32_t count = (uint32_t)request[5] << 8 | request[6];
+                least = count < least ? count : least;
+                most = count > most ? count : most;
+            }
         }
+        EXPECT_EQ(16u, least);
+        EXPECT_EQ(pipe.mostCount, most);
     }
-    // Two proofs draw their lengths apart.
+    // Two proofs draw their counts apart.
     KrxProbe first, second;
-    first.Draw(KrxProbeSeed());
-    second.Draw(KrxProbeSeed());
-    EXPECT_NE(HexText(first.lengths, 4), HexText(second.lengths, 4));
+    first.Draw(KrxProbeSeed(), 1024);
+    second.Draw(KrxProbeSeed(), 1024);
+    EXPECT_NE(HexText(reinterpret_cast<uint8_t*>(first.counts), 8), HexText(reinterpret_cast<uint8_t*>(second.counts), 8));
 }
 
 }  // namespace

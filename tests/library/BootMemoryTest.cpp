@@ -83,7 +83,9 @@ std::vector<WireCase> BootMemoryCases()
           // The first piece's short data leave the board's state unknown:
           // the second piece has the board prove it is in step first.
           { "01", "00", "probe", "02", "00" },
-          { "06 E7 00 00 00 80 00 00", "F0", "F0", "F0", "F0", "06 E7 80 00 00 70 00 01" }, { 0, 5, 5, 5, 5, 0 },
+          { "06 E7 00 00 00 80 00 00", "03 E7 00 00 00", "03 E7 00 00 00", "03 E7 00 00 00", "03 E7 00 00 00",
+            "06 E7 80 00 00 70 00 01" },
+          { 0, 7, 7, 7, 7, 0 },
           { 0x800000, 1024, 0x100000, 0x100000, 0x100000, 0x100000, 0x700001, 1024 }, 1, "EE" },
         { "FPGA image longer than the flash is not written in part", [](uint8_t*, const uint8_t* d) { return KRX05API_KRBFPGAUpdate(0x1000001, d); },
           {}, {}, {}, {}, 1, "" },

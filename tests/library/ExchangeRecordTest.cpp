@@ -31,6 +31,15 @@ KrxRecordState Owing(const KrxOwedReplies& owed, uint32_t read, bool requestSent
     return state;
 }
 
+// The replies owed unknown, the board awaiting at most awaits bytes of data.
+KrxRecordState Doubt(uint32_t awaits)
+{
+    KrxRecordState state = Nothing();
+    state.doubt = true;
+    state.awaitsAtMost = awaits;
+    return state;
+}
+
 const KrxOwedReplies kRegisterRead = { 1, { { 5, 5, true } }, 0 };
 const KrxOwedReplies kLongRead = { 2, { { 16, 16, false }, { 1024, 0, false } }, 0 };
 const KrxOwedReplies kLongWrite = { 2, { { 1, 1, true }, { 1, 1, true } }, 16 };
@@ -38,7 +47,7 @@ const KrxOwedReplies kLongWrite = { 2, { { 1, 1, true }, { 1, 1, true } }, 16 };
 std::string Describe(KrxOwedState kind, const KrxRecordState& state)
 {
     if (kind == KrxOwedUnknown)
-        return "unknown";
+        return "unknown, at most " + std::to_string(state.awaitsAtMost) + " bytes awaited";
     if (kind == KrxOwedNothing)
         return "nothing";
     std::ostringstream text;
@@ -87,10 +96,13 @@ TEST(ExchangeRecord, AHolderEndingAtAnyStoreLeavesTheStateBeforeOrAfterTheStep)
         { "long write's data sent", Owing(kLongWrite, 1, true, true) },
         { "long write answered", Nothing() },
         { "a register read after it", Owing(kRegisterRead, 0, false, false) },
+        { "a doubt: at most 16 bytes awaited", Doubt(16) },
+        { "a doubt: no data awaited", Doubt(0) },
+        { "cleared again", Nothing() },
     };
     KrxExchangeRecordData data;
     memset(&data, 0, sizeof(data));
-    ASSERT_EQ("unknown", Read(data));
+    ASSERT_EQ("unknown, at most 16777216 bytes awaited", Read(data));
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         const std::string before = Read(data);
@@ -105,10 +117,44 @@ TEST(ExchangeRecord, AHolderEndingAtAnyStoreLeavesTheStateBeforeOrAfterTheStep)
             Apply(&partial, stores[k]);
         }
         const std::string after = Read(partial);
-        EXPECT_EQ(Describe(step.next.owed.count == 0 ? KrxOwedNothing : KrxOwedSome, step.next), after);
-        EXPECT_NE("unknown", after);
+        const KrxOwedState kind =
+            step.next.doubt ? KrxOwedUnknown : step.next.owed.count == 0 ? KrxOwedNothing : KrxOwedSome;
+        EXPECT_EQ(Describe(kind, step.next), after);
         data = partial;
     }
+}
+
+TEST(ExchangeRecord, WhatTheBoardMayStillAwaitAtEachStep)
+{
+    // The data a board may await when its holder ended at a step: a long
+    // write's 16 bytes until they went out whole; the rest of a request that
+    // may have gone out in part (any length up to 16 MiB) until it went out
+    // whole; otherwise none.
+    struct Case {
+        const char* name;
+        KrxOwedState kind;
+        KrxRecordState state;
+        uint32_t awaitsAtMost;
+    } cases[] = {
+        { "nothing owed", KrxOwedNothing, Nothing(), 0 },
+        { "a register read about to go out", KrxOwedSome, Owing(kRegisterRead, 0, false, false), 0x1000000 },
+        { "a register read gone out", KrxOwedSome, Owing(kRegisterRead, 0, true, false), 0 },
+        { "a long read's data read", KrxOwedSome, Owing(kLongRead, 1, true, false), 0 },
+        { "a long write's header about to go out", KrxOwedSome, Owing(kLongWrite, 0, false, false), 16 },
+        { "a long write's header answered", KrxOwedSome, Owing(kLongWrite, 1, true, false), 16 },
+        { "a long write's data gone out", KrxOwedSome, Owing(kLongWrite, 1, true, true), 0 },
+        { "a doubt of 3 bytes", KrxOwedUnknown, Doubt(3), 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.awaitsAtMost, KrxAwaitsAtMost(c.kind, c.state));
+    }
+    // A record no holder wrote says nothing of the data either.
+    KrxExchangeRecordData data;
+    memset(&data, 0, sizeof(data));
+    KrxRecordState state = Nothing();
+    ASSERT_EQ(KrxOwedUnknown, KrxReadRecord(&data, &state));
+    EXPECT_EQ(0x1000000u, KrxAwaitsAtMost(KrxOwedUnknown, state));
 }
 
 TEST(ExchangeRecord, WordsNoHolderWroteAreUnknown)
@@ -119,7 +165,8 @@ TEST(ExchangeRecord, WordsNoHolderWroteAreUnknown)
     size_t n = KrxRecordStores(&data, Owing(kRegisterRead, 0, true, false), stores);
     for (size_t k = 0; k < n; ++k)
         Apply(&data, stores[k]);
-    ASSERT_NE("unknown", Read(data));
+    const std::string unknown = "unknown, at most 16777216 bytes awaited";
+    ASSERT_NE(unknown, Read(data));
     const uint32_t slot = data.current & 1;
     struct Case {
         const char* name;
@@ -139,7 +186,7 @@ TEST(ExchangeRecord, WordsNoHolderWroteAreUnknown)
         SCOPED_TRACE(c.name);
         KrxExchangeRecordData damaged = data;
         c.damage(&damaged, slot);
-        EXPECT_EQ("unknown", Read(damaged));
+        EXPECT_EQ(unknown, Read(damaged));
     }
 }
 

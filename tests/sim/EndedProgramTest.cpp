@@ -14,6 +14,11 @@
 
 namespace {
 
+// What the wire log shows of a piece of the erased value sent by a proof,
+// and of a proof's read that ran to its time-out.
+const std::string kPiece = "OUT ep=04 timeout=0 len=1048576";
+const std::string kSilent = "IN ep=84 asked=1048576 given=0 cancelled";
+
 const char* kBoard = "board board0 model=KRB-06(HDMI) version=0A020100 letters=UH flash=2M i2c=0x10\n";
 
 std::string ProbeCommand(const std::string& arguments)
@@ -104,6 +109,7 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
             // anything else happens; the host learns of it from the pipe.
             ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
 
+            EXPECT_OK(Command("log board0 clear"));
             std::string out;
             if (whileWaiting) {
                 std::thread program([&] { out = RunProbe(kNextProgram); });
@@ -116,6 +122,10 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
                 out = RunProbe(kNextProgram);
             }
             ExpectNextProgramInStep(out);
+            // The record knew what the board awaited (nothing, or a long
+            // write's data that had gone out whole): a board still busy with
+            // the ended command gets none of the erased value.
+            EXPECT_EQ(std::string::npos, Command("log board0").find(kPiece)) << Command("log board0");
 
             // A third program afterwards is wholly in step.
             ExpectThirdProgramInStep();
@@ -161,27 +171,24 @@ size_t Occurrences(const std::string& log, const std::string& text)
 TEST_F(EndedProgramTest, AReplyReleasedLateIsNeverAnotherCommands)
 {
     // The ended program's register read is answered late: once the next
-    // program's proof has found the board silent and sent it the erased
-    // value as a long write's data; once twenty of its reads ran to their
-    // time-out (some 20 seconds after it started, all the erased value sent);
-    // or only after the next program gave its command up. The reply, and
-    // everything the board answered behind it, is read away before the next
-    // command; none is taken as a command's own.
+    // program's proof has found the board silent; once twenty of its reads
+    // ran to their time-out (some 20 seconds after it started); or only
+    // after the next program gave its command up. The reply, and everything
+    // the board answered behind it, is read away before the next command;
+    // none is taken as a command's own. The record knew that the board
+    // awaited no data: none of the erased value goes to it.
     StartHost(kBoard);
     EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
     EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
-    const std::string kPiece = "OUT ep=04 timeout=0 len=1048576";
-    const std::string kSilent = "IN ep=84 asked=1048576 given=0 cancelled";
     struct Case {
         const char* name;
-        size_t pieces;  // released once the proof has sent this many pieces of the erased value
-        size_t silent;  // and this many of its reads ran to their time-out
+        size_t silent;  // released once this many of the proof's reads ran to their time-out
         bool gaveUp;    // released once the next program has ended
         // clang-format off
     } cases[] = {
-        { "after the first piece", 1, 1, false },
-        { "some 20 seconds after the next program started", 16, 20, false },
-        { "after the next program gave up", 16, 20, true },
+        { "after the first silent read", 1, false },
+        { "some 20 seconds after the next program started", 20, false },
+        { "after the next program gave up", 20, true },
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -196,14 +203,10 @@ TEST_F(EndedProgramTest, AReplyReleasedLateIsNeverAnotherCommands)
         const char* program = c.gaveUp ? "Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 Close 2" : kNextProgram;
         std::string out;
         std::thread next([&] { out = RunProbe(program); });
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                const std::string log = Command("log board0");
-                return Occurrences(log, kPiece) >= c.pieces && Occurrences(log, kSilent) >= c.silent;
-            },
-            kUiWaitMs));
+        EXPECT_TRUE(WaitUntil([&] { return Occurrences(Command("log board0"), kSilent) >= c.silent; }, kUiWaitMs));
         if (c.gaveUp)
             next.join();
+        EXPECT_EQ(0u, Occurrences(Command("log board0"), kPiece));
         EXPECT_OK(Command("release board0"));
         if (!c.gaveUp) {
             next.join();
@@ -290,14 +293,71 @@ TEST_F(EndedProgramTest, ALongWriteLeftAwaitingItsDataWithItsRecordDeletedStores
         ASSERT_EQ(0x5A, flash[i]) << "before the write's area, at " << i;
         ASSERT_EQ(0x5A, flash[0x2000 + i]) << "after the write's area, at " << i;
     }
-    // The write's area: the probe's four requests (F0, a length, three
-    // zeros), then the erased value.
-    for (size_t i = 0; i < 20; i += 5) {
-        EXPECT_EQ(0xF0, flash[0x1000 + i]) << i;
+    // The write's area: the probe's four requests (flash reads: 03 E7, the
+    // address 0, a count), then the erased value.
+    for (size_t i = 0; i < 28; i += 7) {
+        EXPECT_EQ(0x03, flash[0x1000 + i]) << i;
+        EXPECT_EQ(0xE7, flash[0x1000 + i + 1]) << i;
         EXPECT_EQ(0, flash[0x1000 + i + 2] | flash[0x1000 + i + 3] | flash[0x1000 + i + 4]) << i;
     }
-    for (size_t i = 20; i < 0x1000; ++i)
+    for (size_t i = 28; i < 0x1000; ++i)
         ASSERT_EQ(0xFF, flash[0x1000 + i]) << "in the write's area, at " << i;
+}
+
+TEST_F(EndedProgramTest, ABoardWhoseVersionRepliesFailProvesInStepAsAnyOther)
+{
+    // The record deleted between programs: the next program has the board
+    // prove that it is in step. The proof asks nothing of the board's
+    // version: a board that refuses, cuts short or holds back its version
+    // replies answers it at once.
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    ExpectThirdProgramInStep();  // the record exists
+    const std::wstring record = RecordFileOf(Command("list"));
+    const char* faults[] = { "fault board0 status 0xF0 0x01", "fault board0 short 0xF0 2", "hold board0 0xF0" };
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        ASSERT_TRUE(DeleteFileW(record.c_str()));
+        EXPECT_OK(Command(fault));
+        EXPECT_OK(Command("log board0 clear"));
+        ExpectNextProgramInStep(RunProbe(kNextProgram));
+        const std::string log = Command("log board0");
+        EXPECT_EQ(0u, Occurrences(log, kSilent)) << log;
+        EXPECT_EQ(0u, Occurrences(log, kPiece)) << log;
+        EXPECT_OK(Command("fault board0 clear"));
+        Command("release board0");
+        ExpectThirdProgramInStep();
+    }
+}
+
+TEST_F(EndedProgramTest, ADoubtGetsNoMoreOfTheErasedValueThanTheLargestLongWriteInAll)
+{
+    // The record deleted, and the board holds its replies back: it cannot
+    // say what the board awaits. The first program's proof sends a piece of
+    // the erased value for each silent second, 16 MiB at most, and gives up
+    // 30 seconds after its probe went out; the next program sends none, and
+    // is in step once the board answers.
+    StartHost(kBoard);
+    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    ExpectThirdProgramInStep();  // the record exists
+    ASSERT_TRUE(DeleteFileW(RecordFileOf(Command("list")).c_str()));
+    EXPECT_OK(Command("hold board0 0x03"));
+    EXPECT_OK(Command("log board0 clear"));
+    const std::string first = RunProbe("OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 Close 2");
+    EXPECT_NE(std::string::npos, first.find("I2CBlockRead(0x10, 0x60, 3, 0) = 0xE0000079")) << first;
+    EXPECT_EQ(16u, Occurrences(Command("log board0"), kPiece));
+
+    EXPECT_OK(Command("log board0 clear"));
+    std::string out;
+    std::thread next([&] { out = RunProbe(kNextProgram); });
+    EXPECT_TRUE(WaitUntil([&] { return Occurrences(Command("log board0"), kSilent) >= 2; }, kUiWaitMs));
+    EXPECT_OK(Command("release board0"));
+    next.join();
+    ExpectNextProgramInStep(out);
+    EXPECT_EQ(0u, Occurrences(Command("log board0"), kPiece));
+    ExpectThirdProgramInStep();
 }
 
 TEST_F(EndedProgramTest, AProgramThatCannotShareTheRecordDoesNotUseTheBoard)

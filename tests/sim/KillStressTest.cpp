@@ -37,10 +37,10 @@ uint8_t PatternByte(unsigned i)
 }
 
 // The longest wait of one checking command past which it counts as a hang:
-// the longest proof of a board an ended program left inside a command (a
-// long write ended between its header and its data: its probe unanswered for
-// a second, the erased value and a second probe), and room for a loaded
-// machine. A hang without the bound lasts until the board is detached.
+// the longest proof of a board an ended program left inside a command (one
+// whose record cannot say what data the board awaits: its probe unanswered
+// for a second, a piece of the erased value and a second probe), and room
+// for a loaded machine. A hang without the bound lasts until the board is detached.
 const long long kHangMs = 30000;
 
 // The commands an ended program runs, over and over: short and long reads and

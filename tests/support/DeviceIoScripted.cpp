@@ -30,6 +30,7 @@ void ScriptedDeviceIo::Reset()
     SetPipes({ BulkPipe(KRX_ENDPOINT_OUT, 1024, 0x400000), BulkPipe(KRX_ENDPOINT_IN, 1024, 0x400000) });
     reads.clear();
     onWrite = nullptr;
+    onSilentRead = nullptr;
     probeLengths.clear();
     writeAccepts.clear();
     writeError = 0;
@@ -75,6 +76,32 @@ void ScriptedDeviceIo::QueueReadError(DWORD error)
 {
     std::lock_guard<std::recursive_mutex> guard(lock);
     reads.push_back({ {}, error });
+}
+
+// The IN pipe's packet size in the pipe-information reply (0: none listed).
+static uint32_t InMaxPacket(const ScriptedDeviceIo& io)
+{
+    uint32_t count = 0;
+    memcpy(&count, io.pipeInfo.data() + PIPE_INFO_NUMPIPES_OFFSET, sizeof(count));
+    uint32_t size = 0;
+    for (uint32_t i = 0; i < count && i < PIPE_INFO_MAX_ENTRIES; ++i) {
+        PipeInfoEntry entry;
+        memcpy(&entry, io.pipeInfo.data() + PIPE_INFO_HEADER_SIZE + i * PIPE_INFO_ENTRY_SIZE, sizeof(entry));
+        if (entry.endpointAddress == KRX_ENDPOINT_IN)
+            size = entry.maximumPacketSize;
+    }
+    return size;
+}
+
+// The library's probe: a flash read at address 0 of 16 bytes or more whose
+// reply ends in a short packet (a test's own reads there ask more, or fewer).
+static bool IsProbeRequest(const ScriptedDeviceIo& io, const uint8_t* data, DWORD length)
+{
+    if (length != 7 || data[0] != CMD_FLASH_READ || data[1] != DEV_FLASH || data[2] != 0 || data[3] != 0 ||
+        data[4] != 0)
+        return false;
+    const uint32_t count = (uint32_t)data[5] << 8 | data[6];
+    return count >= 16 && count + 2 <= InMaxPacket(io);
 }
 
 // A scripted reply that stands for the answer to the next probe request.
@@ -213,8 +240,8 @@ static DWORD Perform(DWORD code, const uint8_t* in, DWORD inSize, uint8_t* out, 
         }
         *count = total;
         const uint8_t* data = inSize > 4 ? in + 4 : out;
-        if (total == 5 && data[0] == CMD_VERSION_INFO && data[1] >= 16)
-            io.probeLengths.push_back(data[1]);
+        if (IsProbeRequest(io, data, total))
+            io.probeLengths.push_back((uint16_t)(data[5] << 8 | data[6]));
         if (io.onWrite)
             io.onWrite(data, total);
         return 0;
@@ -225,6 +252,8 @@ static DWORD Perform(DWORD code, const uint8_t* in, DWORD inSize, uint8_t* out, 
         // at it.
         if (io.reads.empty() && !io.onWrite && !io.probeLengths.empty())
             io.reads.push_back({ {}, kProbeReply });
+        if (io.reads.empty() && inSize >= 2 && in[1] != 0 && io.onSilentRead)
+            io.onSilentRead();
         if (io.reads.empty() && inSize >= 2 && in[1] != 0)
             return ERROR_SEM_TIMEOUT;
         if (io.reads.empty()) {

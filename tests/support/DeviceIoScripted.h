@@ -39,8 +39,9 @@ public:
     void QueueRead(const std::vector<uint8_t>& bytes);
     void QueueReadError(DWORD error);
     // The board answers the library's probe here: each of the next count
-    // reads delivers the reply to the next probe request written (a version
-    // request of 16 data bytes or more: its status 0 and that many zeros).
+    // reads delivers the reply to the next probe request written (a flash
+    // read at address 0 of 16 bytes or more, its reply shorter than a
+    // packet: its status 0 and that many zeros).
     void QueueProbeReplies(int count);
     // The next bulk writes accept only this many bytes (one entry per write).
     void QueueWriteAccept(DWORD bytes);
@@ -62,7 +63,11 @@ public:
     // Called with the bytes of each bulk write that is accepted, the lock
     // held: a model of a board queues its replies here.
     std::function<void(const uint8_t* data, size_t length)> onWrite;
-    std::deque<uint8_t> probeLengths;  // data lengths of the probe requests not yet answered
+    // Called, the lock held, when a read with a time-out finds nothing to
+    // deliver, before it ends at the time-out: a model of a board that holds
+    // its replies back queues them here once it answers.
+    std::function<void()> onSilentRead;
+    std::deque<uint16_t> probeLengths;  // counts of the probe requests not yet answered
     std::deque<DWORD> writeAccepts;    // when empty a write accepts everything
     DWORD writeError;                  // non-zero: every bulk write fails with it
     bool pending;                      // every request completes later (ERROR_IO_PENDING)
