@@ -9,7 +9,10 @@
 # boards' memory files are kept beside it). --board NAME detaches every other
 # board of the profile, so the program opens that one without asking. The
 # program runs in a folder of its own (a copy of control/samples for KRDCtl),
-# where it writes its INI file; ARGUMENTS go to it (-debug, say).
+# where it writes its INI file; ARGUMENTS go to it (-debug, say). While it
+# runs, krxsimctl reaches the host from the same prefix on the pipe
+# KRX_SIM_PIPE (default krx-show):
+#   WINEPREFIX=build/wineprefix-x11 scripts/wine-cmd build/sim/krxsimctl.exe --pipe krx-show log board0
 # "sensor" opens the IMX219 dialog in sensorhost, the capture application in
 # miniature of the tests, whose capture filter has a model of the extension
 # unit and the sensor behind it (no board); ZelExtensionPlugin is registered
@@ -63,7 +66,7 @@ if [ -z "${KR_SHOW_SCREEN:-}" ] && { [ -n "$screenshot" ] || [ -z "${DISPLAY:-}"
 fi
 
 kr_x11_prefix "$build"
-export KRX_SIM_PIPE="krx-show-$$"
+export KRX_SIM_PIPE="${KRX_SIM_PIPE:-krx-show}"
 work="$(mktemp -d)"
 finish() {
   [ "$program" = sensor ] || "$wine" "$build/sim/krxsimctl.exe" quit >/dev/null 2>&1 || true
