@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # x11-prefix.sh - sourced by the scripts that show a dialog program in a window.
 # The build's own prefix uses Wine's null graphics driver, which draws nothing;
 # these scripts use a prefix of their own with the X11 driver, made once.
@@ -6,8 +7,9 @@
 #   kr_x11_prefix BUILD     # exports WINEPREFIX (KR_WINEPREFIX_X11, else
 #                           # BUILD/wineprefix-x11) and the quiet settings
 #
-# Needs "wine" set to scripts/wine-cmd.
 kr_x11_prefix() {
+  local wine
+  wine="$(dirname "${BASH_SOURCE[0]}")/wine-cmd"
   export WINEPREFIX="${KR_WINEPREFIX_X11:-$1/wineprefix-x11}" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/.kr-ready" ]; then
