@@ -1,7 +1,8 @@
 #!/bin/bash
 # Runs KRDCtl against the default simulated board (sim/profiles/boards.txt):
-#  1. interactively: in a window when a display is there, otherwise under Xvfb,
-#     leaving a screenshot of the main dialog (krdctl-main.png);
+#  1. interactively (scripts/show.sh): in a window when a display is there,
+#     until that window is closed, otherwise under Xvfb, leaving a screenshot
+#     of the main dialog (krdctl-main.png);
 #  2. in batch mode: KRDCtl -file control/samples/camera-init.txt, showing the
 #     board's registers before and after and the commands that reached it.
 # The build must hold KRDCtl_sim, krxdevhost, krxsimctl and the simulated library.
@@ -10,52 +11,16 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KR_BUILD_DIR:-$here/build}"
 sim="$build/sim"
 out="${KR_SCREENSHOT:-$PWD/krdctl-main.png}"
-# A prefix of its own with the X11 graphics driver (the build's prefix has none).
-export WINEPREFIX="${KR_WINEPREFIX_X11:-$build/wineprefix-x11}" WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8
-export WINEDLLOVERRIDES="mscoree,mshtml=" KRX_SIM_PIPE=krdctl-run
+export WINEDEBUG=-all LC_ALL=C.UTF-8 LANG=C.UTF-8 WINEDLLOVERRIDES="mscoree,mshtml=" KRX_SIM_PIPE=krdctl-run
 wine="$here/scripts/wine-cmd"
-if [ ! -f "$WINEPREFIX/.kr-ready" ]; then
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot -i >/dev/null 2>&1 || true
-  "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
-  # Without a window manager Wine draws the captions itself.
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
-  wineserver -w || true
-  touch "$WINEPREFIX/.kr-ready"
-fi
-
-interactive() {
-  wineserver -p || true
-  "$wine" "$sim/krxdevhost.exe" --profile "$sim/boards.txt" --pipe krdctl-run &
-  "$wine" "$sim/krxsimctl.exe" --wait 20 ping >/dev/null
-  # A folder of its own: the program writes its INI file there when it closes.
-  local work
-  work="$(mktemp -d)"
-  cp "$here/control/samples/KRDCtl.ini" "$work/"
-  ( cd "$work" && "$wine" "$sim/KRDCtl.exe" ) &
-  local app=$!
-  if [ "${KR_SCREENSHOT_ONLY:-1}" = 1 ]; then
-    sleep "${KR_SCREENSHOT_DELAY:-8}"
-    import -window root "$out"
-    echo "screenshot: $out"
-    kill $app 2>/dev/null || true
-  else
-    wait $app || true
-  fi
-  "$wine" "$sim/krxsimctl.exe" quit >/dev/null || true
-  wineserver -k 2>/dev/null || true
-}
-
-if [ "${1:-}" = "--under-xvfb" ]; then
-  interactive
-  exit 0
-fi
 
 echo "== KRDCtl against the default simulated board =="
+# In a window of its own prefix (X11 graphics driver): on the display until
+# it is closed, or under Xvfb for a screenshot.
 if [ -n "${DISPLAY:-}" ]; then
-  KR_SCREENSHOT_ONLY=0 interactive
+  KR_BUILD_DIR="$build" "$here/scripts/show.sh" KRDCtl
 else
-  KR_SCREENSHOT="$out" xvfb-run -a -s "-screen 0 1024x768x24" "$0" --under-xvfb
+  KR_BUILD_DIR="$build" "$here/scripts/show.sh" KRDCtl --screenshot "$out"
 fi
 
 echo "== Batch run: KRDCtl -file control/samples/camera-init.txt =="

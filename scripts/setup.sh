@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 
 packages=(cmake ninja-build ccache g++ g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-          googletest wine wine64 xvfb xauth x11-apps imagemagick ffmpeg python3
+          googletest wine wine64 xvfb xauth x11-apps x11-utils imagemagick ffmpeg python3
           clang libclang-rt-dev llvm)
 missing=()
 for p in "${packages[@]}"; do
