@@ -1,16 +1,19 @@
 #!/bin/sh
 # What the runner (build/wine-run) says of a program that ends with a failure
-# before it printed anything, of one ended from outside, and of one that Wine
-# never started: as CTest
+# before it printed anything, of one ended from outside, of one that Wine
+# never started and of one whose library failed in its start-up: as CTest
 # runs a test program (KR_MARKS_START set: the program marks its start) and as
 # a person runs one (not set: the runner only runs it). A program that started
-# is never run again; one that never started is started once more.
-#   wine_run_reports.sh <wine-run> <runprobe.exe> <runprobe_unstartable.exe> <work folder>
+# is never run again; one that Wine did not start is started once more; one
+# whose library crashed or failed before the program started is not.
+#   wine_run_reports.sh <wine-run> <runprobe.exe> <runprobe_unstartable.exe>
+#                       <runprobe_faultystart.exe> <work folder>
 set -u
 WINE_RUN="$1"
 PROBE="$2"
 UNSTARTABLE="$3"
-WORK="$4"
+FAULTY="$4"
+WORK="$5"
 
 failures=0
 fail() {
@@ -83,6 +86,30 @@ run test "$UNSTARTABLE" "$WIN_COUNT"
 expect_said "unstartable as a test" "$not_started \\(Wine did not start it\\); starting it once more" \
     "$not_started, once more"
 [ "$(runs)" = 0 ] || fail "unstartable as a test: ran $(runs) times"
+
+# One whose library fails in its start-up on its first load only, before the
+# program started: the status Wine ends it with, and no second start (which
+# would pass, as the last run shows). FAULT STATUS MEANING
+DONE="$WORK/fault-done"
+faulty_start() {
+    what="library start $1 as a test"
+    rm -f "$DONE"
+    RUNPROBE_FAULT=$1
+    RUNPROBE_FAULT_DONE="Z:$DONE"
+    export RUNPROBE_FAULT RUNPROBE_FAULT_DONE
+    run test "$FAULTY" "$WIN_COUNT"
+    [ $status = "$2" ] || fail "$what: status $status"
+    expect_said "$what" "wine-run: runprobe_faultystart\\.exe ended with exit status $2 \\($3\\) after [0-9]+ ms before it started, not as Wine ends a start it failed; not started again"
+    [ "$(runs)" = 0 ] || fail "$what: ran $(runs) times"
+    [ -f "$DONE" ] || fail "$what: the library did not fail"
+    run test "$FAULTY" "$WIN_COUNT"
+    [ $status = 0 ] || fail "$what, started again: status $status"
+    expect_said "$what, started again"
+    [ "$(runs)" = 1 ] || fail "$what, started again: ran $(runs) times"
+    unset RUNPROBE_FAULT RUNPROBE_FAULT_DONE
+}
+faulty_start crash 5 "0xC0000005: an access violation"
+faulty_start refuse 66 "0xC0000142: a library it needs failed to initialise"
 
 # As a person runs them: the same statuses, nothing added.
 run person "$PROBE" 3 "$WIN_COUNT"
