@@ -78,6 +78,15 @@ expect_said "ended from outside as a test" \
     "wine-run: runprobe\\.exe ended with exit status 0 after [0-9]+ ms without finishing; it had started \\(ended from outside: Wine's server went away\\?\\)"
 [ "$(runs)" = 1 ] || fail "ended from outside as a test: ran $(runs) times"
 
+# One that aborted after it started: the same status 3 as the first, but
+# without finishing, and what Wine's status 3 is when the C runtime did not end
+# the program; once.
+run test "$PROBE" abort "$WIN_COUNT"
+[ $status = 3 ] || fail "abort as a test: status $status"
+expect_said "abort as a test" \
+    'wine-run: runprobe\.exe ended with exit status 3 \(0x80000003: a breakpoint, or abort\) after [0-9]+ ms without finishing; it had started'
+[ "$(runs)" = 1 ] || fail "abort as a test: ran $(runs) times"
+
 # One that Wine cannot start (a library it imports is missing): Wine's status
 # for it, that it never started, and a second start that ends the same way.
 not_started='wine-run: runprobe_unstartable\.exe ended with exit status 53 \(0xC0000135: a library it needs was not found\) after [0-9]+ ms before it started'
@@ -99,7 +108,7 @@ faulty_start() {
     export RUNPROBE_FAULT RUNPROBE_FAULT_DONE
     run test "$FAULTY" "$WIN_COUNT"
     [ $status = "$2" ] || fail "$what: status $status"
-    expect_said "$what" "wine-run: runprobe_faultystart\\.exe ended with exit status $2 \\($3\\) after [0-9]+ ms before it started, not as Wine ends a start it failed; not started again"
+    expect_said "$what" "wine-run: runprobe_faultystart\\.exe ended with exit status $2 \\($3\\) after [0-9]+ ms before it started, in its libraries' start-up or in Wine's; not started again"
     [ "$(runs)" = 0 ] || fail "$what: ran $(runs) times"
     [ -f "$DONE" ] || fail "$what: the library did not fail"
     run test "$FAULTY" "$WIN_COUNT"
