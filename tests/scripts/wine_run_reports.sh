@@ -98,7 +98,8 @@ expect_said "unstartable as a test" "$not_started \\(Wine did not start it\\); s
 
 # One whose library fails in its start-up on its first load only, before the
 # program started: the status Wine ends it with, and no second start (which
-# would pass, as the last run shows). FAULT STATUS MEANING
+# would pass, as the last run shows).
+#   faulty_start FAULT STATUS MEANING
 DONE="$WORK/fault-done"
 faulty_start() {
     what="library start $1 as a test"

@@ -7,9 +7,10 @@
 // The libraries the program imports have run their start-up code before
 // this: a program that ends without the first mark was ended by Wine while
 // setting it up, or by one of its libraries' start-up. One that ends without
-// the second was ended from outside (Wine's server went away, and with it
-// every program of the prefix, each with exit status 0). The variable is
-// removed first, so that the programs this one starts do not write the file.
+// the second crashed, aborted or was ended from outside (Wine's server went
+// away, and with it every program of the prefix, each with exit status 0).
+// The variable is removed first, so that the programs this one starts do not
+// write the file.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
