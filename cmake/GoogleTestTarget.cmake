@@ -18,8 +18,9 @@ add_library(kr_gtest_main STATIC ${KR_GTEST_SRC}/googlemock/src/gmock_main.cc)
 target_link_libraries(kr_gtest_main PUBLIC kr_gtest)
 target_compile_options(kr_gtest_main PRIVATE -w)
 
-# Under Wine a test program marks its start for the runner (build/wine-run):
-# a program that ends without the mark never ran, and is started once more.
+# Under Wine a test program marks its start and its end for the runner
+# (build/wine-run, scripts/wine-run.md): a program that ended without them
+# fails, unless Wine itself ended its start (it is then started once more).
 if(WIN32)
   add_library(kr_start_mark OBJECT ${CMAKE_SOURCE_DIR}/tests/support/StartMark.cpp)
 endif()

@@ -2,7 +2,7 @@
 // prints nothing and ends with the exit code given; with a file named, it
 // first appends a line to it, so that a test can count its runs. CODE
 // "ended" ends it as Wine does when its server goes away: status 0, without
-// its C runtime's end.
+// its C runtime's end; CODE "abort" ends it as abort() does.
 //
 //   runprobe.exe CODE [FILE]
 #include <windows.h>
@@ -23,5 +23,7 @@ int main(int argc, char** argv)
     }
     if (strcmp(argv[1], "ended") == 0)
         ExitProcess(0);
+    if (strcmp(argv[1], "abort") == 0)
+        abort();
     return atoi(argv[1]);
 }

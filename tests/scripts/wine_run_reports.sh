@@ -1,16 +1,19 @@
 #!/bin/sh
 # What the runner (build/wine-run) says of a program that ends with a failure
-# before it printed anything, of one ended from outside, and of one that Wine
-# never started: as CTest
+# before it printed anything, of one ended from outside, of one that Wine
+# never started and of one whose library failed in its start-up: as CTest
 # runs a test program (KR_MARKS_START set: the program marks its start) and as
 # a person runs one (not set: the runner only runs it). A program that started
-# is never run again; one that never started is started once more.
-#   wine_run_reports.sh <wine-run> <runprobe.exe> <runprobe_unstartable.exe> <work folder>
+# is never run again; one that Wine did not start is started once more; one
+# whose library crashed or failed before the program started is not.
+#   wine_run_reports.sh <wine-run> <runprobe.exe> <runprobe_unstartable.exe>
+#                       <runprobe_faultystart.exe> <work folder>
 set -u
 WINE_RUN="$1"
 PROBE="$2"
 UNSTARTABLE="$3"
-WORK="$4"
+FAULTY="$4"
+WORK="$5"
 
 failures=0
 fail() {
@@ -75,6 +78,15 @@ expect_said "ended from outside as a test" \
     "wine-run: runprobe\\.exe ended with exit status 0 after [0-9]+ ms without finishing; it had started \\(ended from outside: Wine's server went away\\?\\)"
 [ "$(runs)" = 1 ] || fail "ended from outside as a test: ran $(runs) times"
 
+# One that aborted after it started: the same status 3 as the first, but
+# without finishing, and what Wine's status 3 is when the C runtime did not end
+# the program; once.
+run test "$PROBE" abort "$WIN_COUNT"
+[ $status = 3 ] || fail "abort as a test: status $status"
+expect_said "abort as a test" \
+    'wine-run: runprobe\.exe ended with exit status 3 \(0x80000003: a breakpoint, or abort\) after [0-9]+ ms without finishing; it had started'
+[ "$(runs)" = 1 ] || fail "abort as a test: ran $(runs) times"
+
 # One that Wine cannot start (a library it imports is missing): Wine's status
 # for it, that it never started, and a second start that ends the same way.
 not_started='wine-run: runprobe_unstartable\.exe ended with exit status 53 \(0xC0000135: a library it needs was not found\) after [0-9]+ ms before it started'
@@ -83,6 +95,31 @@ run test "$UNSTARTABLE" "$WIN_COUNT"
 expect_said "unstartable as a test" "$not_started \\(Wine did not start it\\); starting it once more" \
     "$not_started, once more"
 [ "$(runs)" = 0 ] || fail "unstartable as a test: ran $(runs) times"
+
+# One whose library fails in its start-up on its first load only, before the
+# program started: the status Wine ends it with, and no second start (which
+# would pass, as the last run shows).
+#   faulty_start FAULT STATUS MEANING
+DONE="$WORK/fault-done"
+faulty_start() {
+    what="library start $1 as a test"
+    rm -f "$DONE"
+    RUNPROBE_FAULT=$1
+    RUNPROBE_FAULT_DONE="Z:$DONE"
+    export RUNPROBE_FAULT RUNPROBE_FAULT_DONE
+    run test "$FAULTY" "$WIN_COUNT"
+    [ $status = "$2" ] || fail "$what: status $status"
+    expect_said "$what" "wine-run: runprobe_faultystart\\.exe ended with exit status $2 \\($3\\) after [0-9]+ ms before it started, in its libraries' start-up or in Wine's; not started again"
+    [ "$(runs)" = 0 ] || fail "$what: ran $(runs) times"
+    [ -f "$DONE" ] || fail "$what: the library did not fail"
+    run test "$FAULTY" "$WIN_COUNT"
+    [ $status = 0 ] || fail "$what, started again: status $status"
+    expect_said "$what, started again"
+    [ "$(runs)" = 1 ] || fail "$what, started again: ran $(runs) times"
+    unset RUNPROBE_FAULT RUNPROBE_FAULT_DONE
+}
+faulty_start crash 5 "0xC0000005: an access violation"
+faulty_start refuse 66 "0xC0000142: a library it needs failed to initialise"
 
 # As a person runs them: the same statuses, nothing added.
 run person "$PROBE" 3 "$WIN_COUNT"

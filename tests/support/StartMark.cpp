@@ -1,13 +1,16 @@
 // StartMark.cpp - a test program tells the runner that its own code began,
 // and that it came to its end. The runner (build/wine-run, from
-// scripts/wine-run.in) names a file in KR_STARTED_FILE; before any other code
-// of the program runs (the C++ objects of its files included), "started" is
-// written there, and "finished" when the program exits through its C runtime
-// (its main returned, or it called exit). A program that ends without the
-// first never ran: Wine ended it while setting it up. One that ends without
-// the second was ended from outside (Wine's server went away, and with it
-// every program of the prefix, each with exit status 0). The variable is
-// removed first, so that the programs this one starts do not write the file.
+// scripts/wine-run.in; why: scripts/wine-run.md) names a file in
+// KR_STARTED_FILE; before any other code of the program runs (the C++ objects
+// of its files included), "started" is written there, and "finished" when the
+// program exits through its C runtime (its main returned, or it called exit).
+// The libraries the program imports have run their start-up code before
+// this: a program that ends without the first mark was ended by Wine while
+// setting it up, or by one of its libraries' start-up. One that ends without
+// the second crashed, aborted or was ended from outside (Wine's server went
+// away, and with it every program of the prefix, each with exit status 0).
+// The variable is removed first, so that the programs this one starts do not
+// write the file.
 #include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -51,8 +54,8 @@ __attribute__((constructor(101))) void MarkStarted()
     DWORD error = 0;
     const bool marked = Mark("started\n", &error);
     if (!marked) {
-        // Without the mark the runner would take this program for one that
-        // never ran and start it again: it ends here, having done nothing.
+        // Without the mark the runner could not tell that the program ran:
+        // it ends here, having done nothing, and the runner fails it.
         fprintf(stderr, "cannot mark the start in %s: error %lu\n", path, (unsigned long)error);
         fflush(stderr);
         ExitProcess(125);
