@@ -41,6 +41,15 @@ std::string RunProbe(const std::string& arguments)
 
 class EndedProgramTest : public SimHostTest {
 protected:
+    // The board of these tests, its registers seeded with what the programs
+    // check: 0x20: 11 22 33 44, 0x60: 77 88 99.
+    void StartSeededHost()
+    {
+        StartHost(kBoard);
+        EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
+        EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    }
+
     // Waits until the control channel gives the answer to the command.
     bool WaitFor(const std::string& command, const std::string& answer)
     {
@@ -82,9 +91,7 @@ void ExpectThirdProgramInStep()
 
 TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
 {
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     struct Case {
         const char* name;
         const char* hold;  // which replies the board keeps back
@@ -139,9 +146,7 @@ TEST_F(EndedProgramTest, AReplyTheBoardLostIsSettledByTheNextProgramsProbe)
     // ended, and the board answers again. The next program does not wait
     // for the lost reply: the board answers its probe, and it runs its own
     // command in step; the one after that is wholly in step.
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     EXPECT_OK(Command("fault board0 noreply 0x00"));
     {
         EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
@@ -177,9 +182,7 @@ TEST_F(EndedProgramTest, AReplyReleasedLateIsNeverAnotherCommands)
     // the board answered behind it, is read away before the next command;
     // none is taken as a command's own. The record knew that the board
     // awaited no data: none of the erased value goes to it.
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     struct Case {
         const char* name;
         size_t silent;  // released once this many of the proof's reads ran to their time-out
@@ -265,9 +268,7 @@ TEST_F(EndedProgramTest, ALongWriteLeftAwaitingItsDataWithItsRecordDeletedStores
     // probes again; the area of the write holds the probe's requests and the
     // erased value, the flash around it is unchanged, and the programs run in
     // step.
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     EXPECT_OK(Command("fill board0 flash 0x10000 0x3000 0x5A"));
     std::string data;
     for (int i = 0; i < 4096; ++i)
@@ -310,9 +311,7 @@ TEST_F(EndedProgramTest, ABoardWhoseVersionRepliesFailProvesInStepAsAnyOther)
     // prove that it is in step. The proof asks nothing of the board's
     // version: a board that refuses, cuts short or holds back its version
     // replies answers it at once.
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     ExpectThirdProgramInStep();  // the record exists
     const std::wstring record = RecordFileOf(Command("list"));
     const char* faults[] = { "fault board0 status 0xF0 0x01", "fault board0 short 0xF0 2", "hold board0 0xF0" };
@@ -338,9 +337,7 @@ TEST_F(EndedProgramTest, ADoubtGetsNoMoreOfTheErasedValueThanTheLargestLongWrite
     // the erased value for each silent second, 16 MiB at most, and gives up
     // 30 seconds after its probe went out; the next program sends none, and
     // is in step once the board answers.
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     ExpectThirdProgramInStep();  // the record exists
     ASSERT_TRUE(DeleteFileW(RecordFileOf(Command("list")).c_str()));
     EXPECT_OK(Command("hold board0 0x03"));
@@ -366,9 +363,7 @@ TEST_F(EndedProgramTest, AProgramThatCannotShareTheRecordDoesNotUseTheBoard)
     // that opens the board then could leave replies owed where no program
     // after it finds them: its commands fail with the reason and nothing goes
     // to the board, whether or not another program has the board open.
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     ExpectThirdProgramInStep();  // the record exists
     const std::wstring record = RecordFileOf(Command("list"));
     for (bool anotherOpen : { false, true }) {
@@ -398,9 +393,7 @@ TEST_F(EndedProgramTest, ProgramsWithTheirOwnTemporaryFoldersShareTheRecord)
     // The ended program, or the next, runs with TMP and TEMP of its own (one
     // the ANSI code page cannot spell, too): the next still reads away the
     // reply owed to the ended one.
-    StartHost(kBoard);
-    EXPECT_OK(Command("write board0 i2c:0x10 0x20 11223344"));
-    EXPECT_OK(Command("write board0 i2c:0x10 0x60 778899"));
+    StartSeededHost();
     wchar_t oldTmp[MAX_PATH] = L"";
     wchar_t oldTemp[MAX_PATH] = L"";
     GetEnvironmentVariableW(L"TMP", oldTmp, MAX_PATH);
