@@ -50,6 +50,29 @@ const std::string kApproximation =
     "Error|Could not generate a frequency combination that exactly matched the input values.The following "
     "approximations were set\n\n ";
 
+// The room a radio button's text lacks beside its round box, in pixels (0
+// when it fits): the text's width in the dialogs' font ("MS Shell Dlg" 9 pt,
+// as the templates give it), the box and a gap of half an average character,
+// against the control's client width.
+int RadioTextShortfall(HWND dialog, int id, const std::wstring& text)
+{
+    RECT client = {};
+    GetClientRect(GetDlgItem(dialog, id), &client);
+    HDC dc = GetDC(NULL);
+    HFONT font = CreateFontW(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                             DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent = {};
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &extent);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(NULL, dc);
+    const int needed = GetSystemMetrics(SM_CXMENUCHECK) + metrics.tmAveCharWidth / 2 + extent.cx;
+    return std::max(0, needed - (int)(client.right - client.left));
+}
+
 class SettingsDialogUi : public SimProgramUi {
 protected:
     SettingsDialogUi() : SimProgramUi("KRDCtl", "KRDCtl", "KRDCtl [") {}
@@ -519,6 +542,44 @@ TEST_F(SettingsDialogUi, RefusedReadsAreNeitherShownNorUsed)
         EXPECT_EQ(c.stored, Flash(0xFF00A0, 10));
     }
     Close(main);
+}
+
+// The polarity radios of the settings dialog and of the LAN board's dialog
+// show their whole texts, the arrows too ("↑" and "↓" are not in the ANSI code
+// page 1252 the programs run with here).
+TEST_F(SettingsDialogUi, PolarityRadiosShowTheirWholeTexts)
+{
+    StartBoards("board board0 model=KRB-03 version=05020100 letters=AM speed=super flash=2M\n"
+                "board board1 model=KRX-09(LAN) version=0A020100 letters=KR speed=super flash=16M\n");
+    const struct {
+        int id;
+        const wchar_t* text;
+    } radios[] = {
+        { 1049, L"↑ (L -> H)" }, { 1050, L"↓ (H -> L)" }, { 1057, L"Valid when DE=H" }, { 1058, L"Valid when DE=L" }
+    };
+    const struct {
+        int board;
+        const char* caption;
+        int cancel;
+    } dialogs[] = { { 0, "KRD Setting [KRB-03]", 1077 }, { 1, "KRX-09(LAN) Setting", IDCANCEL } };
+    for (const auto& d : dialogs) {
+        Launch("");
+        HWND select = SelectionDialog();
+        ASSERT_TRUE(select);
+        ASSERT_TRUE(PickComboEntry(select, 1111, d.board));
+        Click(select, IDOK);
+        HWND main = MainWindow();
+        ASSERT_TRUE(main);
+        HWND dialog = OpenDialog(main, 1080, d.caption);
+        ASSERT_TRUE(dialog);
+        for (const auto& r : radios) {
+            EXPECT_EQ(std::wstring(r.text), GetItemTextW(dialog, r.id)) << d.caption << ", radio " << r.id;
+            EXPECT_EQ(0, RadioTextShortfall(dialog, r.id, r.text)) << d.caption << ", radio " << r.id;
+        }
+        Click(dialog, d.cancel);
+        ASSERT_TRUE(WaitForWindowGone(dialog, kUiWaitMs));
+        Close(main);
+    }
 }
 
 TEST_F(SettingsDialogUi, LanBoardNetworkSettingsAndClipping)

@@ -61,6 +61,20 @@ std::string TextOf(HWND window, DWORD bound, int flags)
     return std::string(buffer.data(), (size_t)got);
 }
 
+std::wstring TextOfW(HWND window, DWORD bound, int flags)
+{
+    LRESULT length = 0;
+    if (!Send(window, WM_GETTEXTLENGTH, 0, 0, bound, &length, flags | kWide) || length <= 0)
+        return std::wstring();
+    std::vector<wchar_t> buffer((size_t)length + 1, L'\0');
+    LRESULT got = 0;
+    if (!Send(window, WM_GETTEXT, buffer.size(), (LPARAM)buffer.data(), bound, &got, flags | kWide) || got < 0)
+        got = 0;
+    if ((size_t)got >= buffer.size())
+        got = (LRESULT)buffer.size() - 1;
+    return std::wstring(buffer.data(), (size_t)got);
+}
+
 // " [handle shown|hidden (disabled) class "text"]"; a thread that does not
 // answer at once is named busy.
 std::string DescribeOne(HWND window)
@@ -240,6 +254,12 @@ std::string GetItemText(HWND dialog, int id)
 {
     HWND item = GetDlgItem(dialog, id);
     return item ? GetText(item) : std::string();
+}
+
+std::wstring GetItemTextW(HWND dialog, int id)
+{
+    HWND item = GetDlgItem(dialog, id);
+    return item ? TextOfW(item, kUiAnswerMs, kReportFailure) : std::wstring();
 }
 
 std::string WaitForItemText(HWND dialog, int id, const std::string& wanted, DWORD timeoutMs)

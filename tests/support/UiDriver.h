@@ -34,6 +34,8 @@ std::string ToAnsi(const std::wstring& text);
 std::string GetClass(HWND window);
 std::string GetText(HWND window);
 std::string GetItemText(HWND dialog, int id);
+// The control's text as UTF-16, for characters the ANSI code page lacks.
+std::wstring GetItemTextW(HWND dialog, int id);
 // The control's text once it contains wanted (for texts a program refreshes
 // by itself); after the time-out the text as it is then.
 std::string WaitForItemText(HWND dialog, int id, const std::string& wanted, DWORD timeoutMs);

@@ -6,6 +6,15 @@
 // does the default processing (WM_CLOSE becomes IDCANCEL, Enter IDOK, Escape
 // IDCANCEL, as the platform does).
 //
+// The dialog manager is asked through its UTF-16 entry points although the
+// program is ANSI. A template holds its texts in UTF-16; through the ANSI entry
+// points Wine's dialog manager passes the caption and each control's text
+// through the ANSI code page before it creates the window, so a character that
+// page lacks ("↑" in code page 1252) would show as "?". Created through the
+// UTF-16 ones, the windows get the template's texts as they are. Subclassing
+// at WM_INITDIALOG (SetWindowLongPtrA) makes the dialog an ANSI window again:
+// from then on our procedure gets the same ANSI messages either way.
+//
 // A modal loop (a modal dialog's, a message box's) hands the keys it takes to
 // its own dialog only; keys typed into a modeless dialog of the same thread
 // meanwhile would reach the focused control alone, and Escape, Enter and Tab
@@ -13,6 +22,7 @@
 // filter gives such a key to the modeless dialog it is meant for first.
 #include "afxwin.h"
 #include <algorithm>
+#include <string>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -73,6 +83,21 @@ void RemoveModeless(HWND hWnd)
     }
 }
 
+// A template name for the UTF-16 entry points: an id as it is, a name
+// converted from the ANSI code page into holder.
+LPCWSTR WideTemplateName(LPCSTR name, std::wstring& holder)
+{
+    if (IS_INTRESOURCE(name))
+        return MAKEINTRESOURCEW(LOWORD((ULONG_PTR)name));
+    const int chars = ::MultiByteToWideChar(CP_ACP, 0, name, -1, NULL, 0);
+    if (chars <= 0)
+        return NULL;
+    holder.assign((size_t)chars, L'\0');
+    if (::MultiByteToWideChar(CP_ACP, 0, name, -1, &holder[0], chars) != chars)
+        return NULL;
+    return holder.c_str();
+}
+
 }  // namespace
 
 CDialog::CDialog() : m_lpszTemplateName(NULL), m_nIDHelp(0), m_pParentWnd(NULL) {}
@@ -126,9 +151,11 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
 
 INT_PTR CDialog::DoModal()
 {
-    if (!m_lpszTemplateName)
+    std::wstring name;
+    LPCWSTR templateName = m_lpszTemplateName ? WideTemplateName(m_lpszTemplateName, name) : NULL;
+    if (!templateName)
         return -1;
-    return ::DialogBoxParamA(AfxGetResourceHandle(), m_lpszTemplateName, OwnerWindow(true), DialogProc, (LPARAM)this);
+    return ::DialogBoxParamW(AfxGetResourceHandle(), templateName, OwnerWindow(true), DialogProc, (LPARAM)this);
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)
@@ -138,13 +165,14 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent)
 
 BOOL CDialog::Create(LPCSTR templateName, CWnd* parent)
 {
-    if (m_hWnd || !templateName)
+    std::wstring name;
+    LPCWSTR wideName = templateName ? WideTemplateName(templateName, name) : NULL;
+    if (m_hWnd || !wideName)
         return FALSE;
     m_lpszTemplateName = templateName;
     if (parent)
         m_pParentWnd = parent;
-    HWND hWnd =
-        ::CreateDialogParamA(AfxGetResourceHandle(), templateName, OwnerWindow(false), DialogProc, (LPARAM)this);
+    HWND hWnd = ::CreateDialogParamW(AfxGetResourceHandle(), wideName, OwnerWindow(false), DialogProc, (LPARAM)this);
     if (!hWnd || m_hWnd != hWnd)
         return FALSE;
     AddModeless(hWnd);

@@ -205,6 +205,34 @@ TEST(Framework, ModalDialogsAreOwnedByTheActiveDialog)
     EXPECT_EQ(mainDlg.m_hWnd, (HWND)NULL);
 }
 
+// The template's texts reach the controls as written, characters the ANSI
+// code page lacks too ("↑" and "↓" are not in code page 1252), in modal and
+// modeless dialogs.
+TEST(Framework, TemplateTextsReachTheControlsAsWritten)
+{
+    CDialog modeless(200);
+    CDialog modal(200);
+    HWND modelessWindow = NULL;
+    HANDLE created = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::thread ui([&] {
+        modeless.Create(200);
+        modelessWindow = modeless.m_hWnd;
+        SetEvent(created);
+        modal.DoModal();
+        modeless.DestroyWindow();
+    });
+    ASSERT_EQ(WaitForSingleObject(created, kUiWaitMs), WAIT_OBJECT_0);
+    CloseHandle(created);
+    HWND modalWindow = WaitForOtherTestDialog(modelessWindow, NULL);
+    ASSERT_NE(modelessWindow, (HWND)NULL);
+    ASSERT_NE(modalWindow, (HWND)NULL);
+    EXPECT_EQ(GetItemTextW(modelessWindow, 103), L"↑ (L -> H) ↓");
+    EXPECT_EQ(GetItemTextW(modalWindow, 103), L"↑ (L -> H) ↓");
+    PressKey(modalWindow, VK_ESCAPE);
+    ui.join();
+    EXPECT_EQ(modeless.m_hWnd, (HWND)NULL);
+}
+
 // Counts its cancels.
 class CCancelCountingDialog : public CDialog {
 public:
