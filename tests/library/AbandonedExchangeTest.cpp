@@ -295,6 +295,12 @@ TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
               betweenPrograms(t, [&] { return Overwrite(file, HexBytes("4A 58 52 33 00 00 00 00 01 00 00 00")); });
           },
           true },
+#ifndef KRX_LEGACY_DRIVER
+        // Told by the lock found abandoned. The older build's lock is the
+        // open state's mutex, which every program of either build on the
+        // machine takes to open and close a board: which waiter finds it
+        // abandoned depends on who comes first, so the case cannot be shown
+        // while other programs run.
         { "a holder the record cannot vouch for",
           [](AbandonedExchangeTest* t) {
               // It ended inside its read; the shared record says the board
@@ -304,6 +310,7 @@ TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
               g_pUsbDevice->m_exchangeRecord.LetGo();
           },
           true },
+#endif
         { "a reply short",
           [](AbandonedExchangeTest* t) {
               // A read of three bytes takes a one-byte reply (another
