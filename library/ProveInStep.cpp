@@ -52,18 +52,19 @@ static bool TimedOut(unsigned int status)
 
 unsigned int KrxProveInStep(CExchangeRecord* record, KrxOwedState owed, const KrxRecordState& state)
 {
-    // Data the record knows the board awaits (a long write ended before its
-    // data went out whole) go first, exactly: nothing of the probe lands in
-    // that write's area, and the board then awaits nothing. (A header that
-    // never went out leaves a board that refuses them as a command.)
-    const uint32_t known = owed == KrxOwedSome && !state.awaitedSent ? state.owed.awaits : 0;
-    // Where the record cannot say, what the board may await at most.
-    uint32_t fillerLeft = known != 0 ? 0 : KrxAwaitsAtMost(owed, state);
     // A holder ending from here on leaves the next one proving again, with
     // what is known of the data the board may await.
-    record->Doubt(known != 0 ? known : fillerLeft);
-    if (known != 0) {
-        unsigned int status = SendFiller(known);
+    const uint32_t awaitsAtMost = KrxAwaitsAtMost(owed, state);
+    record->Doubt(awaitsAtMost);
+    // Where the record names a long write's data (ended before they went out
+    // whole), the board awaits exactly those: they go first, so nothing of
+    // the probe lands in that write's area, and the board then awaits
+    // nothing. (A header that never went out leaves a board that refuses
+    // them as a command.) Otherwise awaitsAtMost is only a bound.
+    const bool exact = owed == KrxOwedSome && state.owed.awaits != 0;
+    uint32_t fillerLeft = exact ? 0 : awaitsAtMost;
+    if (exact && awaitsAtMost != 0) {
+        unsigned int status = SendFiller(awaitsAtMost);
         if (status != KRXUSB20_RET_OK)
             return status;
         record->Doubt(0);
