@@ -4,6 +4,7 @@
 #include "KrxProtocol.h"
 
 #include <windows.h>
+#include <string.h>
 
 // splitmix64: spreads a seed that differs in few bits over all of them.
 static uint64_t Mix(uint64_t* state)
@@ -17,18 +18,57 @@ static uint64_t Mix(uint64_t* state)
 uint32_t KrxProbeCountMost(int32_t inMaxPacket)
 {
     uint32_t most = inMaxPacket > 2 ? (uint32_t)inMaxPacket - 2 : 0;
-    if (most > KRX_PROBE_COUNT_MOST)
-        most = KRX_PROBE_COUNT_MOST;
-    return most > KRX_PROBE_COUNT_LEAST ? most : KRX_PROBE_COUNT_LEAST;
+    return most < KRX_PROBE_COUNT_MOST ? most : KRX_PROBE_COUNT_MOST;
 }
 
-void KrxProbe::Draw(uint64_t seed, int32_t inMaxPacket)
+bool KrxProbeCanDraw(int32_t inMaxPacket)
 {
+    const uint32_t most = KrxProbeCountMost(inMaxPacket);
+    return most >= KRX_PROBE_COUNT_LEAST && most - KRX_PROBE_COUNT_LEAST + 1 >= KRX_PROBE_COUNTS_LEAST;
+}
+
+// Whether the set's counts stand apart: all different, and no four of the
+// earlier sets' counts in a row alike.
+static bool StandsApart(const KrxProbe& probe)
+{
+    for (uint32_t i = 0; i < KRX_PROBE_REQUESTS; ++i)
+        for (uint32_t j = i + 1; j < KRX_PROBE_REQUESTS; ++j)
+            if (probe.counts[i] == probe.counts[j])
+                return false;
+    for (uint32_t start = 0; start + KRX_PROBE_REQUESTS <= probe.earlierCount; ++start) {
+        uint32_t i = 0;
+        while (i < KRX_PROBE_REQUESTS && probe.earlier[start + i] == probe.counts[i])
+            ++i;
+        if (i == KRX_PROBE_REQUESTS)
+            return false;
+    }
+    return true;
+}
+
+bool KrxProbe::Draw(uint64_t seed, int32_t inMaxPacket)
+{
+    if (!KrxProbeCanDraw(inMaxPacket))
+        return false;
+    if (drawn) {
+        const uint32_t room = KRX_PROBE_SETS_KEPT * KRX_PROBE_REQUESTS;
+        if (earlierCount + KRX_PROBE_REQUESTS > room) {
+            memmove(earlier, earlier + KRX_PROBE_REQUESTS, (room - KRX_PROBE_REQUESTS) * sizeof(earlier[0]));
+            earlierCount = room - KRX_PROBE_REQUESTS;
+        }
+        memcpy(earlier + earlierCount, counts, sizeof(counts));
+        earlierCount += KRX_PROBE_REQUESTS;
+    }
+    // At least 64 counts to draw from and at most 256 earlier ones: a set
+    // that stands apart comes within a few draws.
     uint64_t state = seed;
     const uint32_t span = KrxProbeCountMost(inMaxPacket) - KRX_PROBE_COUNT_LEAST + 1;
-    for (uint32_t i = 0; i < KRX_PROBE_REQUESTS; ++i)
-        counts[i] = (uint16_t)(KRX_PROBE_COUNT_LEAST + Mix(&state) % span);
+    do {
+        for (uint32_t i = 0; i < KRX_PROBE_REQUESTS; ++i)
+            counts[i] = (uint16_t)(KRX_PROBE_COUNT_LEAST + Mix(&state) % span);
+    } while (!StandsApart(*this));
     matched = 0;
+    drawn = true;
+    return true;
 }
 
 void KrxProbe::Request(uint32_t i, uint8_t request[KRX_PROBE_REQUEST_BYTES]) const

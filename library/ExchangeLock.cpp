@@ -106,9 +106,11 @@ static unsigned int RecordedExchange(TransferBuffer* request, TransferBuffer* re
     CExchangeRecord* record = lock.Record();
     // The record says what the board owes from the moment the request may
     // reach it, and when it has gone out whole; a holder that ends before
-    // the replies are read leaves them owed to whoever holds the board next.
+    // the replies are read leaves them owed to whoever holds the board next,
+    // with what the request leaves the board awaiting should it go out in
+    // part.
     if (record != NULL && request != NULL && owed != NULL)
-        record->Expect(*owed);
+        record->Expect(*owed, KrxPartialAwaitsAtMost(request->length, PipeTable.outMaxPacket));
     unsigned int status = KrxTransfer(request, response, request != NULL ? record : NULL);
     if (record == NULL)
         return status;

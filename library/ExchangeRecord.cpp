@@ -20,6 +20,9 @@ static const uint32_t kRequestSent = 0x10u;
 static const uint32_t kAwaitedSent = 0x20u;
 static const uint32_t kStatusLedShift = 6;
 static const uint32_t kDoubt = 0x100u;
+static const uint32_t kPartialShift = 9;
+// The largest partial bound the state word holds (plus one, in 23 bits).
+static const uint32_t kPartialMost = (1u << (32 - kPartialShift)) - 2;
 
 // The check of a slot's words: never 0, so a slot of zeros is never valid.
 static uint32_t Check(const volatile KrxRecordSlot& slot)
@@ -46,6 +49,8 @@ static KrxRecordSlot Encode(const KrxRecordState& state)
     if (count > 0) {
         slot.state = count | (state.read << kReadShift) | (state.requestSent ? kRequestSent : 0) |
                      (state.awaitedSent ? kAwaitedSent : 0);
+        if (state.partialAtMost <= kPartialMost)
+            slot.state |= (state.partialAtMost + 1) << kPartialShift;
         for (uint32_t i = 0; i < count; ++i) {
             const KrxOwedReply& reply = state.owed.reply[i];
             slot.length[i] = reply.length;
@@ -103,6 +108,8 @@ KrxOwedState KrxReadRecord(const volatile KrxExchangeRecordData* data, KrxRecord
     }
     state->owed.awaits = copy.awaits;
     state->read = read;
+    const uint32_t partial = copy.state >> kPartialShift;
+    state->partialAtMost = partial != 0 ? partial - 1 : KRX_OWED_LENGTH_MAX;
     state->requestSent = (copy.state & kRequestSent) != 0;
     state->awaitedSent = (copy.state & kAwaitedSent) != 0;
     state->awaitsAtMost = 0;
@@ -117,8 +124,10 @@ uint32_t KrxAwaitsAtMost(KrxOwedState owed, const KrxRecordState& state)
         if (state.owed.awaits != 0)
             return state.awaitedSent ? 0 : state.owed.awaits;
         // A request that had not gone out whole may have gone in part: the
-        // board then awaits its rest, of a length the record does not keep.
-        return state.requestSent ? 0 : KRX_OWED_LENGTH_MAX;
+        // board then awaits its rest.
+        if (state.requestSent)
+            return 0;
+        return state.partialAtMost < KRX_OWED_LENGTH_MAX ? state.partialAtMost : KRX_OWED_LENGTH_MAX;
     default: return state.awaitsAtMost;
     }
 }
@@ -219,11 +228,19 @@ void CExchangeRecord::Commit(const KrxRecordState& next)
     MemoryBarrier();
 }
 
-void CExchangeRecord::Expect(const KrxOwedReplies& owed)
+uint32_t KrxPartialAwaitsAtMost(uint32_t length, int32_t outMaxPacket)
+{
+    if (outMaxPacket > 0 && length <= (uint32_t)outMaxPacket)
+        return 0;
+    return length < KRX_OWED_LENGTH_MAX ? length : KRX_OWED_LENGTH_MAX;
+}
+
+void CExchangeRecord::Expect(const KrxOwedReplies& owed, uint32_t partialAtMost)
 {
     KrxRecordState next;
     memset(&next, 0, sizeof(next));
     next.owed = owed;
+    next.partialAtMost = partialAtMost;
     Commit(next);
 }
 

@@ -83,6 +83,10 @@ struct KrxRecordState {
     uint32_t read;     // replies read so far
     bool requestSent;  // the request has gone out whole
     bool awaitedSent;  // the awaited bytes have gone out whole
+    // The most data the request leaves the board awaiting should it go out
+    // in part (KrxPartialAwaitsAtMost); KRX_OWED_LENGTH_MAX where the record
+    // does not say (one of an earlier commit).
+    uint32_t partialAtMost;
     // The replies owed are unknown (owed count 0); awaitsAtMost says what is
     // known of the data the board may await.
     bool doubt;
@@ -95,9 +99,11 @@ struct KrxRecordState {
 // One slot of the shared record: a whole state, and its check.
 struct KrxRecordSlot {
     // count in bits 0-1, read in bits 2-3, request sent bit 4, awaited sent
-    // bit 5, reply i led by its status bit 6+i. Or the doubt bit 8 alone:
-    // the replies owed are unknown, and the board awaits at most awaits
-    // bytes of data.
+    // bit 5, reply i led by its status bit 6+i, and in bits 9-31 what a
+    // request gone out in part may leave awaited, plus one (0: not said; a
+    // reader of an earlier commit ignores those bits). Or the doubt bit 8
+    // alone: the replies owed are unknown, and the board awaits at most
+    // awaits bytes of data.
     uint32_t state;
     uint32_t length[KRX_OWED_REPLIES_MAX];
     uint32_t least[KRX_OWED_REPLIES_MAX];
@@ -131,10 +137,15 @@ enum KrxOwedState {
 };
 
 // The most data a board of this state may still await: none where nothing
-// is owed; a long write's until they have gone out whole; a request's of
-// any length while it may have gone out in part; as much as the state says
-// where it is unknown.
+// is owed; a long write's until they have gone out whole; what its request
+// may leave awaited while it may have gone out in part; as much as the state
+// says where it is unknown.
 uint32_t KrxAwaitsAtMost(KrxOwedState owed, const KrxRecordState& state);
+
+// The most data a request of length bytes leaves the board awaiting should
+// it go out in part: none for one that fits in one packet of the OUT pipe
+// (a packet reaches the board whole or not at all), otherwise its length.
+uint32_t KrxPartialAwaitsAtMost(uint32_t length, int32_t outMaxPacket);
 
 // One store of a change of the record: the word at index word of the shared
 // data gets value.
@@ -175,8 +186,10 @@ struct CExchangeRecord {
 
     // What the record says (state filled in when a reply is owed).
     KrxOwedState Read(KrxRecordState* state) const;
-    // The request about to go out makes the board owe these replies.
-    void Expect(const KrxOwedReplies& owed);
+    // The request about to go out makes the board owe these replies, and
+    // leaves it awaiting at most partialAtMost bytes should it go out in
+    // part (KrxPartialAwaitsAtMost).
+    void Expect(const KrxOwedReplies& owed, uint32_t partialAtMost = KRX_OWED_LENGTH_MAX);
     // The request in progress has gone out whole: the command's request, or
     // after it the bytes the board awaited.
     void Sent();

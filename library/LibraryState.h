@@ -100,11 +100,13 @@ unsigned int KrxSendAwaited(TransferBuffer* data, TransferBuffer* answer);
 // The next reply owed to the command in progress.
 unsigned int KrxReadOwed(TransferBuffer* response);
 // The board proves that it is in step (BoardProbe.h): everything it sends
-// before the probe's replies is read away, and data a command left it
+// before the probe's replies is read away, a new probe going after every read
+// that finds the board silent, and data a command left it
 // awaiting are completed with the erased value: exactly those the record
 // knows of, and where it cannot say, pieces while the board stays silent, as
 // much as it may await at most. A board silent or failing for
-// KRX_PROVE_SECONDS fails the command, and the record keeps its doubt.
+// KRX_PROVE_SECONDS fails the command, and the record keeps its doubt; so
+// does a pipe too small for the probe (KrxProbeCanDraw), which sends nothing.
 unsigned int KrxProveInStep(CExchangeRecord* record, KrxOwedState owed, const KrxRecordState& state);
 // One exchange in the build's transfer form, the lock already held; sentTo,
 // when given, is told as soon as the request has gone out whole.

@@ -1,9 +1,10 @@
 // ProveInStep.cpp - a board whose record cannot vouch that it is in step is
 // made to prove it: the probe is sent and everything the board sends before
-// the probe's replies is read away. Data a command left the board awaiting
-// are sent as the erased value: exactly those the record knows of; where it
-// cannot say, pieces while the board does not answer the probe, no more in
-// all than it may await.
+// the probe's replies is read away; a board silent for a while is asked
+// again with a new probe. Data a command left the board awaiting are sent as
+// the erased value: exactly those the record knows of; where it cannot say,
+// pieces while the board does not answer the probe, no more in all than it
+// may await.
 #include "LibraryState.h"
 #include "BoardProbe.h"
 
@@ -30,10 +31,11 @@ static unsigned int SendFiller(uint32_t length)
     return status;
 }
 
-// Draws a new probe and sends its requests.
+// Draws a new set of the probe and sends its requests.
 static unsigned int SendProbe(KrxProbe* probe)
 {
-    probe->Draw(KrxProbeSeed(), PipeTable.inMaxPacket);
+    if (!probe->Draw(KrxProbeSeed(), PipeTable.inMaxPacket))
+        return KrxWin32Status(ERROR_NOT_SUPPORTED);
     for (uint32_t i = 0; i < KRX_PROBE_REQUESTS; ++i) {
         uint8_t request[KRX_PROBE_REQUEST_BYTES];
         probe->Request(i, request);
@@ -52,6 +54,11 @@ static bool TimedOut(unsigned int status)
 
 unsigned int KrxProveInStep(CExchangeRecord* record, KrxOwedState owed, const KrxRecordState& state)
 {
+    // A pipe whose packets are too small for the probe's counts to stand
+    // apart cannot carry a proof: the board is not used, the record as it
+    // was.
+    if (!KrxProbeCanDraw(PipeTable.inMaxPacket))
+        return KrxWin32Status(ERROR_NOT_SUPPORTED);
     // A holder ending from here on leaves the next one proving again, with
     // what is known of the data the board may await.
     const uint32_t awaitsAtMost = KrxAwaitsAtMost(owed, state);
@@ -92,12 +99,14 @@ unsigned int KrxProveInStep(CExchangeRecord* record, KrxOwedState owed, const Kr
         if (!TimedOut(status))
             break;  // the board was detached: the doubt stays for the next holder
         status = KRXUSB20_RET_OK;
-        // Silent. Where the board may await data the record cannot count,
-        // the probe may have gone as those data: a piece of them is
-        // completed and a new probe sent behind it; only that one's replies
-        // count from now on. The record keeps what is left, so that the
-        // commands after one that gives up send no more in all. Otherwise
-        // the board is busy, or holds a reply back: the proof waits for it.
+        // Silent: the board is busy, holds a reply back, lost a probe
+        // request or reply (or sent one inside another reply), or awaits
+        // data. Where it may await data the record cannot count, the probe
+        // may have gone as those data: a piece of them is completed, and the
+        // record keeps what is left, so that the commands after one that
+        // gives up send no more in all. In every case a new set of the probe
+        // goes: only its replies count from now on, and those of the sets
+        // before it, which come first, are read away.
         if (fillerLeft > 0) {
             const uint32_t piece = fillerLeft < kPiece ? fillerLeft : kPiece;
             status = SendFiller(piece);
@@ -105,8 +114,8 @@ unsigned int KrxProveInStep(CExchangeRecord* record, KrxOwedState owed, const Kr
                 break;
             fillerLeft -= piece;
             record->Doubt(fillerLeft);
-            status = SendProbe(&probe);
         }
+        status = SendProbe(&probe);
     }
     delete[] area;
     return status;

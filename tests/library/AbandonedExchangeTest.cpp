@@ -21,13 +21,16 @@ namespace {
 // completes them is not a command) and answers them with status 0; anything
 // else with the refusal 01.
 struct ModelBoard {
-    uint32_t awaiting = 0;  // data a long write still awaits
-    Bytes stored;           // the data that write took
-    int probeReads = 0;  // flash reads at address 0, as the library's probe makes them
+    uint32_t awaiting = 0;            // data a long write still awaits
+    Bytes stored;                     // the data that write took
+    int probeReads = 0;               // flash reads at address 0, as the library's probe makes them
+    int dropProbeReads = 0;           // the next probe reads it leaves unanswered
+    uint32_t flashReadMost = 0xFFFF;  // the most data a flash read answers (a firmware that cuts them)
+    bool mergeProbeReply = false;     // the next probe reply goes out in one transfer with the reply before it
 
     std::function<void(size_t length)> onFiller;  // a write of the erased value, not awaited
-    int silentFor = 0;       // reads the board stays silent for, its replies held back
-    std::vector<Bytes> held;  // replies held back, in order
+    int silentFor = 0;                            // reads the board stays silent for, its replies held back
+    std::vector<Bytes> held;                      // replies held back, in order
 
     void Attach(ScriptedDeviceIo& io)
     {
@@ -78,8 +81,23 @@ struct ModelBoard {
         const uint32_t length24 = length >= 8 ? (uint32_t)data[5] << 16 | (uint32_t)data[6] << 8 | data[7] : 0;
         if (opcode == CMD_FLASH_READ && length == 7) {
             const uint32_t address = (uint32_t)data[2] << 16 | (uint32_t)data[3] << 8 | data[4];
-            probeReads += address == 0 ? 1 : 0;
-            Reply(io, Bytes(1 + ((uint32_t)data[5] << 8 | data[6]), 0));
+            const uint32_t count = (uint32_t)data[5] << 8 | data[6];
+            const Bytes reply(1 + (count < flashReadMost ? count : flashReadMost), 0);
+            if (address == 0) {
+                ++probeReads;
+                if (dropProbeReads > 0) {
+                    --dropProbeReads;
+                    return;
+                }
+                std::lock_guard<std::recursive_mutex> guard(io.lock);
+                if (mergeProbeReply && silentFor == 0 && !io.reads.empty()) {
+                    Bytes& before = io.reads.back().bytes;
+                    before.insert(before.end(), reply.begin(), reply.end());
+                    mergeProbeReply = false;
+                    return;
+                }
+            }
+            Reply(io, reply);
         } else if (opcode == CMD_I2C_READ && length == 4) {
             Bytes reply(1, 0);
             for (uint8_t i = 0; i < data[3]; ++i)
@@ -223,8 +241,7 @@ public:
         for (size_t i = 0; i < board.stored.size(); ++i) {
             if (board.stored[i] == 0xFF)
                 continue;
-            ASSERT_TRUE(i + 7 <= board.stored.size() &&
-                        HexText(&board.stored[i], 5) == "03 E7 00 00 00")
+            ASSERT_TRUE(i + 7 <= board.stored.size() && HexText(&board.stored[i], 5) == "03 E7 00 00 00")
                 << "byte " << i << " of the write's data is " << (int)board.stored[i];
             i += 6;
         }
@@ -269,8 +286,8 @@ TEST_F(AbandonedExchangeTest, EveryDoubtIsSettledByTheBoardProvingItIsInStep)
         { "a register read ended", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadRegister, 0); }, false },
         { "a long read ended before its data", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 0); },
           false },
-        { "a long read ended before its status",
-          [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 1); }, false },
+        { "a long read ended before its status", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadBootMemory, 1); },
+          false },
         { "the record deleted",
           [&](AbandonedExchangeTest* t) {
               t->EndInsideRead(ReadRegister, 0);
@@ -461,8 +478,8 @@ TEST_F(AbandonedExchangeTest, TheErasedValueGoesOnlyWhereTheRecordCannotSayAndNo
     struct Case {
         const char* name;
         std::function<void(AbandonedExchangeTest*)> make;
-        int silentReads;  // reads that end at their time-out before the board answers
-        size_t erased;    // bytes of the erased value sent
+        int silentReads;     // reads that end at their time-out before the board answers
+        size_t erased;       // bytes of the erased value sent
         const char* stored;  // what the write's area holds after (nullptr: no write)
     };
     const char* written = "10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F";
@@ -502,6 +519,108 @@ TEST_F(AbandonedExchangeTest, TheErasedValueGoesOnlyWhereTheRecordCannotSayAndNo
     }
 }
 
+TEST_F(AbandonedExchangeTest, AProbeThatGoesUnansweredIsAskedAgainWithinASecond)
+{
+    // The board loses the proof's first probe read, sends its reply inside
+    // the reply owed before it, or cuts every flash read to 256 data bytes:
+    // the proof asks again after the read that finds the board silent, and
+    // the next command gets its own reply. Where the record knows that no
+    // data are awaited, no erased value goes; where it cannot say, one piece
+    // for the one silent read.
+    const std::wstring file = RecordFile();
+    ASSERT_FALSE(file.empty());
+    struct Cause {
+        const char* name;
+        std::function<void(AbandonedExchangeTest*)> make;
+        bool unknown;
+    };
+    const Cause causes[] = {
+        { "a reply lost with its program", [](AbandonedExchangeTest* t) { t->EndInsideRead(ReadRegister, 0); }, false },
+        { "the board's first command after its record was deleted",
+          [&](AbandonedExchangeTest* t) {
+              KRX05API_Close(2);
+              KRX05API_End();
+              EXPECT_TRUE(DeleteFileW(file.c_str()));
+              KRX05API_Init();
+              EXPECT_EQ(KRXUSB20_RET_OK, KRX05API_OpenEx(2, 0, 0));
+              (void)t;
+          },
+          true },
+    };
+    struct Quirk {
+        const char* name;
+        std::function<void(ModelBoard*)> make;
+        size_t erasedWhereUnknown;
+    };
+    const Quirk quirks[] = {
+        { "its first probe read dropped", [](ModelBoard* b) { b->dropProbeReads = 1; }, 0x100000 },
+        { "a probe reply inside the reply before it", [](ModelBoard* b) { b->mergeProbeReply = true; }, 0x100000 },
+        { "its flash reads cut to 256 data bytes", [](ModelBoard* b) { b->flashReadMost = 256; }, 0 },
+    };
+    for (const Quirk& quirk : quirks) {
+        for (const Cause& cause : causes) {
+            SCOPED_TRACE(std::string(cause.name) + ", " + quirk.name);
+            cause.make(this);
+            quirk.make(&board);
+            const size_t writes = io.Writes().size();
+            ExpectOwnReplyThenInStep();
+            EXPECT_EQ(cause.unknown ? quirk.erasedWhereUnknown : 0, ErasedValueSent(io, writes));
+            board.dropProbeReads = 0;
+            board.mergeProbeReply = false;
+            board.flashReadMost = 0xFFFF;
+            io.reads.clear();
+            BoardInStep();
+        }
+    }
+}
+
+TEST_F(AbandonedExchangeTest, ARequestEndedOnItsWayLeavesTheBoardAwaitingNoMoreThanItsOwnRest)
+{
+    // A request of one packet reaches the board whole or not at all: ended
+    // before it was known to have gone out, it leaves nothing awaited, and
+    // no erased value goes however long the board stays busy. A longer one
+    // leaves at most its own length; a record that does not say (one of an
+    // earlier commit) leaves a bound of 16 MiB.
+    const KrxOwedReplies registerRead = { 1, { { 4, 4, true } }, 0 };
+    struct Case {
+        const char* name;
+        std::function<void(AbandonedExchangeTest*)> make;
+        size_t erased;
+    };
+    const Case cases[] = {
+        { "a register read whose request failed",
+          [](AbandonedExchangeTest* t) {
+              t->io.writeError = ERROR_GEN_FAILURE;
+              uint8_t buf[3];
+              EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_GEN_FAILURE, KRX05API_I2CBlockRead(0x10, 0x20, 3, buf, 0));
+              t->io.writeError = 0;
+          },
+          0 },
+        { "a register read the board took, ended before it was known to have gone",
+          [&](AbandonedExchangeTest* t) {
+              const uint8_t request[4] = { CMD_I2C_READ, 0x20, 0x20, 3 };
+              t->board.Take(t->io, request, sizeof(request));
+              g_pUsbDevice->m_exchangeRecord.Expect(registerRead, KrxPartialAwaitsAtMost(4, 1024));
+          },
+          0 },
+        { "a request of 2000 bytes ended on its way",
+          [&](AbandonedExchangeTest*) { g_pUsbDevice->m_exchangeRecord.Expect(registerRead, 2000); }, 2000 },
+        { "a request whose record does not say its length",
+          [&](AbandonedExchangeTest*) { g_pUsbDevice->m_exchangeRecord.Expect(registerRead); }, 2 * 0x100000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make(this);
+        board.HoldBack(io, 3);
+        const size_t writes = io.Writes().size();
+        ExpectOwnReplyThenInStep();
+        EXPECT_EQ(c.erased, ErasedValueSent(io, writes));
+        EXPECT_EQ(0, board.silentFor);
+        io.reads.clear();
+        BoardInStep();
+    }
+}
+
 TEST_F(AbandonedExchangeTest, AProofThatGivesUpLeavesTheNextNoMoreFillerThanTheDoubtHasLeft)
 {
     // The record cannot say; the board stays silent, and is detached after
@@ -529,6 +648,23 @@ TEST_F(AbandonedExchangeTest, AProofThatGivesUpLeavesTheNextNoMoreFillerThanTheD
     ExpectOwnReplyThenInStep();
 }
 #endif
+
+TEST_F(AbandonedExchangeTest, APipeTooSmallForTheProbeIsNotProved)
+{
+    // IN packets of 64 bytes allow too few counts for a set to stand apart:
+    // the command fails, nothing goes to the board, and the record still
+    // asks the next command for a proof.
+    EndInsideRead(ReadRegister, 0);
+    const int32_t inMaxPacket = PipeTable.inMaxPacket;
+    PipeTable.inMaxPacket = 64;
+    const size_t writes = io.Writes().size();
+    uint8_t buf[3] = { 0xEE, 0xEE, 0xEE };
+    EXPECT_EQ(KRXUSB20_RET_ERROR_WIN32 | ERROR_NOT_SUPPORTED, KRX05API_I2CBlockRead(0x10, 0x60, 3, buf, 0));
+    EXPECT_EQ("EE EE EE", HexText(buf, sizeof(buf)));
+    EXPECT_EQ(writes, io.Writes().size()) << "a request went to the board";
+    PipeTable.inMaxPacket = inMaxPacket;
+    ExpectOwnReplyThenInStep();
+}
 
 TEST_F(AbandonedExchangeTest, AProofThatFailsFailsTheCommandAndTheNextProvesAgain)
 {

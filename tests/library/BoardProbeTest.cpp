@@ -66,21 +66,27 @@ TEST(BoardProbe, ItsRepliesAreKnownByTheirLengthsInARow)
     }
 }
 
-TEST(BoardProbe, ItsRequestsAreFlashReadsAtZeroWhoseRepliesEndInAShortPacket)
+TEST(BoardProbe, ItsRequestsAreFlashReadsAtZeroOfNoMoreThanEveryBoardAnswers)
 {
-    // Flash reads (03 E7, address 00 00 00, a 16-bit count) of 16 bytes or
-    // more; each reply, the status and the count, shorter than one packet:
-    // below 1024 bytes at SuperSpeed, 512 at high speed, 64 at full speed.
+    // Flash reads (03 E7, address 00 00 00, a 16-bit count) of 16 to 256
+    // bytes, the most the control application asks of every board; each
+    // reply, the status and the count, shorter than one packet. A pipe of
+    // packets too small for 64 different counts cannot carry a proof.
     struct Pipe {
         int32_t inMaxPacket;
-        uint32_t mostCount;
-    } pipes[] = { { 1024, 1022 }, { 512, 510 }, { 64, 62 }, { 0, 16 } };
+        uint32_t mostCount;  // 0: no proof
+    } pipes[] = { { 1024, 256 }, { 512, 256 }, { 128, 126 }, { 81, 79 }, { 80, 0 }, { 64, 0 }, { 18, 0 }, { 0, 0 } };
     for (const Pipe& pipe : pipes) {
         SCOPED_TRACE(pipe.inMaxPacket);
+        KrxProbe refused;
+        EXPECT_EQ(pipe.mostCount != 0, refused.Draw(1, pipe.inMaxPacket));
+        EXPECT_EQ(pipe.mostCount != 0, KrxProbeCanDraw(pipe.inMaxPacket));
+        if (pipe.mostCount == 0)
+            continue;
         uint32_t least = 0xFFFF, most = 0;
         for (uint64_t seed = 0; seed < 2000; ++seed) {
             KrxProbe probe;
-            probe.Draw(seed * 0x9E3779B97F4A7C15ull, pipe.inMaxPacket);
+            ASSERT_TRUE(probe.Draw(seed * 0x9E3779B97F4A7C15ull, pipe.inMaxPacket));
             for (uint32_t i = 0; i < 4; ++i) {
                 uint8_t request[7];
                 probe.Request(i, request);
@@ -97,7 +103,44 @@ TEST(BoardProbe, ItsRequestsAreFlashReadsAtZeroWhoseRepliesEndInAShortPacket)
     KrxProbe first, second;
     first.Draw(KrxProbeSeed(), 1024);
     second.Draw(KrxProbeSeed(), 1024);
-    EXPECT_NE(HexText(reinterpret_cast<uint8_t*>(first.counts), 8), HexText(reinterpret_cast<uint8_t*>(second.counts), 8));
+    EXPECT_NE(HexText(reinterpret_cast<uint8_t*>(first.counts), 8),
+              HexText(reinterpret_cast<uint8_t*>(second.counts), 8));
+}
+
+TEST(BoardProbe, ASetAskedAgainStandsApartFromTheSetsBeforeIt)
+{
+    // A proof that asks again reads the earlier sets' replies first: no four
+    // of their counts in a row, and no part of the newest set's own, look
+    // like the newest set. Drawn on the narrowest pipe allowed, where sets
+    // meet most often, with seeds that repeat.
+    KrxProbe probe;
+    std::vector<uint16_t> stream;
+    for (uint32_t round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(probe.Draw(round % 3, 81));
+        const uint16_t* set = probe.counts;
+        for (uint32_t i = 0; i < 4; ++i)
+            for (uint32_t j = i + 1; j < 4; ++j)
+                EXPECT_NE(set[i], set[j]);
+        // The sets this proof sent in the last minute or so (the proof asks
+        // at most once a second for 30 s).
+        const size_t from = stream.size() > 4 * 40 ? stream.size() - 4 * 40 : 0;
+        for (size_t k = from; k + 4 <= stream.size(); ++k)
+            EXPECT_FALSE(stream[k] == set[0] && stream[k + 1] == set[1] && stream[k + 2] == set[2] &&
+                         stream[k + 3] == set[3])
+                << "the counts at " << k << " look like the newest set";
+        // Its replies, read after the earlier sets', prove it at its last.
+        for (size_t k = from; k < stream.size(); ++k) {
+            const uint16_t count = stream[k];
+            Bytes reply(count + 1u, 0);
+            EXPECT_FALSE(probe.Take(reply.data(), count + 1u, true));
+        }
+        for (uint32_t i = 0; i < 4; ++i) {
+            Bytes reply(set[i] + 1u, 0);
+            EXPECT_EQ(i == 3, probe.Take(reply.data(), set[i] + 1u, true));
+        }
+        stream.insert(stream.end(), set, set + 4);
+    }
 }
 
 }  // namespace

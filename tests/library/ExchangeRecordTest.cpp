@@ -20,14 +20,18 @@ KrxRecordState Nothing()
 // The replies of the command shapes, written out: a register read of four
 // bytes (status and data), a long read of 16 bytes (the data, then a status
 // packet of any length up to 1024), a long write of 16 bytes (the header's
-// answer, then the answer to the data, which the board awaits).
-KrxRecordState Owing(const KrxOwedReplies& owed, uint32_t read, bool requestSent, bool awaitedSent)
+// answer, then the answer to the data, which the board awaits). partial:
+// what its request leaves awaited should it go out in part (16 MiB: not
+// said, as a record of an earlier commit).
+KrxRecordState Owing(const KrxOwedReplies& owed, uint32_t read, bool requestSent, bool awaitedSent,
+                     uint32_t partial = 0x1000000)
 {
     KrxRecordState state = Nothing();
     state.owed = owed;
     state.read = read;
     state.requestSent = requestSent;
     state.awaitedSent = awaitedSent;
+    state.partialAtMost = partial;
     return state;
 }
 
@@ -52,7 +56,7 @@ std::string Describe(KrxOwedState kind, const KrxRecordState& state)
         return "nothing";
     std::ostringstream text;
     text << "count " << state.owed.count << " read " << state.read << " sent " << state.requestSent << "/"
-         << state.awaitedSent << " awaits " << state.owed.awaits;
+         << state.awaitedSent << " awaits " << state.owed.awaits << " partial " << state.partialAtMost;
     for (uint32_t i = 0; i < state.owed.count; ++i) {
         const KrxOwedReply& r = state.owed.reply[i];
         text << " [" << r.length << " " << r.least << " " << r.statusLed << "]";
@@ -83,8 +87,8 @@ TEST(ExchangeRecord, AHolderEndingAtAnyStoreLeavesTheStateBeforeOrAfterTheStep)
         KrxRecordState next;
     } steps[] = {
         { "cleared", Nothing() },
-        { "register read expected", Owing(kRegisterRead, 0, false, false) },
-        { "register read sent", Owing(kRegisterRead, 0, true, false) },
+        { "register read expected", Owing(kRegisterRead, 0, false, false, 0) },
+        { "register read sent", Owing(kRegisterRead, 0, true, false, 0) },
         { "register read answered", Nothing() },
         { "long read expected", Owing(kLongRead, 0, false, false) },
         { "long read sent", Owing(kLongRead, 0, true, false) },
@@ -96,6 +100,8 @@ TEST(ExchangeRecord, AHolderEndingAtAnyStoreLeavesTheStateBeforeOrAfterTheStep)
         { "long write's data sent", Owing(kLongWrite, 1, true, true) },
         { "long write answered", Nothing() },
         { "a register read after it", Owing(kRegisterRead, 0, false, false) },
+        { "a request of 2000 bytes expected", Owing(kRegisterRead, 0, false, false, 2000) },
+        { "the largest partial bound the record holds", Owing(kRegisterRead, 0, false, false, 0x7FFFFE) },
         { "a doubt: at most 16 bytes awaited", Doubt(16) },
         { "a doubt: no data awaited", Doubt(0) },
         { "cleared again", Nothing() },
@@ -117,8 +123,9 @@ TEST(ExchangeRecord, AHolderEndingAtAnyStoreLeavesTheStateBeforeOrAfterTheStep)
             Apply(&partial, stores[k]);
         }
         const std::string after = Read(partial);
-        const KrxOwedState kind =
-            step.next.doubt ? KrxOwedUnknown : step.next.owed.count == 0 ? KrxOwedNothing : KrxOwedSome;
+        const KrxOwedState kind = step.next.doubt             ? KrxOwedUnknown
+                                  : step.next.owed.count == 0 ? KrxOwedNothing
+                                                              : KrxOwedSome;
         EXPECT_EQ(Describe(kind, step.next), after);
         data = partial;
     }
@@ -128,8 +135,9 @@ TEST(ExchangeRecord, WhatTheBoardMayStillAwaitAtEachStep)
 {
     // The data a board may await when its holder ended at a step: a long
     // write's 16 bytes until they went out whole; the rest of a request that
-    // may have gone out in part (any length up to 16 MiB) until it went out
-    // whole; otherwise none.
+    // may have gone out in part (none for one of a single packet, at most
+    // its length for a longer one, up to 16 MiB where the record does not
+    // say) until it went out whole; otherwise none.
     struct Case {
         const char* name;
         KrxOwedState kind;
@@ -137,7 +145,10 @@ TEST(ExchangeRecord, WhatTheBoardMayStillAwaitAtEachStep)
         uint32_t awaitsAtMost;
     } cases[] = {
         { "nothing owed", KrxOwedNothing, Nothing(), 0 },
-        { "a register read about to go out", KrxOwedSome, Owing(kRegisterRead, 0, false, false), 0x1000000 },
+        { "a request of one packet about to go out", KrxOwedSome, Owing(kRegisterRead, 0, false, false, 0), 0 },
+        { "a request of 2000 bytes about to go out", KrxOwedSome, Owing(kRegisterRead, 0, false, false, 2000), 2000 },
+        { "a request about to go out, its length not said", KrxOwedSome, Owing(kRegisterRead, 0, false, false),
+          0x1000000 },
         { "a register read gone out", KrxOwedSome, Owing(kRegisterRead, 0, true, false), 0 },
         { "a long read's data read", KrxOwedSome, Owing(kLongRead, 1, true, false), 0 },
         { "a long write's header about to go out", KrxOwedSome, Owing(kLongWrite, 0, false, false), 16 },
@@ -155,6 +166,42 @@ TEST(ExchangeRecord, WhatTheBoardMayStillAwaitAtEachStep)
     KrxRecordState state = Nothing();
     ASSERT_EQ(KrxOwedUnknown, KrxReadRecord(&data, &state));
     EXPECT_EQ(0x1000000u, KrxAwaitsAtMost(KrxOwedUnknown, state));
+
+    // What a request leaves awaited should it go out in part: a packet of
+    // the OUT pipe (1024 bytes at SuperSpeed, 512 at high speed) reaches the
+    // board whole or not at all.
+    struct Request {
+        uint32_t length;
+        int32_t outMaxPacket;
+        uint32_t partial;
+    } requests[] = {
+        { 4, 1024, 0 },    { 1024, 1024, 0 }, { 1025, 1024, 1025 },           { 512, 512, 0 },
+        { 600, 512, 600 }, { 4, 0, 4 },       { 0x2000000, 1024, 0x1000000 },
+    };
+    for (const Request& r : requests) {
+        SCOPED_TRACE(std::to_string(r.length) + " bytes, packets of " + std::to_string(r.outMaxPacket));
+        EXPECT_EQ(r.partial, KrxPartialAwaitsAtMost(r.length, r.outMaxPacket));
+    }
+}
+
+TEST(ExchangeRecord, AStateOfAnEarlierCommitSaysNothingOfAPartialRequest)
+{
+    // Its state word has no bits above the doubt bit: a register read about
+    // to go out may have left any rest awaited. A bound too large for the
+    // word is kept as not said.
+    for (uint32_t partial : { 0x1000000u, 0x800000u }) {
+        SCOPED_TRACE(partial);
+        KrxExchangeRecordData data;
+        memset(&data, 0, sizeof(data));
+        KrxRecordStore stores[KRX_RECORD_STORES_MAX];
+        size_t n = KrxRecordStores(&data, Owing(kRegisterRead, 0, false, false, partial), stores);
+        for (size_t k = 0; k < n; ++k)
+            Apply(&data, stores[k]);
+        EXPECT_EQ(0u, data.slot[data.current & 1].state >> 9);
+        KrxRecordState state = Nothing();
+        ASSERT_EQ(KrxOwedSome, KrxReadRecord(&data, &state));
+        EXPECT_EQ(0x1000000u, KrxAwaitsAtMost(KrxOwedSome, state));
+    }
 }
 
 TEST(ExchangeRecord, WordsNoHolderWroteAreUnknown)

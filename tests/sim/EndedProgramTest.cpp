@@ -330,6 +330,50 @@ TEST_F(EndedProgramTest, ABoardWhoseVersionRepliesFailProvesInStepAsAnyOther)
     }
 }
 
+TEST_F(EndedProgramTest, ABoardThatLosesAProbeReplyOrCutsFlashReadsProvesInStep)
+{
+    // The proof's first flash read goes unanswered: it asks again after the
+    // one read that finds the board silent (a piece of the erased value
+    // goes only where the record cannot say what the board awaits). A board
+    // whose firmware cuts flash reads to 256 data bytes answers every probe
+    // whole: no silent read at all.
+    StartSeededHost();
+    ExpectThirdProgramInStep();  // the record exists
+    const std::wstring record = RecordFileOf(Command("list"));
+    struct Cause {
+        const char* name;
+        bool unknown;
+    } causes[] = { { "a reply lost with its program", false }, { "the record deleted", true } };
+    struct Fault {
+        const char* command;
+        size_t silentReads;
+    } faults[] = { { "fault board0 noreply 0x03 nth=1", 1 }, { "fault board0 short 0x03 257", 0 } };
+    for (const Fault& fault : faults) {
+        for (const Cause& cause : causes) {
+            SCOPED_TRACE(std::string(fault.command) + ", " + cause.name);
+            if (cause.unknown) {
+                ASSERT_TRUE(DeleteFileW(record.c_str()));
+            } else {
+                EXPECT_OK(Command("fault board0 noreply 0x00"));
+                EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
+                ASSERT_TRUE(ended.Started()) << ended.Error();
+                ASSERT_TRUE(WaitFor("waiting board0", "ok 1"));
+                ended.End();
+                ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
+                EXPECT_OK(Command("fault board0 clear"));
+            }
+            EXPECT_OK(Command(fault.command));
+            EXPECT_OK(Command("log board0 clear"));
+            ExpectNextProgramInStep(RunProbe(kNextProgram));
+            const std::string log = Command("log board0");
+            EXPECT_EQ(fault.silentReads, Occurrences(log, kSilent)) << log;
+            EXPECT_EQ(cause.unknown ? fault.silentReads : 0, Occurrences(log, kPiece)) << log;
+            EXPECT_OK(Command("fault board0 clear"));
+            ExpectThirdProgramInStep();
+        }
+    }
+}
+
 TEST_F(EndedProgramTest, ADoubtGetsNoMoreOfTheErasedValueThanTheLargestLongWriteInAll)
 {
     // The record deleted, and the board holds its replies back: it cannot
