@@ -332,8 +332,8 @@ TEST_F(EndedProgramTest, ABoardWhoseVersionRepliesFailProvesInStepAsAnyOther)
 
 TEST_F(EndedProgramTest, ABoardThatLosesAProbeReplyOrCutsFlashReadsProvesInStep)
 {
-    // The proof's first flash read goes unanswered: it asks again after the
-    // one read that finds the board silent (a piece of the erased value
+    // The proof's first flash read goes unanswered, or is refused: it asks
+    // again after the one read that finds the board silent (a piece of the erased value
     // goes only where the record cannot say what the board awaits). A board
     // whose firmware cuts flash reads to 256 data bytes answers every probe
     // whole: no silent read at all.
@@ -347,7 +347,9 @@ TEST_F(EndedProgramTest, ABoardThatLosesAProbeReplyOrCutsFlashReadsProvesInStep)
     struct Fault {
         const char* command;
         size_t silentReads;
-    } faults[] = { { "fault board0 noreply 0x03 nth=1", 1 }, { "fault board0 short 0x03 257", 0 } };
+    } faults[] = { { "fault board0 noreply 0x03 nth=1", 1 },
+                   { "fault board0 status 0x03 0x01 nth=1", 1 },
+                   { "fault board0 short 0x03 257", 0 } };
     for (const Fault& fault : faults) {
         for (const Cause& cause : causes) {
             SCOPED_TRACE(std::string(fault.command) + ", " + cause.name);
