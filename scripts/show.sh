@@ -11,7 +11,8 @@
 # program runs in a folder of its own (a copy of control/samples for KRDCtl),
 # where it writes its INI file; ARGUMENTS go to it (-debug, say). While it
 # runs, krxsimctl reaches the host from the same prefix on the pipe
-# KRX_SIM_PIPE (default krx-show):
+# KRX_SIM_PIPE (default krx-show), naming a board of the profile (board0 of
+# the default one):
 #   WINEPREFIX=build/wineprefix-x11 scripts/wine-cmd build/sim/krxsimctl.exe --pipe krx-show log board0
 # "sensor" opens the IMX219 dialog in sensorhost, the capture application in
 # miniature of the tests, whose capture filter has a model of the extension
@@ -23,7 +24,9 @@
 # With a display and no --screenshot, the window opens there and the script
 # waits until it is closed. Otherwise it runs under Xvfb, waits for the
 # program's first window, writes a screenshot of the screen (FILE, else
-# PROGRAM.png in the current folder) and ends the program.
+# PROGRAM.png in the current folder) and ends the program. At its end it
+# stops the prefix's Wine server (wineserver -k): every program still running
+# in build/wineprefix-x11 ends with it.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${KR_BUILD_DIR:-$here/build}"
