@@ -1,7 +1,7 @@
 // Every dialog a user can open in KRDCtl, KRDUpdater and the sensor plug-in
 // shows each of its texts whole, in its controls' own font: the programs run
 // against the simulated boards of the settings profile (settings.txt beside
-// the programs), each board in turn, and each dialog is opened as a person
+// the programs) and one more, each board in turn, and each dialog is opened as a person
 // opens it, measured, and closed. A finding names the dialog, the control and
 // what its text needs against what it has.
 #include "ExtensionPluginModule.h"
@@ -10,6 +10,7 @@
 #include "testing/Launch.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 using namespace uidriver;
@@ -41,8 +42,15 @@ const std::vector<Opening> kUpdaterDialogs = {
 };
 // clang-format on
 
+// A board the profile lacks whose settings open the main and sub clipping
+// rectangles side by side (the profile's KRH-01W board is the sub board,
+// which KRDCtl offers no settings for).
+const char kRectanglePairBoard[] =
+    "board krh01w-main model=KRH-01W-MAIN(UVC) version=0A020100 letters=w subflag=0 speed=super "
+    "flash=16M";
+
 // The boards of the settings profile, one line each, in its order (the board
-// selection lists them so).
+// selection lists them so), and the board above.
 std::vector<std::string> ProfileBoards()
 {
     std::istringstream lines(ReadBinaryFile(SimFolder() + "settings.txt"));
@@ -51,6 +59,7 @@ std::vector<std::string> ProfileBoards()
     while (std::getline(lines, line))
         if (line.compare(0, 6, "board ") == 0)
             boards.push_back(line);
+    boards.push_back(kRectanglePairBoard);
     return boards;
 }
 
@@ -126,7 +135,7 @@ protected:
     void WalkBoards(const std::vector<Opening>& openings)
     {
         const std::vector<std::string> boards = ProfileBoards();
-        ASSERT_GT(boards.size(), 1u) << "settings.txt";
+        ASSERT_GT(boards.size(), 2u) << "settings.txt";
         StartBoards(Joined(boards));
         for (size_t index = 0; index < boards.size(); ++index) {
             const std::string board = m_program + " [" + BoardName(boards[index]) + "]";
@@ -148,8 +157,10 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(m_findings.empty()) << textfit::Describe(m_findings) << "(dialogs checked: " << Joined(m_checked)
-                                        << ")";
+        // The dialogs checked, for the log: a board that stops offering a
+        // dialog shows here.
+        printf("%s", Joined(m_checked).c_str());
+        EXPECT_TRUE(m_findings.empty()) << textfit::Describe(m_findings);
         SimProgramUi::TearDown();
     }
 
