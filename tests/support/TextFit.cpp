@@ -130,8 +130,15 @@ std::unique_ptr<Report> Measure(HWND dialog, std::string* error)
             *error = "the dialog has more controls than the report holds";
         else if (view->count < 0 || view->count > kMaxControls)
             *error = "the report's count is out of range";
-        else
+        else {
             report.reset(new Report(*view));
+            // Texts end within their fields, whatever the program wrote.
+            for (ControlRecord& control : report->controls) {
+                control.className[sizeof(control.className) / sizeof(wchar_t) - 1] = L'\0';
+                control.text[kMaxText - 1] = L'\0';
+                control.face[sizeof(control.face) / sizeof(wchar_t) - 1] = L'\0';
+            }
+        }
         UnhookWindowsHookEx(hook);
     }
     UnmapViewOfFile(view);
