@@ -5,6 +5,7 @@
 // evidence.
 #include "HexText.h"
 #include "SimProgramUi.h"
+#include "TextFit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,29 +50,6 @@ const std::string kTooLarge = "Error|Too large size!";
 const std::string kApproximation =
     "Error|Could not generate a frequency combination that exactly matched the input values.The following "
     "approximations were set\n\n ";
-
-// The room a radio button's text lacks beside its round box, in pixels (0
-// when it fits): the text's width in the dialogs' font ("MS Shell Dlg" 9 pt,
-// as the templates give it), the box and a gap of half an average character,
-// against the control's client width.
-int RadioTextShortfall(HWND dialog, int id, const std::wstring& text)
-{
-    RECT client = {};
-    GetClientRect(GetDlgItem(dialog, id), &client);
-    HDC dc = GetDC(NULL);
-    HFONT font = CreateFontW(-MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE extent = {};
-    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &extent);
-    TEXTMETRICW metrics = {};
-    GetTextMetricsW(dc, &metrics);
-    SelectObject(dc, old);
-    DeleteObject(font);
-    ReleaseDC(NULL, dc);
-    const int needed = GetSystemMetrics(SM_CXMENUCHECK) + metrics.tmAveCharWidth / 2 + extent.cx;
-    return std::max(0, needed - (int)(client.right - client.left));
-}
 
 class SettingsDialogUi : public SimProgramUi {
 protected:
@@ -545,7 +523,8 @@ TEST_F(SettingsDialogUi, RefusedReadsAreNeitherShownNorUsed)
 }
 
 // The polarity radios of the settings dialog and of the LAN board's dialog
-// show their whole texts, the arrows too ("↑" and "↓" are not in the ANSI code
+// show their whole texts beside their round boxes, measured in each radio's
+// own font, the arrows too ("↑" and "↓" are not in the ANSI code
 // page 1252 the programs run with here).
 TEST_F(SettingsDialogUi, PolarityRadiosShowTheirWholeTexts)
 {
@@ -574,7 +553,7 @@ TEST_F(SettingsDialogUi, PolarityRadiosShowTheirWholeTexts)
         ASSERT_TRUE(dialog);
         for (const auto& r : radios) {
             EXPECT_EQ(std::wstring(r.text), GetItemTextW(dialog, r.id)) << d.caption << ", radio " << r.id;
-            EXPECT_EQ(0, RadioTextShortfall(dialog, r.id, r.text)) << d.caption << ", radio " << r.id;
+            EXPECT_EQ(0, textfit::MarkTextShortfall(dialog, r.id)) << d.caption << ", radio " << r.id;
         }
         Click(dialog, d.cancel);
         ASSERT_TRUE(WaitForWindowGone(dialog, kUiWaitMs));

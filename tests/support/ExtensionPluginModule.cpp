@@ -1,10 +1,10 @@
 // ExtensionPluginModule.cpp - the node plug-in as a loaded module.
 #include "ExtensionPluginModule.h"
 
-ExtensionPluginModule::ExtensionPluginModule()
+ExtensionPluginModule::ExtensionPluginModule(const std::wstring& path)
 {
     CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
-    m_module = LoadLibraryW(L"ZelExtensionPlugin.dll");
+    m_module = LoadLibraryW(path.c_str());
 }
 
 ExtensionPluginModule::~ExtensionPluginModule()

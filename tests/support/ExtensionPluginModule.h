@@ -1,6 +1,6 @@
 // ExtensionPluginModule.h - ZelExtensionPlugin.dll loaded into the test program
-// (from the program's folder), its exports called as COM and regsvr32 do, and
-// COM for the thread that made it.
+// (from the program's folder, or from the path given), its exports called as
+// COM and regsvr32 do, and COM for the thread that made it.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 class ExtensionPluginModule {
 public:
-    ExtensionPluginModule();
+    explicit ExtensionPluginModule(const std::wstring& path = L"ZelExtensionPlugin.dll");
     ~ExtensionPluginModule();
     bool Loaded() const { return m_module != NULL; }
     std::wstring Path() const;
