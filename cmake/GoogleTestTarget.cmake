@@ -20,7 +20,8 @@ target_compile_options(kr_gtest_main PRIVATE -w)
 
 # Under Wine a test program marks its start and its end for the runner
 # (build/wine-run, scripts/wine-run.md): a program that ended without them
-# fails, unless Wine itself ended its start (it is then started once more).
+# fails, unless Wine's loader says that it could not start it (it is then
+# started once more).
 if(WIN32)
   add_library(kr_start_mark OBJECT ${CMAKE_SOURCE_DIR}/tests/support/StartMark.cpp)
 endif()

@@ -1,9 +1,11 @@
 // FaultyLibrary.cpp - the library runprobe_faultystart.exe imports: its start
 // (DllMain, on process attach) fails on the first load only. With
 // RUNPROBE_FAULT set ("crash": an access violation; "refuse": it returns
-// FALSE) and RUNPROBE_FAULT_DONE naming a file that does not exist yet, it
-// creates that file and fails; once the file is there it starts as any other,
-// so that a second start of the program would pass.
+// FALSE; "raise": it raises the exception 0xE0000035, whose low byte Wine's
+// status shares with 0xC0000135, a library not found) and RUNPROBE_FAULT_DONE
+// naming a file that does not exist yet, it creates that file and fails; once
+// the file is there it starts as any other, so that a second start of the
+// program would pass.
 #include <windows.h>
 #include <string.h>
 
@@ -41,5 +43,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
         volatile int* volatile target = NULL;
         *target = 1;
     }
+    if (strcmp(fault, "raise") == 0)
+        RaiseException(0xE0000035, 0, 0, NULL);
     return strcmp(fault, "refuse") != 0;
 }

@@ -2,7 +2,9 @@
 // prints nothing and ends with the exit code given; with a file named, it
 // first appends a line to it, so that a test can count its runs. CODE
 // "ended" ends it as Wine does when its server goes away: status 0, without
-// its C runtime's end; CODE "abort" ends it as abort() does.
+// its C runtime's end; CODE "abort" ends it as abort() does; CODE "print"
+// prints a line on its standard output and a text without an end of line on
+// its error output, and ends with 0.
 //
 //   runprobe.exe CODE [FILE]
 #include <windows.h>
@@ -25,5 +27,10 @@ int main(int argc, char** argv)
         ExitProcess(0);
     if (strcmp(argv[1], "abort") == 0)
         abort();
+    if (strcmp(argv[1], "print") == 0) {
+        fputs("to the standard output\n", stdout);
+        fputs("to the error output", stderr);
+        return 0;
+    }
     return atoi(argv[1]);
 }

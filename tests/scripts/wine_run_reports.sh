@@ -1,11 +1,13 @@
 #!/bin/sh
 # What the runner (build/wine-run) says of a program that ends with a failure
 # before it printed anything, of one ended from outside, of one that Wine
-# never started and of one whose library failed in its start-up: as CTest
-# runs a test program (KR_MARKS_START set: the program marks its start) and as
-# a person runs one (not set: the runner only runs it). A program that started
-# is never run again; one that Wine did not start is started once more; one
-# whose library crashed or failed before the program started is not.
+# never started and of one whose library failed in its start-up, and what it
+# passes on of one that prints: as CTest runs a test program (KR_MARKS_START
+# set: the program marks its start) and as a person runs one (not set: the
+# runner only runs it). A program that started is never run again; one that
+# Wine's loader says it could not start is started once more; one whose
+# library crashed or failed before the program started is not, whatever its
+# status.
 #   wine_run_reports.sh <wine-run> <runprobe.exe> <runprobe_unstartable.exe>
 #                       <runprobe_faultystart.exe> <work folder>
 set -u
@@ -56,6 +58,13 @@ expect_said() {
         sed -n "${n}p" "$ERR" | grep -Eqx "$line" || fail "$what: line $n is not /$line/: $(cat "$ERR")"
     done
 }
+# expect_printed CASE: runprobe.exe's "print" ended with 0, its output and
+# error output as it wrote them, and nothing added.
+expect_printed() {
+    [ $status = 0 ] || fail "$1: status $status"
+    printf 'to the standard output\r\n' | cmp -s - "$OUT" || fail "$1: the output was: $(od -c "$OUT")"
+    printf 'to the error output' | cmp -s - "$ERR" || fail "$1: the error output was: $(od -c "$ERR")"
+}
 
 # A test program that prints nothing and ends with 3: its status, that it
 # started, once.
@@ -87,14 +96,29 @@ expect_said "abort as a test" \
     'wine-run: runprobe\.exe ended with exit status 3 \(0x80000003: a breakpoint, or abort\) after [0-9]+ ms without finishing; it had started'
 [ "$(runs)" = 1 ] || fail "abort as a test: ran $(runs) times"
 
+# One that prints: its output and its error output reach the caller as they
+# were written, the error output's last text without an end of line too.
+run test "$PROBE" print "$WIN_COUNT"
+expect_printed "printing as a test"
+
 # One that Wine cannot start (a library it imports is missing): Wine's status
 # for it, that it never started, and a second start that ends the same way.
+# What Wine's loader says of it, which told the runner, is not passed on.
 not_started='wine-run: runprobe_unstartable\.exe ended with exit status 53 \(0xC0000135: a library it needs was not found\) after [0-9]+ ms before it started'
 run test "$UNSTARTABLE" "$WIN_COUNT"
 [ $status = 53 ] || fail "unstartable as a test: status $status"
 expect_said "unstartable as a test" "$not_started \\(Wine did not start it\\); starting it once more" \
     "$not_started, once more"
 [ "$(runs)" = 0 ] || fail "unstartable as a test: ran $(runs) times"
+
+# One that is not there: Wine's line for it (which it prints whatever it is
+# told), and the same two starts.
+not_started='wine-run: absent\.exe ended with exit status 53 \(0xC0000135: the program was not found\) after [0-9]+ ms before it started'
+not_found='wine: failed to open ".*absent\.exe": c0000135'
+run test "$WORK/absent.exe"
+[ $status = 53 ] || fail "absent as a test: status $status"
+expect_said "absent as a test" "$not_found" "$not_started \\(Wine did not start it\\); starting it once more" \
+    "$not_found" "$not_started, once more"
 
 # One whose library fails in its start-up on its first load only, before the
 # program started: the status Wine ends it with, and no second start (which
@@ -120,12 +144,17 @@ faulty_start() {
 }
 faulty_start crash 5 "0xC0000005: an access violation"
 faulty_start refuse 66 "0xC0000142: a library it needs failed to initialise"
+# 0xE0000035 ends it with the status of a library not found (53), but Wine's
+# loader did not say so: not started again either.
+faulty_start raise 53 "a code that ends in 0x35; Wine's loader did not report a missing library"
 
 # As a person runs them: the same statuses, nothing added.
 run person "$PROBE" 3 "$WIN_COUNT"
 [ $status = 3 ] || fail "exit 3 by hand: status $status"
 expect_said "exit 3 by hand"
 [ "$(runs)" = 1 ] || fail "exit 3 by hand: ran $(runs) times"
+run person "$PROBE" print "$WIN_COUNT"
+expect_printed "printing by hand"
 run person "$UNSTARTABLE" "$WIN_COUNT"
 [ $status = 53 ] || fail "unstartable by hand: status $status"
 expect_said "unstartable by hand"

@@ -13,7 +13,19 @@
 // page lacks ("↑" in code page 1252) would show as "?". Created through the
 // UTF-16 ones, the windows get the template's texts as they are. Subclassing
 // at WM_INITDIALOG (SetWindowLongPtrA) makes the dialog an ANSI window again:
-// from then on our procedure gets the same ANSI messages either way.
+// from then on the window messages reach our procedure in their ANSI form, as
+// they would from a dialog created through the ANSI entry points.
+//
+// Not so by itself for the notifications of common controls (WM_NOTIFY): a
+// control asks its parent once, as it is created, which form they take
+// (WM_NOTIFYFORMAT), and a template's controls are created before
+// WM_INITDIALOG, while the dialog is still a UTF-16 window, whose default
+// answer is UTF-16. Our dialog procedure answers ANSI (NFR_ANSI) from the
+// dialog's creation on, and again after the subclassing (it still gets what
+// the message map leaves to the default processing), so every control of the
+// dialog, from the template or created later, sends the ANSI forms
+// (LVN_GETDISPINFOA, not LVN_GETDISPINFOW) that the program's handlers are
+// bound to.
 //
 // A modal loop (a modal dialog's, a message box's) hands the keys it takes to
 // its own dialog only; keys typed into a modeless dialog of the same thread
@@ -129,6 +141,12 @@ HWND CDialog::OwnerWindow(bool modal) const
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_NOTIFYFORMAT && lParam == NF_QUERY) {
+        // A control asks which form its notifications take: ANSI, as the
+        // program's handlers expect (see above).
+        ::SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, NFR_ANSI);
+        return TRUE;
+    }
     if (message != WM_INITDIALOG)
         return FALSE;  // everything else reaches the object through AfxWndProc
     CDialog* dialog = (CDialog*)lParam;

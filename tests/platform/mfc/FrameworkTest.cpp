@@ -1,12 +1,13 @@
 // The framework itself: data exchange and its failure behaviour, modal owners,
-// modeless dialogs and their keys while a modal dialog runs, threads, strings,
-// arrays and files. Dialogs run on a second thread and are worked from the test
-// thread through the UI test driver.
+// modeless dialogs and their keys while a modal dialog runs, common controls'
+// notifications, threads, strings, arrays and files. Dialogs run on a second
+// thread and are worked from the test thread through the UI test driver.
 #include <gtest/gtest.h>
 #include <afxwin.h>
 #include <afxdlgs.h>
 #include "UiDriver.h"
 #include "WaitBounds.h"
+#include <stdio.h>
 #include <string.h>
 #include <thread>
 
@@ -228,6 +229,88 @@ TEST(Framework, TemplateTextsReachTheControlsAsWritten)
     ASSERT_NE(modalWindow, (HWND)NULL);
     EXPECT_EQ(GetItemTextW(modelessWindow, 103), L"↑ (L -> H) ↓");
     EXPECT_EQ(GetItemTextW(modalWindow, 103), L"↑ (L -> H) ↓");
+    PressKey(modalWindow, VK_ESCAPE);
+    ui.join();
+    EXPECT_EQ(modeless.m_hWnd, (HWND)NULL);
+}
+
+// Three rows in an owner-data list view (template 201), whose texts the
+// program gives through its ANSI handler of LVN_GETDISPINFOA, as a program
+// built for ANSI binds it.
+class CListDialog : public CDialog {
+public:
+    CListDialog() : CDialog(201) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        LVCOLUMNA column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH;
+        column.cx = 100;
+        column.pszText = (LPSTR) "Name";
+        SendDlgItemMessage(104, LVM_INSERTCOLUMNA, 0, (LPARAM)&column);
+        SendDlgItemMessage(104, LVM_SETITEMCOUNT, 3, 0);
+        return TRUE;
+    }
+    void OnGetDispInfo(NMHDR* header, LRESULT* result)
+    {
+        NMLVDISPINFOA* info = (NMLVDISPINFOA*)header;
+        if ((info->item.mask & LVIF_TEXT) && info->item.pszText && info->item.cchTextMax > 0)
+            snprintf(info->item.pszText, (size_t)info->item.cchTextMax, "row %d", info->item.iItem);
+        *result = 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CListDialog, CDialog)
+ON_NOTIFY(LVN_GETDISPINFOA, 104, &CListDialog::OnGetDispInfo)
+END_MESSAGE_MAP()
+
+// An item's text as the list view gives it to whoever asks: for an
+// owner-data list, what its dialog answered. "" when nobody answered.
+std::string ListItemText(HWND list, int index)
+{
+    char text[32] = {};
+    LVITEMA item = {};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text) - 1;
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutA(list, LVM_GETITEMTEXTA, (WPARAM)index, (LPARAM)&item, SMTO_NORMAL, kUiAnswerMs, &length))
+        return "(no answer)";
+    return text;
+}
+
+// The common controls of a dialog notify its program's ANSI handlers (a list
+// view's LVN_GETDISPINFOA), in modal and modeless dialogs, although the
+// dialogs are created through the UTF-16 functions for their texts' sake.
+TEST(Framework, CommonControlsNotifyTheAnsiHandlers)
+{
+    INITCOMMONCONTROLSEX controls = { sizeof(controls), ICC_LISTVIEW_CLASSES };
+    ASSERT_TRUE(InitCommonControlsEx(&controls));
+    CListDialog modeless;
+    CListDialog modal;
+    HWND modelessWindow = NULL;
+    HANDLE created = CreateEventA(NULL, TRUE, FALSE, NULL);
+    std::thread ui([&] {
+        modeless.Create(201);
+        modelessWindow = modeless.m_hWnd;
+        SetEvent(created);
+        modal.DoModal();
+        modeless.DestroyWindow();
+    });
+    ASSERT_EQ(WaitForSingleObject(created, kUiWaitMs), WAIT_OBJECT_0);
+    CloseHandle(created);
+    HWND modalWindow = WaitForOtherTestDialog(modelessWindow, NULL);
+    ASSERT_NE(modelessWindow, (HWND)NULL);
+    ASSERT_NE(modalWindow, (HWND)NULL);
+    for (HWND dialog : { modelessWindow, modalWindow }) {
+        SCOPED_TRACE(dialog == modalWindow ? "modal" : "modeless");
+        HWND list = GetDlgItem(dialog, 104);
+        EXPECT_EQ(ListItemText(list, 0), "row 0");
+        EXPECT_EQ(ListItemText(list, 2), "row 2");
+    }
     PressKey(modalWindow, VK_ESCAPE);
     ui.join();
     EXPECT_EQ(modeless.m_hWnd, (HWND)NULL);
