@@ -9,6 +9,7 @@
 #include "WaitBounds.h"
 #include <stdio.h>
 #include <string.h>
+#include <functional>
 #include <thread>
 
 using namespace uidriver;
@@ -206,17 +207,15 @@ TEST(Framework, ModalDialogsAreOwnedByTheActiveDialog)
     EXPECT_EQ(mainDlg.m_hWnd, (HWND)NULL);
 }
 
-// The template's texts reach the controls as written, characters the ANSI
-// code page lacks too ("↑" and "↓" are not in code page 1252), in modal and
-// modeless dialogs.
-TEST(Framework, TemplateTextsReachTheControlsAsWritten)
+// Opens modeless from its template and then modal, on a thread of their own,
+// hands both windows to check while they are open, and closes them.
+static void WithModelessAndModal(CDialog& modeless, CDialog& modal, UINT templateId,
+                                 const std::function<void(HWND modelessWindow, HWND modalWindow)>& check)
 {
-    CDialog modeless(200);
-    CDialog modal(200);
     HWND modelessWindow = NULL;
     HANDLE created = CreateEventA(NULL, TRUE, FALSE, NULL);
     std::thread ui([&] {
-        modeless.Create(200);
+        modeless.Create(templateId);
         modelessWindow = modeless.m_hWnd;
         SetEvent(created);
         modal.DoModal();
@@ -225,13 +224,27 @@ TEST(Framework, TemplateTextsReachTheControlsAsWritten)
     ASSERT_EQ(WaitForSingleObject(created, kUiWaitMs), WAIT_OBJECT_0);
     CloseHandle(created);
     HWND modalWindow = WaitForOtherTestDialog(modelessWindow, NULL);
-    ASSERT_NE(modelessWindow, (HWND)NULL);
-    ASSERT_NE(modalWindow, (HWND)NULL);
-    EXPECT_EQ(GetItemTextW(modelessWindow, 103), L"↑ (L -> H) ↓");
-    EXPECT_EQ(GetItemTextW(modalWindow, 103), L"↑ (L -> H) ↓");
-    PressKey(modalWindow, VK_ESCAPE);
+    EXPECT_NE(modelessWindow, (HWND)NULL);
+    EXPECT_NE(modalWindow, (HWND)NULL);
+    if (modelessWindow != NULL && modalWindow != NULL)
+        check(modelessWindow, modalWindow);
+    if (modalWindow != NULL)
+        PressKey(modalWindow, VK_ESCAPE);
     ui.join();
     EXPECT_EQ(modeless.m_hWnd, (HWND)NULL);
+}
+
+// The template's texts reach the controls as written, characters the ANSI
+// code page lacks too ("↑" and "↓" are not in code page 1252), in modal and
+// modeless dialogs.
+TEST(Framework, TemplateTextsReachTheControlsAsWritten)
+{
+    CDialog modeless(200);
+    CDialog modal(200);
+    WithModelessAndModal(modeless, modal, 200, [](HWND modelessWindow, HWND modalWindow) {
+        EXPECT_EQ(GetItemTextW(modelessWindow, 103), L"↑ (L -> H) ↓");
+        EXPECT_EQ(GetItemTextW(modalWindow, 103), L"↑ (L -> H) ↓");
+    });
 }
 
 // Three rows in an owner-data list view (template 201), whose texts the
@@ -291,29 +304,14 @@ TEST(Framework, CommonControlsNotifyTheAnsiHandlers)
     ASSERT_TRUE(InitCommonControlsEx(&controls));
     CListDialog modeless;
     CListDialog modal;
-    HWND modelessWindow = NULL;
-    HANDLE created = CreateEventA(NULL, TRUE, FALSE, NULL);
-    std::thread ui([&] {
-        modeless.Create(201);
-        modelessWindow = modeless.m_hWnd;
-        SetEvent(created);
-        modal.DoModal();
-        modeless.DestroyWindow();
+    WithModelessAndModal(modeless, modal, 201, [](HWND modelessWindow, HWND modalWindow) {
+        for (HWND dialog : { modelessWindow, modalWindow }) {
+            SCOPED_TRACE(dialog == modalWindow ? "modal" : "modeless");
+            HWND list = GetDlgItem(dialog, 104);
+            EXPECT_EQ(ListItemText(list, 0), "row 0");
+            EXPECT_EQ(ListItemText(list, 2), "row 2");
+        }
     });
-    ASSERT_EQ(WaitForSingleObject(created, kUiWaitMs), WAIT_OBJECT_0);
-    CloseHandle(created);
-    HWND modalWindow = WaitForOtherTestDialog(modelessWindow, NULL);
-    ASSERT_NE(modelessWindow, (HWND)NULL);
-    ASSERT_NE(modalWindow, (HWND)NULL);
-    for (HWND dialog : { modelessWindow, modalWindow }) {
-        SCOPED_TRACE(dialog == modalWindow ? "modal" : "modeless");
-        HWND list = GetDlgItem(dialog, 104);
-        EXPECT_EQ(ListItemText(list, 0), "row 0");
-        EXPECT_EQ(ListItemText(list, 2), "row 2");
-    }
-    PressKey(modalWindow, VK_ESCAPE);
-    ui.join();
-    EXPECT_EQ(modeless.m_hWnd, (HWND)NULL);
 }
 
 // Counts its cancels.
