@@ -55,6 +55,20 @@ protected:
     {
         return WaitUntil([&] { return Command(command) == answer; }, kUiWaitMs);
     }
+
+    // Runs krprobe with OpenEx and the call, ends it (TerminateProcess) once
+    // the board is inside the call (query answers "ok 1": "hold board0" for a
+    // held reply, "waiting board0" for one never sent), and waits until its
+    // handle is closed, its read cancelled, as on Windows before anything
+    // else happens.
+    void EndInsideCall(const std::string& call, const char* query)
+    {
+        EndedProgram ended(ProbeCommand("OpenEx 2 0 0 " + call));
+        ASSERT_TRUE(ended.Started()) << ended.Error();
+        ASSERT_TRUE(WaitFor(query, "ok 1"));
+        ended.End();
+        ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
+    }
 };
 
 // The data and result lines krprobe prints for a read of these bytes.
@@ -108,13 +122,7 @@ TEST_F(EndedProgramTest, NoProgramTakesTheReplyOfOneThatEnded)
         for (bool whileWaiting : { false, true }) {
             SCOPED_TRACE(std::string(c.name) + (whileWaiting ? ", released while the next waits" : ""));
             EXPECT_OK(Command(std::string("hold board0 ") + c.hold));
-            EndedProgram ended(ProbeCommand(std::string("OpenEx 2 0 0 ") + c.call));
-            ASSERT_TRUE(ended.Started()) << ended.Error();
-            ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
-            ended.End();
-            // As on Windows, its handle is closed (its read cancelled) before
-            // anything else happens; the host learns of it from the pipe.
-            ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
+            ASSERT_NO_FATAL_FAILURE(EndInsideCall(c.call, "hold board0"));
 
             EXPECT_OK(Command("log board0 clear"));
             std::string out;
@@ -148,14 +156,7 @@ TEST_F(EndedProgramTest, AReplyTheBoardLostIsSettledByTheNextProgramsProbe)
     // command in step; the one after that is wholly in step.
     StartSeededHost();
     EXPECT_OK(Command("fault board0 noreply 0x00"));
-    {
-        EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
-        ASSERT_TRUE(ended.Started());
-        ASSERT_TRUE(WaitFor("waiting board0", "ok 1"));
-        ended.End();
-        // Its read is gone with its handle before this program asks.
-        ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
-    }
+    ASSERT_NO_FATAL_FAILURE(EndInsideCall("I2CBlockRead 0x10 0x20 4 0", "waiting board0"));
     EXPECT_OK(Command("fault board0 clear"));
     EXPECT_OK(Command("log board0 clear"));
     ExpectNextProgramInStep(RunProbe(kNextProgram));
@@ -197,11 +198,7 @@ TEST_F(EndedProgramTest, AReplyReleasedLateIsNeverAnotherCommands)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_OK(Command("hold board0 0x00"));
-        EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
-        ASSERT_TRUE(ended.Started()) << ended.Error();
-        ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
-        ended.End();
-        ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
+        ASSERT_NO_FATAL_FAILURE(EndInsideCall("I2CBlockRead 0x10 0x20 4 0", "hold board0"));
         EXPECT_OK(Command("log board0 clear"));
         const char* program = c.gaveUp ? "Close 2 OpenEx 2 0 0 I2CBlockRead 0x10 0x60 3 0 Close 2" : kNextProgram;
         std::string out;
@@ -274,13 +271,7 @@ TEST_F(EndedProgramTest, ALongWriteLeftAwaitingItsDataWithItsRecordDeletedStores
     for (int i = 0; i < 4096; ++i)
         data += "A5";
     EXPECT_OK(Command("hold board0 0x05"));
-    {
-        EndedProgram ended(ProbeCommand("OpenEx 2 0 0 KRBSPIBootMemUpdate 1 0x11000 " + data));
-        ASSERT_TRUE(ended.Started()) << ended.Error();
-        ASSERT_TRUE(WaitFor("hold board0", "ok 1"));
-        ended.End();
-        ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
-    }
+    ASSERT_NO_FATAL_FAILURE(EndInsideCall("KRBSPIBootMemUpdate 1 0x11000 " + data, "hold board0"));
     EXPECT_EQ("ok 1", Command("release board0"));
     const std::wstring record = RecordFileOf(Command("list"));
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(record.c_str())) << Command("list");
@@ -357,11 +348,7 @@ TEST_F(EndedProgramTest, ABoardThatLosesAProbeReplyOrCutsFlashReadsProvesInStep)
                 ASSERT_TRUE(DeleteFileW(record.c_str()));
             } else {
                 EXPECT_OK(Command("fault board0 noreply 0x00"));
-                EndedProgram ended(ProbeCommand("OpenEx 2 0 0 I2CBlockRead 0x10 0x20 4 0"));
-                ASSERT_TRUE(ended.Started()) << ended.Error();
-                ASSERT_TRUE(WaitFor("waiting board0", "ok 1"));
-                ended.End();
-                ASSERT_TRUE(WaitFor("handles board0", "ok 0"));
+                ASSERT_NO_FATAL_FAILURE(EndInsideCall("I2CBlockRead 0x10 0x20 4 0", "waiting board0"));
                 EXPECT_OK(Command("fault board0 clear"));
             }
             EXPECT_OK(Command(fault.command));
