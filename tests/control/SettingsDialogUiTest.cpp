@@ -543,11 +543,7 @@ TEST_F(SettingsDialogUi, PolarityRadiosShowTheirWholeTexts)
     } dialogs[] = { { 0, "KRD Setting [KRB-03]", 1077 }, { 1, "KRX-09(LAN) Setting", IDCANCEL } };
     for (const auto& d : dialogs) {
         Launch("");
-        HWND select = SelectionDialog();
-        ASSERT_TRUE(select);
-        ASSERT_TRUE(PickComboEntry(select, 1111, d.board));
-        Click(select, IDOK);
-        HWND main = MainWindow();
+        HWND main = PickBoard(d.board);
         ASSERT_TRUE(main);
         HWND dialog = OpenDialog(main, 1080, d.caption);
         ASSERT_TRUE(dialog);

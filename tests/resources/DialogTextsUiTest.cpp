@@ -241,13 +241,12 @@ protected:
         for (size_t index = 0; index < boards.size(); ++index) {
             const std::string board = m_program + " [" + BoardName(boards[index]) + "]";
             Launch("-debug");
-            HWND select = SelectionDialog();
-            ASSERT_TRUE(select) << board;
-            if (index == 0)
+            if (index == 0) {
+                HWND select = SelectionDialog();
+                ASSERT_TRUE(select) << board;
                 Check(select, m_program + " board selection");
-            ASSERT_TRUE(PickComboEntry(select, 1111, (int)index));
-            Click(select, IDOK);
-            HWND main = MainWindow();
+            }
+            HWND main = PickBoard((int)index);
             ASSERT_TRUE(main) << board;
             Settle(main);
             Check(main, board + " main");
@@ -277,17 +276,6 @@ protected:
 class UpdaterDialogTexts : public DialogTexts {
 protected:
     UpdaterDialogTexts() : DialogTexts("KRDUpdater", "#32770", "KRDUpdater ") {}
-
-    // The program started on a board of the host's, picked in the selection.
-    HWND StartOn(int board)
-    {
-        Launch("");
-        HWND select = SelectionDialog();
-        if (!select || !PickComboEntry(select, 1111, board))
-            return NULL;
-        Click(select, IDOK);
-        return MainWindow();
-    }
 
     // The updater's message dialog once it is up; NULL after the time-out.
     HWND MessageDialog()
@@ -402,7 +390,8 @@ TEST_F(UpdaterDialogTexts, TheUpdatesWorkingAndProgressMessagesShowTheirTextsWho
     for (size_t index = 0; index < boards.size(); ++index) {
         const std::string board = BoardName(boards[index]);
         const std::string where = m_program + " [" + board + "]";
-        HWND main = StartOn((int)index);
+        Launch("");
+        HWND main = PickBoard((int)index);
         ASSERT_TRUE(main) << where;
         HWND update = Open(main, 1080, where + " > update");
         ASSERT_TRUE(update);

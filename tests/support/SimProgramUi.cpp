@@ -176,6 +176,19 @@ HWND SimProgramUi::SelectionDialog()
     return NULL;
 }
 
+HWND SimProgramUi::PickBoard(int index)
+{
+    HWND select = SelectionDialog();
+    if (!select)
+        return NULL;
+    if (!PickComboEntry(select, 1111, index)) {
+        ReportMissing("board selection entry " + std::to_string(index));
+        return NULL;
+    }
+    Click(select, IDOK);
+    return MainWindow();
+}
+
 int SimProgramUi::WaitExit()
 {
     const ULONGLONG deadline = GetTickCount64() + kUiWaitMs;

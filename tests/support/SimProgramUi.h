@@ -47,6 +47,9 @@ protected:
     HWND MainWindow();
     // The board selection dialog of start-up, answering the warnings before it.
     HWND SelectionDialog();
+    // Picks the entry index in the board selection and gives the main window
+    // it opens; NULL where the selection, the entry or the window is missing.
+    HWND PickBoard(int index);
     // The exit code, answering a USB 2.0 warning on the way; -1 after the time-out.
     int WaitExit();
     // Closes the main window by its caption and expects exit code 0.
